@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds everything three ways and runs every test: native, with ASan+UBSan, and for
+# Windows x86-64 under wine. Set BRISEL_QUICK=1 to skip the tests labelled "slow".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+jobs=$(nproc)
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+ctest_args=(--output-on-failure -j "$jobs")
+[ "${BRISEL_QUICK:-0}" = 1 ] && ctest_args+=(-LE slow)
+status=0
+summary=()
+
+run_ctest() {   # name build-dir extra-args...
+  local name=$1 dir=$2; shift 2
+  local log="$dir/ctest.log"
+  (cd "$dir" && ctest "${ctest_args[@]}" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line; line=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1)
+  local total passed
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  local failed; failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  [ -n "$total" ] || { total=0; failed=0; rc=1; }
+  passed=$((total - failed))
+  summary+=("$name: $passed passed, $failed failed")
+  P=$((P + passed)); F=$((F + failed))
+  [ "$rc" -eq 0 ] || status=1
+}
+P=0; F=0
+
+build() {   # dir cmake-args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
+  cmake --build "$dir" -j "$jobs" || return 1
+}
+
+echo "== native build"
+if build build/native -DCMAKE_BUILD_TYPE=Release; then
+  run_ctest native build/native
+else status=1; F=$((F + 1)); summary+=("native: build failed"); fi
+
+echo "== sanitizer build"
+if build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON \
+         -DBRISEL_HOST_TOOLS_DIR="$PWD/build/native/tools"; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_ctest sanitize build/sanitize
+else status=1; F=$((F + 1)); summary+=("sanitize: build failed"); fi
+
+echo "== windows build (mingw-w64, tests under wine)"
+export WINEDEBUG=-all WINEPREFIX="$HOME/.wine-brisel"
+if build build/windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+         -DBRISEL_HOST_TOOLS_DIR="$PWD/build/native/tools"; then
+  scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true   # create the prefix once, before parallel runs
+  run_ctest windows build/windows
+else status=1; F=$((F + 1)); summary+=("windows: build failed"); fi
+
+printf '%s\n' "${summary[@]}"
+echo "$P passed, $F failed"
+exit $status
