@@ -30,6 +30,14 @@ struct M68kBus {
   void (*write32)(void* context, uint32_t address, uint32_t value) = nullptr;
   // Interrupt acknowledge for a level 1-7: kAutovector, kSpurious or a vector number.
   uint32_t (*int_ack)(void* context, uint32_t level) = nullptr;
+
+  // Optional window of plain memory for instruction-stream reads (opcodes and extension
+  // words): bytes [window_base, window_base + window_size) of the address space stand at
+  // window in big-endian order. Only for memory whose reads have no side effects; reads
+  // outside it, and all reads when it is null, go through read16 and read32.
+  const uint8_t* window = nullptr;
+  uint32_t window_base = 0;
+  uint32_t window_size = 0;
 };
 
 // Process-wide tables, built once by M68kCore::initialise. The instruction-cycle table is the
@@ -84,7 +92,7 @@ class M68kCore {
   void step() {
     uint32_t pc = state.pc;
     state.previous_pc = pc;
-    uint32_t opcode = read16(pc);
+    uint32_t opcode = program16(pc);
     state.pc = pc + 2;
     state.ir = opcode;
     instruction_table[opcode](*this);
@@ -112,14 +120,30 @@ class M68kCore {
   void write16(uint32_t a, uint32_t v) { bus.write16(bus.context, a & state.address_mask, v & 0xFFFF); }
   void write32(uint32_t a, uint32_t v) { bus.write32(bus.context, a & state.address_mask, v); }
 
+  // Instruction-stream reads, through the window when it covers the address.
+  uint32_t program16(uint32_t a) {
+    uint32_t offset = (a & state.address_mask) - bus.window_base;
+    if (offset < bus.window_size - 1 && bus.window_size > 1)
+      return (static_cast<uint32_t>(bus.window[offset]) << 8) | bus.window[offset + 1];
+    return read16(a);
+  }
+  uint32_t program32(uint32_t a) {
+    uint32_t offset = (a & state.address_mask) - bus.window_base;
+    if (offset < bus.window_size - 3 && bus.window_size > 3) {
+      const uint8_t* p = bus.window + offset;
+      return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    }
+    return read32(a);
+  }
+
   // Instruction-stream reads at PC, advancing it.
   uint32_t fetch16() {
-    uint32_t v = read16(state.pc);
+    uint32_t v = program16(state.pc);
     state.pc += 2;
     return v;
   }
   uint32_t fetch32() {
-    uint32_t v = read32(state.pc);
+    uint32_t v = program32(state.pc);
     state.pc += 4;
     return v;
   }

@@ -190,6 +190,15 @@ inline void cmp_flags(M68kState& s, uint32_t src, uint32_t dst) {
   s.flag_c = static_cast<uint32_t>(r >> sign_shift<Sz>);
 }
 
+// Set bits of a 16-bit value, without relying on a popcount instruction.
+inline uint32_t bit_count16(uint32_t v) {
+  v &= 0xFFFF;
+  v = v - ((v >> 1) & 0x5555);
+  v = (v & 0x3333) + ((v >> 2) & 0x3333);
+  v = (v + (v >> 4)) & 0x0F0F;
+  return (v + (v >> 8)) & 0x1F;
+}
+
 // The 16 conditions of Bcc, DBcc and Scc.
 inline bool condition(const M68kState& s, uint32_t cc) {
   switch (cc & 15) {

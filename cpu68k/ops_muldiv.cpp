@@ -1,6 +1,4 @@
 // Multiplication and division: MULU, MULS, DIVU, DIVS (word forms, the 68000's only ones).
-#include <bit>
-
 #include "cpu68k/decode.h"
 #include "cpu68k/operands.h"
 
@@ -15,7 +13,7 @@ void op_mulu(M68kCore& c) {
   uint32_t& r = c.d(reg_x(c));
   r = (r & 0xFFFF) * src;
   set_logic_flags<4>(c.state, r);
-  c.cycles_remaining -= 2 * std::popcount(src);
+  c.cycles_remaining -= 2 * bit_count16(src);
 }
 
 // MULS: plus 2 per change between neighbouring bits of the source with a 0 below bit 0.
@@ -25,7 +23,7 @@ void op_muls(M68kCore& c) {
   uint32_t& r = c.d(reg_x(c));
   r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(r)) * static_cast<int16_t>(src));
   set_logic_flags<4>(c.state, r);
-  c.cycles_remaining -= 2 * std::popcount(((src << 1) ^ src) & 0xFFFF);
+  c.cycles_remaining -= 2 * bit_count16((src << 1) ^ src);
 }
 
 // DIVU and DIVS cost their table entry (140 or 158 plus addressing time); the run-time

@@ -1,6 +1,5 @@
 // MOVEM: register lists to and from memory. The table holds the cost without registers; the
 // handler adds 4 per word and 8 per long word moved.
-#include <bit>
 #include <initializer_list>
 
 #include "cpu68k/decode.h"
@@ -32,7 +31,7 @@ void op_movem_to_memory(M68kCore& c) {
         address += Sz;
       }
   }
-  c.cycles_remaining -= (Sz == 4 ? 8 : 4) * std::popcount(list);
+  c.cycles_remaining -= (Sz == 4 ? 8 : 4) * (bit_count16(list));
 }
 
 // Words are sign-extended into whole registers. With (An)+ the register ends at the address
@@ -47,7 +46,7 @@ void op_movem_to_registers(M68kCore& c) {
       address += Sz;
     }
   if constexpr (M == 3) c.a(reg_y(c)) = address;
-  c.cycles_remaining -= (Sz == 4 ? 8 : 4) * std::popcount(list);
+  c.cycles_remaining -= (Sz == 4 ? 8 : 4) * (bit_count16(list));
 }
 
 }  // namespace
