@@ -40,6 +40,9 @@ void M68kCore::set_bus(const M68kBus& callbacks) {
   if (!bus.write16) bus.write16 = default_write;
   if (!bus.write32) bus.write32 = default_write;
   if (!bus.int_ack) bus.int_ack = default_int_ack;
+  bool has_window = bus.window != nullptr;
+  window_words_ = has_window && bus.window_size >= 2 ? bus.window_size - 1 : 0;
+  window_longs_ = has_window && bus.window_size >= 4 ? bus.window_size - 3 : 0;
 }
 
 bool M68kCore::select_cpu_type(uint32_t type) {

@@ -123,13 +123,13 @@ class M68kCore {
   // Instruction-stream reads, through the window when it covers the address.
   uint32_t program16(uint32_t a) {
     uint32_t offset = (a & state.address_mask) - bus.window_base;
-    if (offset < bus.window_size - 1 && bus.window_size > 1)
+    if (offset < window_words_)
       return (static_cast<uint32_t>(bus.window[offset]) << 8) | bus.window[offset + 1];
     return read16(a);
   }
   uint32_t program32(uint32_t a) {
     uint32_t offset = (a & state.address_mask) - bus.window_base;
-    if (offset < bus.window_size - 3 && bus.window_size > 3) {
+    if (offset < window_longs_) {
       const uint8_t* p = bus.window + offset;
       return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
     }
@@ -178,6 +178,10 @@ class M68kCore {
   }
 
  private:
+  // Offsets below these start a whole word or long word inside the window (0: no window).
+  uint32_t window_words_ = 0;
+  uint32_t window_longs_ = 0;
+
   void enter_supervisor();
   void switch_stack(uint32_t new_s, uint32_t new_m);
 };

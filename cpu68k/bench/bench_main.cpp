@@ -94,8 +94,8 @@ int main() {
 
   // Several rounds of machine slices; the fastest round is reported, since the figure is
   // meant to show the core's speed, not the load of a shared machine.
-  constexpr int kRounds = 7;
-  constexpr int kSlicesPerRound = 400;
+  constexpr int kRounds = 25;
+  constexpr int kSlicesPerRound = 100;
   constexpr int32_t kSliceCycles = 240000;
   double best_instructions = 0, best_cycles = 0;
   for (int round = 0; round < kRounds; ++round) {

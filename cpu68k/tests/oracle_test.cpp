@@ -251,9 +251,8 @@ void run_oracle(size_t cases_per_file) {
   std::printf("oracle total: %d/%d judged cases passed\n", total_passed, total_compared);
 }
 
-// A sample of each file keeps the quick entry fast under sanitizers.
-TEST(Cpu68kOracle, SampleOfEveryInstructionFile) { run_oracle(100); }
-TEST(Cpu68kOracle, SlowEveryCaseOfEveryInstructionFile) { run_oracle(1000000); }
+// The whole oracle takes seconds even under the sanitizers, so the quick entry runs all of it.
+TEST(Cpu68kOracle, EveryCaseOfEveryInstructionFile) { run_oracle(1000000); }
 
 }  // namespace
 }  // namespace cpu68k::testing
