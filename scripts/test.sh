@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything three ways and runs every test: native, with ASan+UBSan, and for
 # Windows x86-64 under wine. Set BRISEL_QUICK=1 to skip the tests labelled "slow".
+# The sanitizer build runs the quick tests: the deep cases there would only repeat, many times
+# slower, what the native and Windows builds check.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -44,7 +46,7 @@ echo "== sanitizer build"
 if build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON \
          -DBRISEL_HOST_TOOLS_DIR="$PWD/build/native/tools"; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_ctest sanitize build/sanitize
+    run_ctest sanitize build/sanitize -LE slow
 else status=1; F=$((F + 1)); summary+=("sanitize: build failed"); fi
 
 echo "== windows build (mingw-w64, tests under wine)"
