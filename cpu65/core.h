@@ -142,29 +142,19 @@ class Cpu65Core {
     r.p = static_cast<uint8_t>((r.p & ~(kFlagN | kFlagV)) | (m & (kFlagN | kFlagV)));
     set_z(r, (r.a & m) == 0);
   }
+  // ADC and SBC; decimal mode costs one extra cycle.
+  static CPU65_INLINE void take(Regs& r, ArithmeticResult result, bool decimal) {
+    r.a = result.a;
+    r.p = result.p;
+    r.extra += decimal ? 1 : 0;
+  }
   static CPU65_INLINE void adc(Regs& r, uint8_t m) {
-    if (r.p & kFlagD) {
-      const ArithmeticResult res = adc_decimal(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-      r.extra += 1;
-    } else {
-      const ArithmeticResult res = adc_binary(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-    }
+    const bool decimal = (r.p & kFlagD) != 0;
+    take(r, decimal ? adc_decimal(r.a, r.p, m) : adc_binary(r.a, r.p, m), decimal);
   }
   static CPU65_INLINE void sbc(Regs& r, uint8_t m) {
-    if (r.p & kFlagD) {
-      const ArithmeticResult res = sbc_decimal(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-      r.extra += 1;
-    } else {
-      const ArithmeticResult res = adc_binary(r.a, r.p, static_cast<uint8_t>(~m));
-      r.a = res.a;
-      r.p = res.p;
-    }
+    const bool decimal = (r.p & kFlagD) != 0;
+    take(r, decimal ? sbc_decimal(r.a, r.p, m) : adc_binary(r.a, r.p, static_cast<uint8_t>(~m)), decimal);
   }
   static CPU65_INLINE uint8_t asl(Regs& r, uint8_t v) {
     set_c(r, (v & 0x80) != 0);
