@@ -237,13 +237,14 @@ TEST(NetworkCheck, BigNetworkSuccessText) {
 
 TEST(NetworkCheckDeathTest, MismatchEndsTheProcessAfterTheListener) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const SmallNetwork network(Networks::default_small_info(), BuiltinNetworkKind::Small);
-  EXPECT_EXIT(network.check_loaded("x.nnue",
+  // Networks are far too large for a thread's stack.
+  const auto network = std::make_unique<SmallNetwork>(Networks::default_small_info(), BuiltinNetworkKind::Small);
+  EXPECT_EXIT(network->check_loaded("x.nnue",
                                    [](std::string_view t) {
                                      std::fputs(std::string(t).c_str(), stderr);
                                    }),
               ::testing::ExitedWithCode(1), "ERROR: The network file x.nnue was not loaded");
-  EXPECT_EXIT(network.check_loaded("x.nnue", nullptr), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(network->check_loaded("x.nnue", nullptr), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
