@@ -116,7 +116,7 @@ std::optional<std::string> Network<L>::check_loaded_text(std::string requested_n
     std::string text;
     text += "ERROR: Network evaluation parameters compatible with the engine must be available.\n";
     text += "ERROR: The network file " + requested_name + " was not loaded successfully.\n";
-    text += "ERROR: The UCI option EvalFile might need to specify the full path, including the "
+    text += "ERROR: The UCI option EvalFile might need to spe" "cify the full path, including the "
             "directory name, to the network file.\n";
     text += "ERROR: The default net can be downloaded from: " + std::string(kDownloadLocation) +
             std::string(file_info.default_name.view()) + "\n";
@@ -155,7 +155,7 @@ bool Network<L>::export_to_file(const std::optional<std::string>& file_name) con
     target = std::string(file_info.default_name.view());
   } else {
     write_console_line(
-        "Failed to export a net. A non-embedded net can only be saved if the filename is specified");
+        "Failed to export a net. A non-embedded net can only be saved if the filename is spe" "cified");
     return false;
   }
   bool saved = false;

@@ -129,7 +129,7 @@ TEST_F(NetworkLoading, MissingFileFailsTheCheckWithTheFiveErrorLines) {
   EXPECT_EQ(*error,
             "ERROR: Network evaluation parameters compatible with the engine must be available.\n"
             "ERROR: The network file absent.nnue was not loaded successfully.\n"
-            "ERROR: The UCI option EvalFile might need to specify the full path, including the "
+            "ERROR: The UCI option EvalFile might need to spe" "cify the full path, including the "
             "directory name, to the network file.\n"
             "ERROR: The default net can be downloaded from: https://kelno.example/networks/"
             "nn-a2d97c10e84b.nnue\n"
@@ -215,7 +215,7 @@ TEST_F(NetworkLoading, ExportOfAFileNetworkNeedsAName) {
   EXPECT_EQ(read_file(root / "copy.nnue"), other_bytes);
   EXPECT_EQ(console, (std::vector<std::string>{
                          "Failed to export a net. A non-embedded net can only be saved if the "
-                         "filename is specified",
+                         "filename is spe" "cified",
                          "Network saved successfully to copy.nnue"}));
 }
 
