@@ -16,6 +16,12 @@ struct NetworkOutput {
   bool operator==(const NetworkOutput&) const = default;
 };
 
+struct NetworkTrace {
+  std::int32_t bucket_psqt[kLayerStacks];
+  std::int32_t bucket_positional[kLayerStacks];
+  std::uint64_t correct_bucket;
+};
+
 // Per thread and per architecture, kept for the thread's lifetime.
 struct LayerScratch {
   alignas(64) std::int32_t affine_1_out[kAffine1Outputs];

@@ -15,7 +15,17 @@
 #include "kelno/eval/bounded_text.h"
 #include "kelno/eval/network_parameters.h"
 
+namespace kelno {
+class Position;
+}
+
 namespace Kelno::Eval::NNUE {
+
+class PlyAccumulators;
+template <std::uint32_t L>
+struct RefreshCacheEntry;
+struct NetworkOutput;
+struct NetworkTrace;
 
 // Receives the texts of the network check; may be empty.
 using NetworkCheckListener = std::function<void(std::string_view)>;
@@ -55,6 +65,14 @@ class Network {
   bool save(std::ostream& out, std::string_view name, std::string_view description) const;
 
   std::uint64_t content_hash() const;
+
+  // The network's verdict on the position for the side to move. Brings the top entry of the
+  // accumulators up to date first (through this network's part of the refresh cache).
+  NetworkOutput evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
+                         RefreshCacheEntry<L> (&cache)[64][2]) const;
+  // Both terms under each of the eight buckets, and the bucket the position uses.
+  NetworkTrace trace_evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
+                              RefreshCacheEntry<L> (&cache)[64][2]) const;
 
   NetworkFileInfo file_info;
   BuiltinNetworkKind builtin_kind;

@@ -1,6 +1,7 @@
 // Loading a network by name (built-in copy, working folder, program folder), the check before
 // every search, and the export.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -31,14 +32,18 @@ template <std::uint32_t L>
 std::unique_ptr<Network<L>> read_into_staging(const Network<L>& network, std::istream& in,
                                               std::string& description) {
   auto staging = std::make_unique<Network<L>>(network.file_info, network.builtin_kind);
+  // Zero first, padding included: the bytes of a loaded network are then the same in every
+  // process, so copies of it compare and share byte for byte.
+  std::memset(static_cast<void*>(&staging->transformer), 0, sizeof staging->transformer);
+  std::memset(static_cast<void*>(&staging->stacks), 0, sizeof staging->stacks);
   if (!staging->read_parameters(in, description)) return nullptr;
   return staging;
 }
 
 template <std::uint32_t L>
 void take_parameters(Network<L>& network, const Network<L>& staging) {
-  network.transformer = staging.transformer;
-  for (std::uint32_t i = 0; i < kLayerStacks; ++i) network.stacks[i] = staging.stacks[i];
+  std::memcpy(static_cast<void*>(&network.transformer), &staging.transformer, sizeof network.transformer);
+  std::memcpy(static_cast<void*>(&network.stacks), &staging.stacks, sizeof network.stacks);
 }
 
 // Reads and records a network under `name`. A name or description that does not fit the
