@@ -71,3 +71,88 @@ TEST(GeneratedNetworks, FolderOfGeneratedFilesLoadsByPath) {
 
 }  // namespace
 }  // namespace Kelno::Eval::NNUE
+
+// ---- the generated networks evaluate as the generator's closed-form formula
+
+#include "kelno/eval/score_scale.h"
+#include "kelno/eval/static_evaluation.h"
+#include "kelno/eval/tests/position_walk.h"
+#include "tools/netgen/material_model.h"
+
+namespace Kelno::Eval::NNUE {
+namespace {
+
+class GeneratedEvaluation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(register_embedded_networks());
+    networks = new Networks(Networks::default_big_info(), Networks::default_small_info());
+    std::string big_name, small_name;
+    networks->big.load_named("", big_name);
+    networks->small.load_named("", small_name);
+    ASSERT_EQ(networks->big.file_info.current_name.view(), "nn-5e0a6b3f41c7.nnue");
+    ASSERT_EQ(networks->small.file_info.current_name.view(), "nn-a2d97c10e84b.nnue");
+  }
+  static void TearDownTestSuite() {
+    delete networks;
+    networks = nullptr;
+  }
+  static std::int32_t closed_form(const kelno::Position& pos) {
+    std::vector<NetGen::PlacedPiece> pieces;
+    for (int s = 0; s < 64; ++s) {
+      const kelno::Piece p = pos.piece_on(kelno::Square(s));
+      if (p != kelno::no_piece) pieces.push_back({kelno::colour_of(p), kelno::type_of(p), s});
+    }
+    return NetGen::closed_form_psqt(pieces.data(), static_cast<int>(pieces.size()), pos.side_to_move());
+  }
+  static std::int32_t material(const kelno::Position& pos) {
+    return 534 * (pos.piece_count(kelno::white_pawn) + pos.piece_count(kelno::black_pawn)) +
+           pos.non_pawn_material(kelno::white) + pos.non_pawn_material(kelno::black);
+  }
+  static Networks* networks;
+  std::unique_ptr<PlyAccumulators> accumulators = std::make_unique<PlyAccumulators>();
+  std::unique_ptr<AccumulatorRefreshCache> cache = std::make_unique<AccumulatorRefreshCache>();
+};
+Networks* GeneratedEvaluation::networks = nullptr;
+
+TEST_F(GeneratedEvaluation, NetworksGiveTheClosedFormOnRandomGames) {
+  cache->clear(*networks);
+  Testing::Random random(9);
+  int positions = 0;
+  for (const char* fen : Testing::kWalkFens)
+    for (int game = 0; game < 4; ++game) {
+      Testing::PositionWalk walk(fen, *accumulators);
+      for (int ply = 0; ply < 60 && walk.play_random(random); ++ply) {
+        const kelno::Position& pos = walk.pos();
+        const std::int32_t expected = closed_form(pos);
+        const NetworkOutput big = networks->big.evaluate(pos, *accumulators, cache->big);
+        const NetworkOutput small = networks->small.evaluate(pos, *accumulators, cache->small);
+        ASSERT_EQ(big, (NetworkOutput{0, expected})) << pos.to_fen();
+        ASSERT_EQ(small, (NetworkOutput{0, expected})) << pos.to_fen();
+        ASSERT_EQ(static_evaluation(*networks, pos, *accumulators, *cache, 0),
+                  blend_evaluation({0, expected}, 0, material(pos), pos.halfmove_clock()))
+            << pos.to_fen();
+        ++positions;
+      }
+    }
+  EXPECT_GT(positions, 500);
+}
+
+TEST_F(GeneratedEvaluation, OnePawnReadsAboutOneHundredCentipawns) {
+  cache->clear(*networks);
+  for (const char* fen : {"rnbqkbnr/pppp1ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "r1bqkb1r/pppp1ppp/8/8/8/8/PPPPPPPP/R1BQKB1R w KQkq - 0 1",
+                          "4k3/pp3ppp/8/8/8/8/PPP2PPP/4K3 w - - 0 1",
+                          "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1"}) {
+    kelno::StateInfo state{};
+    kelno::Position pos;
+    pos.set_from_fen(fen, false, &state);
+    accumulators->reset_to_root();
+    const std::int32_t cp = value_to_centipawns(static_evaluation(*networks, pos, *accumulators, *cache, 0), pos);
+    EXPECT_GE(cp, 70) << fen;
+    EXPECT_LE(cp, 140) << fen;
+  }
+}
+
+}  // namespace
+}  // namespace Kelno::Eval::NNUE

@@ -49,17 +49,17 @@ bool PositionWalk::play_random(Random& random) {
   const kelno::MoveList list(pos_);
   if (list.size() == 0) return false;
   // Rare kinds first (en passant and castling are available only now and then), then the
-  // other special moves, then any move.
-  std::vector<kelno::PackedMove> rare, special;
+  // other unusual moves, then any move.
+  std::vector<kelno::PackedMove> rare, notable;
   for (kelno::PackedMove m : list) {
     if (m.kind() == kelno::MoveKind::en_passant || m.kind() == kelno::MoveKind::castling) rare.push_back(m);
-    else if (m.kind() != kelno::MoveKind::normal || !pos_.is_empty(m.to())) special.push_back(m);
+    else if (m.kind() != kelno::MoveKind::normal || !pos_.is_empty(m.to())) notable.push_back(m);
   }
   auto pick = [&](const std::vector<kelno::PackedMove>& from) {
     return from[static_cast<std::size_t>(random.range(0, static_cast<int>(from.size()) - 1))];
   };
   if (!rare.empty() && random.range(0, 1) == 0) make(pick(rare));
-  else if (!special.empty() && random.range(0, 2) != 0) make(pick(special));
+  else if (!notable.empty() && random.range(0, 2) != 0) make(pick(notable));
   else make(*(list.begin() + random.range(0, static_cast<int>(list.size()) - 1)));
   return true;
 }

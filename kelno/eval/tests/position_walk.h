@@ -1,5 +1,5 @@
 // A game driven move by move the way the search drives it: push_ply, make_move with the
-// entry's change records, unmake_move, pop_ply. Random moves lean toward the special kinds
+// entry's change records, unmake_move, pop_ply. Random moves lean toward the unusual kinds
 // (castling, en passant, promotion, capture) so that short walks meet all of them.
 #pragma once
 
