@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -92,6 +93,10 @@ struct Networks {
 
   Networks(const NetworkFileInfo& big_info, const NetworkFileInfo& small_info)
       : big(big_info, BuiltinNetworkKind::Big), small(small_info, BuiltinNetworkKind::Small) {}
+
+  // A pair on the heap with the default file info and every parameter byte zero (padding
+  // included), ready for loading. Far too large for a stack.
+  static std::unique_ptr<Networks> create();
 
   // File info with the default names, "None" as current name and an empty description.
   static NetworkFileInfo default_big_info() {

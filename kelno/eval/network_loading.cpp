@@ -176,6 +176,15 @@ bool Network<L>::export_to_file(const std::optional<std::string>& file_name) con
   return saved;
 }
 
+std::unique_ptr<Networks> Networks::create() {
+  auto networks = std::make_unique<Networks>(default_big_info(), default_small_info());
+  std::memset(static_cast<void*>(&networks->big.transformer), 0, sizeof networks->big.transformer);
+  std::memset(static_cast<void*>(&networks->big.stacks), 0, sizeof networks->big.stacks);
+  std::memset(static_cast<void*>(&networks->small.transformer), 0, sizeof networks->small.transformer);
+  std::memset(static_cast<void*>(&networks->small.stacks), 0, sizeof networks->small.stacks);
+  return networks;
+}
+
 #define KELNO_INSTANTIATE_LOADING(L)                                                             \
   template void Network<L>::load_named(std::string_view, std::string&);                          \
   template void Network<L>::load_internal();                                                     \

@@ -180,7 +180,7 @@ int main() {
   kelno::position_keys_init();
   register_embedded_networks();
 
-  auto networks = std::make_unique<Networks>(Networks::default_big_info(), Networks::default_small_info());
+  auto networks = Networks::create();
   std::string big_name, small_name;
   networks->big.load_named("", big_name);
   networks->small.load_named("", small_name);

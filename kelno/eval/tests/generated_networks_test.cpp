@@ -86,7 +86,8 @@ class GeneratedEvaluation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(register_embedded_networks());
-    networks = new Networks(Networks::default_big_info(), Networks::default_small_info());
+    owned = Networks::create();
+    networks = owned.get();
     std::string big_name, small_name;
     networks->big.load_named("", big_name);
     networks->small.load_named("", small_name);
@@ -94,7 +95,7 @@ class GeneratedEvaluation : public ::testing::Test {
     ASSERT_EQ(networks->small.file_info.current_name.view(), "nn-a2d97c10e84b.nnue");
   }
   static void TearDownTestSuite() {
-    delete networks;
+    owned.reset();
     networks = nullptr;
   }
   static std::int32_t closed_form(const kelno::Position& pos) {
@@ -109,6 +110,7 @@ class GeneratedEvaluation : public ::testing::Test {
     return 534 * (pos.piece_count(kelno::white_pawn) + pos.piece_count(kelno::black_pawn)) +
            pos.non_pawn_material(kelno::white) + pos.non_pawn_material(kelno::black);
   }
+  static inline std::unique_ptr<Networks> owned;
   static Networks* networks;
   std::unique_ptr<PlyAccumulators> accumulators = std::make_unique<PlyAccumulators>();
   std::unique_ptr<AccumulatorRefreshCache> cache = std::make_unique<AccumulatorRefreshCache>();
