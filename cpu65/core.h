@@ -34,7 +34,7 @@ class Cpu65Core {
   explicit Cpu65Core(const Bus& b) : bus(b) {}
 
   // Executes the one instruction at PC; returns the cycles it added to cpu.cycles.
-  int cpu65_interpret();
+  CPU65_INLINE int cpu65_interpret();
 
   // Reads the byte at PC through the bus and advances PC.
   uint8_t cpu65_fetch();
@@ -54,6 +54,8 @@ class Cpu65Core {
  private:
   // The registers of one step, held in locals so that bus writes (byte stores that could
   // alias anything) do not force the compiler to reload them.
+  // Held as full-width words (each kept within its register's range) so that the
+  // compiler keeps them in host registers without partial-register moves.
   struct Regs {
     uint8_t a, x, y, s, p;
     uint16_t pc;
@@ -64,12 +66,12 @@ class Cpu65Core {
     return Regs{cpu.A, cpu.X, cpu.Y, cpu.S, cpu.P, cpu.PC, cpu.extra_cycles};
   }
   CPU65_INLINE void store(const Regs& r) {
-    cpu.A = r.a;
-    cpu.X = r.x;
-    cpu.Y = r.y;
-    cpu.S = r.s;
-    cpu.P = r.p;
-    cpu.PC = r.pc;
+    cpu.A = static_cast<uint8_t>(r.a);
+    cpu.X = static_cast<uint8_t>(r.x);
+    cpu.Y = static_cast<uint8_t>(r.y);
+    cpu.S = static_cast<uint8_t>(r.s);
+    cpu.P = static_cast<uint8_t>(r.p);
+    cpu.PC = static_cast<uint16_t>(r.pc);
     cpu.extra_cycles = r.extra;
   }
 
@@ -208,10 +210,20 @@ class Cpu65Core {
   }
 
   // Read-modify-write on memory: exactly one read of EA, then one write of EA.
-  template <class Op>
-  CPU65_INLINE void modify(Regs& r, uint16_t ea, Op op) {
+  enum class Rmw { Asl, Lsr, Rol, Ror, Inc, Dec, Tsb, Trb };
+  template <Rmw kOp>
+  CPU65_INLINE void modify(Regs& r, uint16_t ea) {
     const uint8_t v = read(ea);
-    write(ea, op(r, v));
+    uint8_t out;
+    if constexpr (kOp == Rmw::Asl) out = asl(r, v);
+    else if constexpr (kOp == Rmw::Lsr) out = lsr(r, v);
+    else if constexpr (kOp == Rmw::Rol) out = rol(r, v);
+    else if constexpr (kOp == Rmw::Ror) out = ror(r, v);
+    else if constexpr (kOp == Rmw::Inc) out = inc(r, v);
+    else if constexpr (kOp == Rmw::Dec) out = dec(r, v);
+    else if constexpr (kOp == Rmw::Tsb) out = tsb(r, v);
+    else out = trb(r, v);
+    write(ea, out);
   }
 
   CPU65_INLINE void push(Regs& r, uint8_t v) {
@@ -229,12 +241,12 @@ class Cpu65Core {
   }
 
   void interrupt(uint16_t vector);
-  void execute(Regs& r, uint8_t op);
-  void execute_bit_and_undefined(Regs& r, uint8_t op);
+  CPU65_INLINE void execute(Regs& r, uint8_t op);
+  CPU65_INLINE void execute_bit_and_undefined(Regs& r, uint8_t op);
 };
 
 template <class Bus>
-int Cpu65Core<Bus>::cpu65_interpret() {
+CPU65_INLINE int Cpu65Core<Bus>::cpu65_interpret() {
   Regs r = load();
   const uint8_t op = fetch(r);
   r.extra = 0;

@@ -6,17 +6,7 @@
 namespace cpu65 {
 
 template <class Bus>
-void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
-  // Shorthands for the operations used as read-modify-write callbacks.
-  constexpr auto kAsl = [](Regs& s, uint8_t v) { return asl(s, v); };
-  constexpr auto kLsr = [](Regs& s, uint8_t v) { return lsr(s, v); };
-  constexpr auto kRol = [](Regs& s, uint8_t v) { return rol(s, v); };
-  constexpr auto kRor = [](Regs& s, uint8_t v) { return ror(s, v); };
-  constexpr auto kInc = [](Regs& s, uint8_t v) { return inc(s, v); };
-  constexpr auto kDec = [](Regs& s, uint8_t v) { return dec(s, v); };
-  constexpr auto kTsb = [](Regs& s, uint8_t v) { return tsb(s, v); };
-  constexpr auto kTrb = [](Regs& s, uint8_t v) { return trb(s, v); };
-
+CPU65_INLINE void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
   switch (op) {
     // ---- loads
     case 0xA9: r.a = fetch(r); set_nz(r, r.a); break;
@@ -108,34 +98,34 @@ void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
     // ---- shifts and rotates, increments and decrements
 #define CPU65_SHIFT(base, fn, callback)                                          \
   case base + 0x0A: r.a = fn(r, r.a); break;                                     \
-  case base + 0x06: modify(r, ea_zp(r), callback); break;                        \
-  case base + 0x16: modify(r, ea_zpx(r), callback); break;                       \
-  case base + 0x0E: modify(r, ea_abs(r), callback); break;                       \
-  case base + 0x1E: modify(r, ea_abs_indexed<false>(r, r.x), callback); break;
-    CPU65_SHIFT(0x00, asl, kAsl)
-    CPU65_SHIFT(0x20, rol, kRol)
-    CPU65_SHIFT(0x40, lsr, kLsr)
-    CPU65_SHIFT(0x60, ror, kRor)
+  case base + 0x06: modify<callback>(r, ea_zp(r)); break;                        \
+  case base + 0x16: modify<callback>(r, ea_zpx(r)); break;                       \
+  case base + 0x0E: modify<callback>(r, ea_abs(r)); break;                       \
+  case base + 0x1E: modify<callback>(r, ea_abs_indexed<false>(r, r.x)); break;
+    CPU65_SHIFT(0x00, asl, Rmw::Asl)
+    CPU65_SHIFT(0x20, rol, Rmw::Rol)
+    CPU65_SHIFT(0x40, lsr, Rmw::Lsr)
+    CPU65_SHIFT(0x60, ror, Rmw::Ror)
 #undef CPU65_SHIFT
 
     case 0x1A: r.a = inc(r, r.a); break;
-    case 0xE6: modify(r, ea_zp(r), kInc); break;
-    case 0xF6: modify(r, ea_zpx(r), kInc); break;
-    case 0xEE: modify(r, ea_abs(r), kInc); break;
-    case 0xFE: modify(r, ea_abs_indexed<false>(r, r.x), kInc); break;
+    case 0xE6: modify<Rmw::Inc>(r, ea_zp(r)); break;
+    case 0xF6: modify<Rmw::Inc>(r, ea_zpx(r)); break;
+    case 0xEE: modify<Rmw::Inc>(r, ea_abs(r)); break;
+    case 0xFE: modify<Rmw::Inc>(r, ea_abs_indexed<false>(r, r.x)); break;
     case 0x3A: r.a = dec(r, r.a); break;
-    case 0xC6: modify(r, ea_zp(r), kDec); break;
-    case 0xD6: modify(r, ea_zpx(r), kDec); break;
-    case 0xCE: modify(r, ea_abs(r), kDec); break;
-    case 0xDE: modify(r, ea_abs_indexed<false>(r, r.x), kDec); break;
+    case 0xC6: modify<Rmw::Dec>(r, ea_zp(r)); break;
+    case 0xD6: modify<Rmw::Dec>(r, ea_zpx(r)); break;
+    case 0xCE: modify<Rmw::Dec>(r, ea_abs(r)); break;
+    case 0xDE: modify<Rmw::Dec>(r, ea_abs_indexed<false>(r, r.x)); break;
     case 0xE8: r.x = inc(r, r.x); break;
     case 0xC8: r.y = inc(r, r.y); break;
     case 0xCA: r.x = dec(r, r.x); break;
     case 0x88: r.y = dec(r, r.y); break;
-    case 0x04: modify(r, ea_zp(r), kTsb); break;
-    case 0x0C: modify(r, ea_abs(r), kTsb); break;
-    case 0x14: modify(r, ea_zp(r), kTrb); break;
-    case 0x1C: modify(r, ea_abs(r), kTrb); break;
+    case 0x04: modify<Rmw::Tsb>(r, ea_zp(r)); break;
+    case 0x0C: modify<Rmw::Tsb>(r, ea_abs(r)); break;
+    case 0x14: modify<Rmw::Trb>(r, ea_zp(r)); break;
+    case 0x1C: modify<Rmw::Trb>(r, ea_abs(r)); break;
 
     // ---- transfers
     case 0xAA: r.x = r.a; set_nz(r, r.x); break;
@@ -219,7 +209,18 @@ void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
       break;
     }
 
-    default:
+    // The 78 opcodes without an operation of their own share one branch. Listing them
+    // gives every opcode a case, so the dispatch needs no range test.
+    case 0x02: case 0x03: case 0x07: case 0x0B: case 0x0F: case 0x13: case 0x17: case 0x1B:
+    case 0x1F: case 0x22: case 0x23: case 0x27: case 0x2B: case 0x2F: case 0x33: case 0x37:
+    case 0x3B: case 0x3F: case 0x42: case 0x43: case 0x44: case 0x47: case 0x4B: case 0x4F:
+    case 0x53: case 0x54: case 0x57: case 0x5B: case 0x5C: case 0x5F: case 0x62: case 0x63:
+    case 0x67: case 0x6B: case 0x6F: case 0x73: case 0x77: case 0x7B: case 0x7F: case 0x82:
+    case 0x83: case 0x87: case 0x8B: case 0x8F: case 0x93: case 0x97: case 0x9B: case 0x9F:
+    case 0xA3: case 0xA7: case 0xAB: case 0xAF: case 0xB3: case 0xB7: case 0xBB: case 0xBF:
+    case 0xC2: case 0xC3: case 0xC7: case 0xCB: case 0xCF: case 0xD3: case 0xD4: case 0xD7:
+    case 0xDB: case 0xDC: case 0xDF: case 0xE2: case 0xE3: case 0xE7: case 0xEB: case 0xEF:
+    case 0xF3: case 0xF4: case 0xF7: case 0xFB: case 0xFC: case 0xFF:
       execute_bit_and_undefined(r, op);
       break;
   }
@@ -227,7 +228,7 @@ void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
 
 // RMB, SMB, BBR, BBS and the undefined opcodes, tested in this order.
 template <class Bus>
-void Cpu65Core<Bus>::execute_bit_and_undefined(Regs& r, uint8_t op) {
+CPU65_INLINE void Cpu65Core<Bus>::execute_bit_and_undefined(Regs& r, uint8_t op) {
   const uint8_t low = op & 0x0F;
   const uint8_t mask = static_cast<uint8_t>(1u << ((op >> 4) & 7));
   const bool set_form = (op & 0x80) != 0;  // SMB, BBS
