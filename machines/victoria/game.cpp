@@ -10,12 +10,14 @@ VicFront g_front{};
 VicFront& vic_front() { return g_front; }
 
 void vic_front_reset() {
-    g_front.record.count = 0;
-    toolkit::rules_init(&g_front.record.board);
+    toolkit::RulesBoard start{};
+    toolkit::rules_init(&start);
+    toolkit::game_record_reset(&vic_game(), &start);
     g_front.record_fen[0] = '\0';
     g_front.powered_on = 0;
     g_front.in_step = 0;
     g_front.power_on_count = 0;
+    g_front.moves_entered = 0;
     g_front.power_on_snapshot.valid = 0;
     g_front.store.count = 0;
     g_front.store.set_fen("");

@@ -7,22 +7,23 @@
 namespace brisel::victoria {
 namespace {
 
-VicMachine g_machine{};
+VicMachine g_machine{};  // 512 KB of table copy: static storage
 
 }  // namespace
 
 VicMachine& vic_machine() {
     VicMachine& m = g_machine;
-    if (m.core.bus.memory == nullptr) m.core.bus = VicBus{m.memory, &m.irq_pending, &m.io};
+    if (m.core.bus.memory == nullptr) m.core.bus = VicBus{m.block.memory, &m.block.irq_pending, &m.io};
     return m;
 }
 
 void vic_hardware_reset(const uint8_t* rom_image) {
     VicMachine& m = vic_machine();
-    std::memset(m.memory, 0, sizeof m.memory);
-    m.v_slot = m.flag_slot = m.exit_pc = m.bank_offset = 0;
-    m.irq_pending = m.exit_request = 0;
-    if (rom_image != nullptr) std::memcpy(m.memory + kRomBase, rom_image, kRomSize);
+    // Memory and slots up to the table copy; the table copy is made once per process.
+    std::memset(m.block.memory, 0, sizeof m.block.memory);
+    m.block.v_slot = m.block.flag_slot = m.block.exit_pc = m.block.bank_offset = 0;
+    m.block.irq_pending = m.block.exit_request = 0;
+    if (rom_image != nullptr) std::memcpy(m.block.memory + kRomBase, rom_image, kRomSize);
     m.io.column_latch = 0;
     std::memset(m.io.leds, 0, sizeof m.io.leds);
     m.io.key_lines[0] = m.io.key_lines[1] = 0;

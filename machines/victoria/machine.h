@@ -1,10 +1,11 @@
-// The emulated Victoria: its memory and run-time slots, I/O state, processor and the
-// run loop's timekeeping. One machine per process, as the unit is.
+// The emulated Victoria: its MachineBlock (memory, run-time slots, table copy), I/O state,
+// processor and the run loop's timekeeping. One machine per process, as the unit is.
 #pragma once
 
 #include <cstdint>
 
 #include "cpu65/core.h"
+#include "cpu65/machine_block.h"
 #include "machines/victoria/bus.h"
 
 namespace brisel::victoria {
@@ -18,14 +19,9 @@ inline constexpr uint16_t kRamSize = 0x1000;
 constexpr uint64_t cycles_of_ms(uint64_t ms) { return kClockHz / 1000 * ms; }
 
 struct VicMachine {
-    // The memory and the slots that translated code works on, in the run-time's order.
-    alignas(64) uint8_t memory[0x10000];
-    uint64_t v_slot;
-    uint64_t flag_slot;
-    uint64_t exit_pc;
-    uint64_t bank_offset;
-    uint64_t irq_pending;   // set at every tick, cleared by any access to the I/O port
-    uint64_t exit_request;  // cleared at every dispatch; nothing on this machine sets it
+    // The memory, the slots and the table copy that translated code works on.
+    cpu65::MachineBlock block;
+    cpu65::HandlerRunGlobals run;  // table-copied flag, target, deadline
 
     VicIo io;
     cpu65::Cpu65Core<VicBus> core;
@@ -36,9 +32,7 @@ struct VicMachine {
     uint64_t node_counter;         // passes through the hook PC
     uint64_t passage_counter;      // instructions the run loop interpreted; never reset
     uint64_t instruction_counter;  // moves in step with the passage counter
-    uint64_t target;
-    uint64_t deadline;
-    int table_copied;
+
 };
 
 // The unit's machine, with its bus bound to its own memory, IRQ slot and I/O state.

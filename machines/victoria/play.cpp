@@ -30,7 +30,7 @@ double machine_seconds() { return static_cast<double>(vic_machine().core.cpu.cyc
 void send_info(double since_t0, uint64_t nodes) {
     const unsigned long long nps =
         since_t0 > 0.001 ? static_cast<unsigned long long>(static_cast<double>(nodes) / since_t0) : 0ULL;
-    vic_send("info time %d nodes %llu nps %llu", static_cast<int>(since_t0 * 1000.0),
+    vic_unit().uci_send("info time %d nodes %llu nps %llu", static_cast<int>(since_t0 * 1000.0),
              static_cast<unsigned long long>(nodes), nps);
 }
 
@@ -68,11 +68,11 @@ int set_up_fen(const machines::ReceivedPosition& p) {
     vic_run_for(kSettle);
     toolkit::RulesBoard machine{};
     if (!vic_read_machine_board(&machine) || !same_squares(machine, p.fen_board)) {
-        vic_journal("position FEN : echiquier de la machine different");
+        vic_unit().journal_write("position FEN : echiquier de la machine different");
         vic_status_dump("fen");
         return 0;
     }
-    if (p.fen_board.ep_square >= 0) vic_send("info string la machine ne connait pas la prise en passant de la FEN");
+    if (p.fen_board.ep_square >= 0) vic_unit().uci_send("info string la machine ne connait pas la prise en passant de la FEN");
     return 1;
 }
 
@@ -81,7 +81,7 @@ int set_up_fen(const machines::ReceivedPosition& p) {
 int set_up_attempt(int move_count) {
     VicFront& f = vic_front();
     const machines::ReceivedPosition& p = g_received;
-    toolkit::GameRecord& record = f.record;
+    toolkit::GameRecord& record = vic_game();
     auto& store = f.store;
     toolkit::RulesBoard start{};
     machines::received_start_board(p, &start);
@@ -91,12 +91,12 @@ int set_up_attempt(int move_count) {
     if (move_count != 0 && store.exists() && store.count > 0 && std::strcmp(store.fen(), p.fen_text) == 0) {
         held = store.common_prefix(p.moves, move_count);
         vic_snapshot_restore(store.slot(held));
-        toolkit::game_record_reset(&record, &start);
+        toolkit::game_record_reset(&vic_game(), &start);
         std::strcpy(f.record_fen, p.fen_text);
         for (int i = 0; i < held; ++i) {
             toolkit::RulesMove move{};
             if (!toolkit::rules_find_move(&record.board, p.moves[i], &move)) return 0;
-            toolkit::game_record_move(&record, &move);
+            vic_unit().game_record_move(&move);
         }
         store.count = held + 1;
         from_store = true;
@@ -105,19 +105,19 @@ int set_up_attempt(int move_count) {
         vic_snapshot_restore(f.power_on_snapshot);
         toolkit::RulesBoard initial{};
         toolkit::rules_init(&initial);
-        toolkit::game_record_reset(&record, &initial);
+        toolkit::game_record_reset(&vic_game(), &initial);
         f.record_fen[0] = '\0';
         toolkit::RulesBoard machine{};
         if (!vic_read_machine_board(&machine) || !same_squares(machine, initial)) {
             f.in_step = 0;
-            vic_journal("nouvelle partie : echiquier de l'instantane different");
+            vic_unit().journal_write("nouvelle partie : echiquier de l'instantane different");
             vic_status_dump("nouvelle");
             return 0;
         }
         f.in_step = 1;
         if (p.fen_text[0] != '\0') {
             if (!set_up_fen(p)) return 0;
-            toolkit::game_record_reset(&record, &p.fen_board);
+            toolkit::game_record_reset(&vic_game(), &p.fen_board);
             std::strcpy(f.record_fen, p.fen_text);
         }
     }
@@ -136,7 +136,7 @@ int set_up_attempt(int move_count) {
             toolkit::RulesMove move{};
             if (!toolkit::rules_find_move(&record.board, p.moves[i], &move)) return 0;
             if (!vic_enter_move(move, 0)) {
-                vic_journal("saisie ratee au coup %d (%s)", i + 1, p.moves[i]);
+                vic_unit().journal_write("saisie ratee au coup %d (%s)", i + 1, p.moves[i]);
                 store.count = 0;
                 return 0;
             }
@@ -151,7 +151,7 @@ int set_up_attempt(int move_count) {
         vic_run_for(kSettle);
         toolkit::RulesBoard machine{};
         if (!vic_read_machine_board(&machine) || !same_squares(machine, record.board)) {
-            vic_journal("mode arbitre : echiquier de la machine different");
+            vic_unit().journal_write("mode arbitre : echiquier de la machine different");
             vic_status_dump("arbitre");
             store.count = 0;
             return 0;
@@ -165,7 +165,7 @@ int set_up_attempt(int move_count) {
 int bring_to_position(int move_count) {
     VicFront& f = vic_front();
     const machines::ReceivedPosition& p = g_received;
-    toolkit::GameRecord& record = f.record;
+    toolkit::GameRecord& record = vic_game();
 
     bool fast = f.in_step == 1 && move_count == record.count + 1 && std::strcmp(f.record_fen, p.fen_text) == 0;
     for (int i = 0; fast && i < record.count; ++i) fast = std::strcmp(record.moves[i], p.moves[i]) == 0;
@@ -181,16 +181,16 @@ int bring_to_position(int move_count) {
     const double set_up_start = machines::real_seconds();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (set_up_attempt(move_count)) {
-            vic_journal("partie remise en place (%d coups%s) en %.3f s", move_count,
+            vic_unit().journal_write("partie remise en place (%d coups%s) en %.3f s", move_count,
                         p.fen_text[0] != '\0' ? ", depuis une FEN" : "", machines::real_seconds() - set_up_start);
             vic_press(colour_key(record.board.side != 0));
             return 1;
         }
-        vic_journal("remise en place ratee, essai %d : machine rallumee", attempt);
+        vic_unit().journal_write("remise en place ratee, essai %d : machine rallumee", attempt);
         f.store.count = 0;
         if (!vic_start() || attempt == 2) break;
     }
-    vic_send("info string echiquier de la machine different de la partie");
+    vic_unit().uci_send("info string echiquier de la machine different de la partie");
     f.in_step = 0;
     return 0;
 }
@@ -212,7 +212,7 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         for (int i = 0; i < move_count; ++i) {
             toolkit::RulesMove move{};
             if (!toolkit::rules_find_move(&board, p.moves[i], &move)) {
-                vic_send("info string coup illegal dans la position recue : %s", p.moves[i]);
+                vic_unit().uci_send("info string coup illegal dans la position recue : %s", p.moves[i]);
                 return 0;
             }
             toolkit::rules_make_move(&board, &move);
@@ -257,20 +257,20 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         }
         if (stops > 0 && machine_seconds() - stop_machine > kStopRepeat) {
             if (stops < kMaxStops && m.node_counter != stop_nodes) {
-                vic_journal("pas de coup apres Stop : Stop encore");
+                vic_unit().journal_write("pas de coup apres Stop : Stop encore");
                 vic_press(kKeyStop);
                 ++stops;
                 stop_machine = machine_seconds();
                 stop_nodes = m.node_counter;
             } else if (machines::real_seconds() - first_stop_real > kStopGiveUp) {
-                vic_journal("pas de coup apres Stop");
+                vic_unit().journal_write("pas de coup apres Stop");
                 vic_status_dump("attente");
                 f.in_step = 0;
                 return 0;
             }
         }
         if (!thinking_seen && machine_seconds() - m0 > kNoThinking) {
-            vic_journal("la machine ne calcule pas");
+            vic_unit().journal_write("la machine ne calcule pas");
             vic_status_dump("attente");
             f.in_step = 0;
             return 0;
@@ -281,12 +281,12 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
             const double lead = (machine_seconds() - m0) / g_speed - (machines::real_seconds() - t0);
             if (lead > 0.002) machines::sleep_unless(static_cast<int>(lead * 1000.0), stop);
         } else {
-            const uint8_t marker = m.memory[kMoveMarker];
+            const uint8_t marker = m.block.memory[kMoveMarker];
             const double batch_start = machines::real_seconds();
             do {
                 vic_run_for(kSlice);
             } while (stop.load() == 0 && machines::real_seconds() - batch_start < kMaxSpeedBatch &&
-                     m.memory[kMoveMarker] == marker);
+                     m.block.memory[kMoveMarker] == marker);
         }
     }
 
@@ -297,14 +297,14 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         send_info(elapsed, nodes);
     } else {
         word = "livre";
-        vic_send("info depth 0 score cp 0 time %d", static_cast<int>(elapsed * 1000.0));
+        vic_unit().uci_send("info depth 0 score cp 0 time %d", static_cast<int>(elapsed * 1000.0));
     }
-    vic_journal("  %s : %.2f s de machine en %.3f s reelles, %llu noeuds", word, machine_seconds() - m0, elapsed,
+    vic_unit().journal_write("  %s : %.2f s de machine en %.3f s reelles, %llu noeuds", word, machine_seconds() - m0, elapsed,
                 static_cast<unsigned long long>(nodes));
-    const toolkit::RulesBoard before = f.record.board;
+    const toolkit::RulesBoard before = vic_game().board;
     vic_move_piece(before, move);
-    if (!toolkit::game_record_move(&f.record, &move)) {
-        vic_journal("partie pleine : coup %d refuse", f.record.count + 1);
+    if (!vic_unit().game_record_move(&move)) {
+        vic_unit().journal_write("partie pleine : coup %d refuse", vic_game().count + 1);
         f.in_step = 0;
         return 0;
     }

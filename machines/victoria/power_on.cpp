@@ -66,7 +66,7 @@ int vic_start() {
     const machines::FirmwareImage& image = vic_firmware();
     if (!image.present()) {
         f.in_step = 0;
-        vic_journal("demarrage %d : image du micrologiciel absente (%s attendu a la construction)",
+        vic_unit().journal_write("demarrage %d : image du micrologiciel absente (%s attendu a la construction)",
                     f.power_on_count, image.file_name);
         return 0;
     }
@@ -76,7 +76,7 @@ int vic_start() {
     vic_set_sensors_from(start);
     vic_run_until(kBootEnd);
     vic_press_level_a();
-    game_record_reset(&f.record, &start);
+    toolkit::game_record_reset(&vic_game(), &start);
     f.record_fen[0] = '\0';
     toolkit::RulesBoard machine{};
     if (!vic_read_machine_board(&machine) || !same_squares(machine, start)) {
@@ -86,7 +86,7 @@ int vic_start() {
     }
     vic_snapshot_take(&f.power_on_snapshot);
     f.in_step = 1;
-    vic_journal("demarrage %d : Conchess Plymate Victoria, niveau A, instantane garde", f.power_on_count);
+    vic_unit().journal_write("demarrage %d : Conchess Plymate Victoria, niveau A, instantane garde", f.power_on_count);
     f.powered_on = 1;
     return 1;
 }
@@ -100,12 +100,13 @@ int vic_enter_move(const toolkit::RulesMove& move, int reply_allowed) {
     toolkit::RulesBoard expected = record.board;
     toolkit::rules_make_move(&expected, &move);
     vic_move_piece(record.board, move);
+    ++vic_front().moves_entered;
     for (int poll = 0; poll < kPollCount; ++poll) {
         vic_run_for(kPollStep);
         toolkit::RulesBoard machine{};
         if (vic_read_machine_board(&machine) && same_squares(machine, expected)) {
             if (!reply_allowed) vic_run_for(kConfirmWait);
-            return toolkit::game_record_move(&record, &move);
+            return vic_unit().game_record_move(&move);
         }
         if (reply_allowed) {
             const toolkit::RulesBoard kept = record.board;
@@ -113,12 +114,12 @@ int vic_enter_move(const toolkit::RulesMove& move, int reply_allowed) {
             toolkit::RulesMove answer{};
             const int answered = vic_read_move(&answer);
             record.board = kept;
-            if (answered) return toolkit::game_record_move(&record, &move);
+            if (answered) return vic_unit().game_record_move(&move);
         }
     }
     char text[toolkit::rules_move_text_room];
     toolkit::rules_move_text(&move, text);
-    vic_journal("coup %s non pris par la machine", text);
+    vic_unit().journal_write("coup %s non pris par la machine", text);
     vic_status_dump("coup non pris");
     return 0;
 }

@@ -21,7 +21,7 @@ bool same_squares(const toolkit::RulesBoard& a, const toolkit::RulesBoard& b) {
 }
 
 int vic_read_machine_board(toolkit::RulesBoard* board) {
-    const uint8_t* memory = vic_machine().memory;
+    const uint8_t* memory = vic_machine().block.memory;
     for (int rank = 0; rank < 8; ++rank) {
         for (int file = 0; file < 8; ++file) {
             const uint8_t byte = memory[kBoardBase + 16 * rank + file];
@@ -77,7 +77,7 @@ void vic_status_dump(const char* word) {
         char* p = text;
         for (int row = 0x70; row >= 0; row -= 0x10) {
             for (int file = 0; file < 8; ++file) {
-                std::snprintf(p, 3, "%02x", m.memory[kBoardBase + row + file]);
+                std::snprintf(p, 3, "%02x", m.block.memory[kBoardBase + row + file]);
                 p += 2;
             }
             *p++ = '/';
@@ -85,7 +85,7 @@ void vic_status_dump(const char* word) {
         *p = '\0';
     }
     const uint8_t* d = m.io.leds;
-    vic_journal("  %s : diodes %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x echiquier %s", word,
+    vic_unit().journal_write("  %s : diodes %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x echiquier %s", word,
                 d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], text);
 }
 

@@ -25,7 +25,7 @@ struct RunLoopFixture : ::testing::Test {
         at(0xFFFE, {0x00, 0xF0});
         vic_hardware_reset(rom.data());
     }
-    uint8_t& ram(uint16_t address) { return m.memory[address]; }
+    uint8_t& ram(uint16_t address) { return m.block.memory[address]; }
 };
 
 TEST_F(RunLoopFixture, PowerOnPutsTheFirstTickAt8192) {
@@ -37,11 +37,11 @@ TEST_F(RunLoopFixture, PowerOnPutsTheFirstTickAt8192) {
     vic_run_until(8192);  // 8 + 2 x 4092: the tick due at the target is not processed
     EXPECT_EQ(m.core.cpu.cycles, 8192u);
     EXPECT_EQ(m.tick_count, 1u);
-    EXPECT_EQ(m.irq_pending, 0u);
+    EXPECT_EQ(m.block.irq_pending, 0u);
     vic_run_until(8193);  // due at exactly the current count: processed first
     EXPECT_EQ(m.tick_count, 2u);
     EXPECT_EQ(m.next_tick, 16384u);
-    EXPECT_EQ(m.irq_pending, 1u);  // I is set after reset: pending, not taken
+    EXPECT_EQ(m.block.irq_pending, 1u);  // I is set after reset: pending, not taken
     EXPECT_EQ(m.core.cpu.PC, 0x8000 + (8194 - 8) / 2);
 }
 
@@ -49,15 +49,25 @@ TEST_F(RunLoopFixture, TargetAtOrBelowTheCountRunsNothing) {
     power_on();
     vic_run_until(1000);
     const cpu65::Cpu65Block before = m.core.cpu;
-    m.deadline = 123;
-    m.exit_request = 5;
+    m.run.deadline = 123;
+    m.block.exit_request = 5;
     vic_run_until(before.cycles);
     vic_run_until(10);
     EXPECT_EQ(m.core.cpu.cycles, before.cycles);
     EXPECT_EQ(m.core.cpu.PC, before.PC);
-    EXPECT_EQ(m.deadline, 123u);
-    EXPECT_EQ(m.exit_request, 5u);
-    EXPECT_EQ(m.target, 10u);
+    EXPECT_EQ(m.run.deadline, 123u);
+    EXPECT_EQ(m.block.exit_request, 5u);
+    EXPECT_EQ(m.run.target, 10u);
+}
+
+TEST_F(RunLoopFixture, FirstRunMakesTheTableCopyWithTheStubEverywhere) {
+    power_on();
+    vic_run_until(0);  // nothing to run, but the copy is made
+    EXPECT_EQ(m.run.table_copied, 1);
+    const cpu65::HandlerFn stub = m.block.table_copy[0];
+    ASSERT_NE(stub, nullptr);
+    for (uint32_t pc = 0; pc < cpu65::kAddressSpace; ++pc) ASSERT_EQ(m.block.table_copy[pc], stub) << pc;
+    EXPECT_EQ(vic_run_loop(), 0);  // at the target: every PC is interpreted, never handed over
 }
 
 TEST_F(RunLoopFixture, TicksWhileIIsSetStayPendingAndGiveOneInterrupt) {
@@ -65,13 +75,13 @@ TEST_F(RunLoopFixture, TicksWhileIIsSetStayPendingAndGiveOneInterrupt) {
     power_on();
     vic_run_until(3 * 8192 + 10);
     EXPECT_EQ(m.tick_count, 4u);  // ticks 1, 2 and 3 have passed
-    EXPECT_EQ(m.irq_pending, 1u);
+    EXPECT_EQ(m.block.irq_pending, 1u);
     EXPECT_EQ(ram(0x10), 0);
     m.core.cpu.P &= static_cast<uint8_t>(~cpu65::kFlagI);
     vic_run_until(m.core.cpu.cycles + 100);
     EXPECT_EQ(ram(0x10), 1);
     EXPECT_NE(m.core.cpu.P & cpu65::kFlagI, 0);
-    EXPECT_EQ(m.irq_pending, 1u);
+    EXPECT_EQ(m.block.irq_pending, 1u);
 }
 
 TEST_F(RunLoopFixture, AnInterruptIsTakenAgainUntilThePortIsTouched) {
@@ -80,13 +90,13 @@ TEST_F(RunLoopFixture, AnInterruptIsTakenAgainUntilThePortIsTouched) {
     power_on();
     vic_run_until(8192 + 200);
     EXPECT_GT(ram(0x10), 5);  // taken again at every return
-    EXPECT_EQ(m.irq_pending, 1u);
+    EXPECT_EQ(m.block.irq_pending, 1u);
 
     at(0xF000, {0xE6, 0x10, 0xAD, 0x00, 0x10, 0x40});  // INC $10; LDA $1000; RTI
     power_on();
     vic_run_until(3 * 8192 + 200);  // (the NOPs would reach the routine after 0x7000 of them)
     EXPECT_EQ(ram(0x10), 3);  // once per tick
-    EXPECT_EQ(m.irq_pending, 0u);
+    EXPECT_EQ(m.block.irq_pending, 0u);
 }
 
 TEST_F(RunLoopFixture, TargetInsideAnInterruptEntryStopsInTheRoutine) {
@@ -96,11 +106,11 @@ TEST_F(RunLoopFixture, TargetInsideAnInterruptEntryStopsInTheRoutine) {
     vic_run_until(8192 + 1);
     EXPECT_EQ(m.core.cpu.PC, 0xF000);
     EXPECT_NE(m.core.cpu.P & cpu65::kFlagI, 0);
-    EXPECT_EQ(m.irq_pending, 1u);
+    EXPECT_EQ(m.block.irq_pending, 1u);
     EXPECT_LE(m.core.cpu.cycles, 8192u + 1 + 6);
     EXPECT_EQ(m.core.cpu.cycles, 8192u + 7);
     vic_run_until(m.core.cpu.cycles + 1);  // the next run goes on in the routine
-    EXPECT_EQ(m.irq_pending, 0u);
+    EXPECT_EQ(m.block.irq_pending, 0u);
 }
 
 TEST_F(RunLoopFixture, HookPcCountsNodesOnBothInterpreterPaths) {
@@ -115,7 +125,7 @@ TEST_F(RunLoopFixture, HookPcCountsNodesOnBothInterpreterPaths) {
     EXPECT_EQ(m.instruction_counter - passages, 0u);
 
     m.core.cpu.PC = kHookPc;
-    m.target = m.core.cpu.cycles;  // the loop after the forced step returns at once
+    m.run.target = m.core.cpu.cycles;  // the loop after the forced step returns at once
     EXPECT_EQ(vic_interp_first(), 0);
     EXPECT_EQ(m.node_counter, nodes + 2);
     EXPECT_EQ(m.passage_counter, passages);
