@@ -176,6 +176,25 @@ TEST(VictoriaUci, SlowNeverSearchingMachineIsGivenUp) {
     EXPECT_TRUE(contains(j, "COUP DE SECOURS a7a6")) << j;
 }
 
+TEST(VictoriaUci, SlowMovesTheMachineDoesNotTakeEndInTheFallback) {
+    UciSession s(kStandIn4);
+    s.send("position startpos moves e2e4");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("info string"), "info string echiquier de la machine different de la partie");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+    s.finish();
+    const std::string j = s.journal();
+    // The fast path fails first; the retry then tries the full set-up twice, powering on anew.
+    EXPECT_TRUE(contains(j, "coup e2e4 non pris par la machine")) << j;
+    EXPECT_TRUE(contains(j, "  coup non pris : diodes ")) << j;
+    EXPECT_TRUE(contains(j, "saisie ratee au coup 1 (e2e4)")) << j;
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 1 : machine rallumee")) << j;
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
+    EXPECT_TRUE(contains(j, "pas de coup : nouvel essai, partie remise en place")) << j;
+    EXPECT_TRUE(contains(j, "demarrage 3 : ")) << j;
+    EXPECT_TRUE(contains(j, "COUP DE SECOURS a7a6")) << j;
+}
+
 TEST(VictoriaUci, FailedPowerOnAnswersWithTheFallback) {
     // An image with the right entry points whose program never sets up a board.
     static uint8_t nops[32768];
