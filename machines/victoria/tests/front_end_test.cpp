@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/game.h"
@@ -22,10 +23,16 @@ TEST(VictoriaUci, HandshakeAndPowerOn) {
     EXPECT_EQ(s.wait_for("option"),
               "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 var x5 var x10 var x20 var x50");
     EXPECT_EQ(s.wait_for("uciok"), "uciok");
+    s.send("");
+    s.send("  \t ");
+    s.send("nonsense command");
     s.send("isready");
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.finish();
+    const std::vector<std::string> lines = s.received();
+    EXPECT_EQ(lines.size(), 5u) << "blank and unknown lines are only journalled";
     const std::string j = s.journal();
+    EXPECT_TRUE(contains(j, "< nonsense command\n")) << j;
     EXPECT_TRUE(contains(j, "< uci\n")) << j;
     EXPECT_TRUE(contains(j, "> uciok\n")) << j;
     EXPECT_TRUE(contains(j, "demarrage 1 : Conchess Plymate Victoria, niveau A, instantane garde")) << j;
