@@ -2,50 +2,51 @@
 
 #include <cstring>
 
-// Each unit that exists declares `const UnitInterface& <folder>_unit();` in its unit.h.
-#if __has_include("machines/fortea/unit.h")
+// Each unit that exists declares `const UnitInterface& <folder>_unit();` in its unit.h; the build
+// defines BRISEL_UNIT_BUILT_<FOLDER> for the units it links, so adding one rebuilds this file.
+#if defined(BRISEL_UNIT_BUILT_FORTEA)
 #include "machines/fortea/unit.h"
 #define BRISEL_UNIT_FORTEA &fortea_unit()
 #else
 #define BRISEL_UNIT_FORTEA nullptr
 #endif
-#if __has_include("machines/mm4/unit.h")
+#if defined(BRISEL_UNIT_BUILT_MM4)
 #include "machines/mm4/unit.h"
 #define BRISEL_UNIT_MM4 &mm4_unit()
 #else
 #define BRISEL_UNIT_MM4 nullptr
 #endif
-#if __has_include("machines/varlo65/unit.h")
+#if defined(BRISEL_UNIT_BUILT_VARLO65)
 #include "machines/varlo65/unit.h"
 #define BRISEL_UNIT_VARLO65 &varlo65_unit()
 #else
 #define BRISEL_UNIT_VARLO65 nullptr
 #endif
-#if __has_include("machines/amsterdam/unit.h")
+#if defined(BRISEL_UNIT_BUILT_AMSTERDAM)
 #include "machines/amsterdam/unit.h"
 #define BRISEL_UNIT_AMSTERDAM &amsterdam_unit()
 #else
 #define BRISEL_UNIT_AMSTERDAM nullptr
 #endif
-#if __has_include("machines/victoria/unit.h")
+#if defined(BRISEL_UNIT_BUILT_VICTORIA)
 #include "machines/victoria/unit.h"
 #define BRISEL_UNIT_VICTORIA &victoria_unit()
 #else
 #define BRISEL_UNIT_VICTORIA nullptr
 #endif
-#if __has_include("machines/modena/unit.h")
+#if defined(BRISEL_UNIT_BUILT_MODENA)
 #include "machines/modena/unit.h"
 #define BRISEL_UNIT_MODENA &modena_unit()
 #else
 #define BRISEL_UNIT_MODENA nullptr
 #endif
-#if __has_include("machines/corona/unit.h")
+#if defined(BRISEL_UNIT_BUILT_CORONA)
 #include "machines/corona/unit.h"
 #define BRISEL_UNIT_CORONA &corona_unit()
 #else
 #define BRISEL_UNIT_CORONA nullptr
 #endif
-#if __has_include("machines/parex/unit.h")
+#if defined(BRISEL_UNIT_BUILT_PAREX)
 #include "machines/parex/unit.h"
 #define BRISEL_UNIT_PAREX &parex_unit()
 #else
