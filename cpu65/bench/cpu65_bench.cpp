@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu65/bench/bench_programs.h"
+#include "cpu65/bench/transfer_bench.h"
 #include "cpu65/bus.h"
 #include "cpu65/core.h"
 
@@ -33,7 +34,7 @@ void reset_for(Core& core, uint16_t pc) {
 
 // The machine is shared with other work, so every figure is the best of several timed
 // rounds: the rate the core reaches when it has the processor to itself.
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 
 // One round: the functional test program from 0x0400 to its final trap.
 template <class Core>
@@ -94,5 +95,6 @@ int main() {
   const double p = best_of([&] { return loop_round(pointer_core, memory, loop_cycles); });
   std::printf("cpu65 interpreter (template bus), arithmetic loop: %.1f M cycles/s\n", t / 1e6);
   std::printf("cpu65 interpreter (function-pointer bus), arithmetic loop: %.1f M cycles/s\n", p / 1e6);
+  cpu65::bench::print_transfer_figures();
   return 0;
 }

@@ -48,7 +48,7 @@ ProgramRun run_program(std::vector<uint8_t>& memory, uint64_t cycle_limit) {
   return run;
 }
 
-TEST(FunctionalProgramsSlow, Nmos6502FunctionalTestReachesSuccess) {
+TEST(FunctionalPrograms, Nmos6502FunctionalTestReachesSuccess) {
   std::vector<uint8_t> memory;
   if (!load_image("6502_functional_test.bin", memory))
     GTEST_SKIP() << "6502_functional_test.bin not found under " << BRISEL_TESTDATA_DIR;
@@ -57,7 +57,7 @@ TEST(FunctionalProgramsSlow, Nmos6502FunctionalTestReachesSuccess) {
   EXPECT_EQ(run.trap_pc, 0x3469) << "trapped at a failed check, see the listing";
 }
 
-TEST(FunctionalProgramsSlow, Cmos65C02ExtendedOpcodesTestReachesSuccess) {
+TEST(FunctionalPrograms, Cmos65C02ExtendedOpcodesTestReachesSuccess) {
   std::vector<uint8_t> memory;
   if (!load_image("65C02_extended_opcodes_test.bin", memory))
     GTEST_SKIP() << "65C02_extended_opcodes_test.bin not found under " << BRISEL_TESTDATA_DIR;
