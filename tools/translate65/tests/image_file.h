@@ -1,0 +1,20 @@
+// Reading a test image: a whole file of at most 64 KB.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace translate65::harness {
+
+inline bool read_image(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (out.size() > 0x10000) return false;
+  out.resize(0x10000, 0);
+  return true;
+}
+
+}  // namespace translate65::harness
