@@ -44,14 +44,17 @@ Block build_block(const Description& d, const BankDescription& bank, const Cover
         if (!trace) {
           st.continue_taken = false;  // the taken side leaves the block
         } else if (taken == head) {
+          // The loop's own exit is a side exit: the block ends at its back edge.
           st.continue_taken = false;
           st.other = ExitKind::LoopBack;
           blk.loops = true;
+          end_direct(fall);
+          stop = true;
         } else {
           st.continue_taken = std::find(bank.follow_taken.begin(), bank.follow_taken.end(), pc) !=
                               bank.follow_taken.end();
         }
-        pc = st.continue_taken ? taken : fall;
+        if (!stop) pc = st.continue_taken ? taken : fall;
         break;
       }
       case Flow::Jump:

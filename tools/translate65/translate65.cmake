@@ -1,4 +1,5 @@
-# translate65_add_translation(<library> DESCRIPTION <file> IMAGE <file> [DEPENDS <targets/files>])
+# translate65_add_translation(<library> DESCRIPTION <file> IMAGE <file> [DEPENDS <targets/files>]
+#                             [PREFIX <prefix> FILES <n>])
 #
 # Runs translate65 at build time on an image and its machine description and builds the
 # generated handlers as the static library <library>; the generated header
@@ -7,10 +8,17 @@
 # Cross builds run the host-built tool from BRISEL_HOST_TOOLS_DIR; without it the library is
 # not made and <library>_AVAILABLE is set to FALSE in the caller's scope (TRUE otherwise).
 function(translate65_add_translation library)
-  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE" "DEPENDS" ${ARGN})
-  file(STRINGS "${T_DESCRIPTION}" lines)
-  set(prefix "")
+  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE;PREFIX;FILES" "DEPENDS" ${ARGN})
+  # A description made at build time gives its prefix and file count here instead.
+  set(lines "")
+  if(NOT T_PREFIX)
+    file(STRINGS "${T_DESCRIPTION}" lines)
+  endif()
+  set(prefix "${T_PREFIX}")
   set(files 8)
+  if(T_FILES)
+    set(files "${T_FILES}")
+  endif()
   set(banks 1)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*prefix[ \t]+([a-z0-9_]+)")
