@@ -1,0 +1,39 @@
+// Static control-flow coverage of one ROM bank: the translated instructions reached from
+// the entry points, which of them are always interpreted, and which head a fused block.
+// This is the front half that every 65C02 translation back end shares.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/translate65/decoder.h"
+#include "tools/translate65/description.h"
+
+namespace translate65 {
+
+struct Coverage {
+  std::vector<uint8_t> memory;           // the 64 KB view the code was decoded from
+  std::bitset<0x10000> translated;       // the first byte of a translated instruction
+  std::bitset<0x10000> interpret_always; // translated PCs whose entry hands over every time
+  std::bitset<0x10000> head;             // translated PCs that head a fused block
+  std::bitset<0x10000> mandatory_head;   // entry points, targets and return addresses
+  std::vector<uint16_t> pcs;             // translated PCs in ascending order
+  int overlapping = 0;                   // translated instructions whose bytes overlap another's
+
+  Instruction at(uint16_t pc) const { return decode(memory.data(), pc); }
+  // Translated and performed by translated code (not an always-interpreted entry).
+  bool performed(uint32_t pc) const { return pc < 0x10000 && translated[pc] && !interpret_always[pc]; }
+};
+
+// Follows static control flow from the bank's entry points.
+Coverage compute_coverage(const Description& d, const BankDescription& bank, std::vector<uint8_t> memory64k);
+
+// Builds the 64 KB view of a bank: zero everywhere but the bank's bytes at the image base.
+// Returns false with a message when the image does not fit.
+bool bank_view(const Description& d, const BankDescription& bank, const std::vector<uint8_t>& image,
+               std::vector<uint8_t>& view, std::string& error);
+
+}  // namespace translate65

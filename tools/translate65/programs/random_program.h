@@ -1,0 +1,26 @@
+// Randomly generated 65C02 programs for the differential harness, on the Victoria's memory
+// map (RAM 0x0000-0x0FFF, bus side 0x1000-0x7FFF, ROM from 0x8000): loops, subroutine
+// calls, computed jumps, self-modified return addresses, decimal mode, masked sections,
+// busy waits on the interrupt's counter, and I/O reads and writes by every addressing mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace translate65::programs {
+
+struct GeneratedProgram {
+  std::vector<uint8_t> rom;  // 32 KB at 0x8000
+  uint16_t hook = 0;         // the main loop's first instruction
+  uint16_t irq = 0;          // the interrupt routine
+};
+
+// Deterministic for a seed; false with a message if assembling failed.
+bool make_random_program(uint64_t seed, GeneratedProgram& out, std::string& error);
+
+// The worked examples of the Victoria's translation at their own addresses, with a main
+// loop at 0x8000 that runs them and an interrupt routine at 0x8F00.
+bool make_example_program(GeneratedProgram& out, std::string& error);
+
+}  // namespace translate65::programs
