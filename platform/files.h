@@ -1,0 +1,14 @@
+// File services beyond the standard library's streams.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Appends text[0..length) and a line end ("\n" on POSIX, "\r\n" on Windows) to the file
+// at path with one write on a file opened for appending, creating the file when needed.
+// Lines appended this way by several threads never mix within a line. Safe to call from
+// the crash handler. Returns 1 when the whole line was written, 0 otherwise.
+int append_line_to_file(const char* path, const char* text, std::size_t length);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// POSIX back end of the line append: open(2), write(2) and close(2) only, so that the
+// crash handler may use it.
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+int write_all(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return 0;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return 1;
+}
+}  // namespace
+
+int append_line_to_file(const char* path, const char* text, std::size_t length) {
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    // Text and line end leave in one write, so that an O_APPEND write of another thread
+    // cannot fall between them.
+    char line[4096];
+    int ok;
+    if (length < sizeof line) {
+        std::memcpy(line, text, length);
+        line[length] = '\n';
+        ok = write_all(fd, line, length + 1);
+    } else {
+        ok = write_all(fd, text, length) && write_all(fd, "\n", 1);
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace platform
