@@ -77,7 +77,9 @@ TEST(ReadDecimal, AcceptsDecimalsAndRefusesEverythingElse) {
     for (const auto& c : cases) {
         double v = -1;
         EXPECT_EQ(read_decimal_whole(c.text, &v), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 
