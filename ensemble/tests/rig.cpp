@@ -39,8 +39,8 @@ bool judge_ready(const char*, int, char*, int) { return true; }
 
 // Ensembles that started machines live on: their reader threads may still use them.
 std::vector<Ensemble*>& kept() {
-    static std::vector<Ensemble*> ensembles;
-    return ensembles;
+    static auto* ensembles = new std::vector<Ensemble*>;  // never destroyed, stays reachable
+    return *ensembles;
 }
 
 }  // namespace
