@@ -90,7 +90,8 @@ bool EngineProcess::read_line(std::string* line, double timeout_s) {
     double end = seconds_now() + timeout_s;
     char buf[4096];
     for (;;) {
-        if (out_ == nullptr) out_ = std::fopen(out_path_.c_str(), "r");
+        if (out_ == nullptr) out_ = std::fopen(out_path_.c_str(), "rb");
+        long at = out_ != nullptr ? std::ftell(out_) : 0;
         if (out_ != nullptr && std::fgets(buf, sizeof buf, out_) != nullptr) {
             partial_ += buf;
             if (!partial_.empty() && partial_.back() == '\n') {
@@ -102,7 +103,8 @@ bool EngineProcess::read_line(std::string* line, double timeout_s) {
             }
             continue;
         }
-        if (out_ != nullptr) std::clearerr(out_);
+        // Some C libraries keep the end of file once seen; a seek makes them read again.
+        if (out_ != nullptr) std::fseek(out_, at, SEEK_SET);
         if (seconds_now() >= end) return false;
         platform::sleep_ms(1);
     }
