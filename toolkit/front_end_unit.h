@@ -1,0 +1,115 @@
+// The per-unit state and services of the front-end toolkit.
+//
+// Every machine unit (and the ensemble, for the journal alone) needs its own copy of the
+// same machinery: program folder, journal path, input queue and reader thread, the three
+// flags, the two streams and the game record. It is written once, as this class, and each
+// unit owns one object of it (usually one static object per machine unit), so eight
+// machine units reuse the code without copying it and never touch each other's state.
+// The operations carry the names the units' code knows: input_queue_init,
+// input_queue_push, input_queue_pop, input_reader_thread, journal_write, uci_send,
+// crash_filter and game_record_move; the rules functions stay free functions (rules.h)
+// since they keep no state.
+//
+// Threads: the unit's main thread calls everything here but input_reader_thread, which
+// runs on the unit's reader thread. Besides the queue, the three flags are the only
+// state one thread writes while the other uses it; they are atomics. The streams, paths
+// and the game record belong to the main thread (the reader only reads machine_in and the
+// journal path).
+//
+// A full input queue (256 unread lines) never loses a line silently nor reorders lines:
+// the reader drops the new line and journals it ("file d'entree pleine"), after setting
+// the flags the line carries, so a "stop" still reaches a running search. Only the final
+// "quit" pushed at the end of the input waits for room, so the main always sees it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/crash.h"
+#include "platform/threads.h"
+#include "toolkit/game_record.h"
+#include "toolkit/input_queue.h"
+#include "toolkit/journal.h"
+#include "toolkit/rules.h"
+
+namespace toolkit {
+
+constexpr int uci_line_room = 2048;            // an output line: at most 2,047 characters
+constexpr std::size_t unit_stack_guarantee = 65536;
+
+// The unit's two text streams, connected by the ensemble before the unit's main starts.
+struct MachineStreams {
+    std::FILE* machine_out = nullptr;  // written only by uci_send
+    std::FILE* machine_in = nullptr;   // read only by the reader thread
+};
+
+class FrontEndUnit {
+public:
+    FrontEndUnit() = default;
+    FrontEndUnit(const FrontEndUnit&) = delete;
+    FrontEndUnit& operator=(const FrontEndUnit&) = delete;
+
+    char program_folder[program_folder_room] = ".";
+    Journal journal;  // journal.journal_path: empty means no journal
+    MachineStreams streams;
+    InputQueue queue;
+    std::atomic<std::int32_t> stop_flag{0};          // "stop" or end of input; cleared by "go"
+    std::atomic<std::int32_t> stop_or_quit_flag{0};  // "stop", "quit" or end of input; cleared by "go"
+    std::atomic<std::int32_t> go_infinite_flag{0};   // "go ... infinite"; cleared by other "go", uci_send
+    GameRecord record{};
+    char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
+    char reader_line[input_line_room] = "";  // the reader's line buffer
+
+    // Unit start, in the order every machine main follows:
+    //   find_program_folder(); ...the unit's own settings...; start_services("VIC_JOURNAL");
+    // start_services forms the journal path, makes machine_out unbuffered, asks the stack
+    // guarantee and installs the crash filter, then runs input_queue_init.
+    void find_program_folder();
+    void start_services(const char* journal_variable, platform::ThreadEntry reader = nullptr);
+
+    // The steps of start_services, for units that need them apart.
+    void form_journal_path(const char* journal_variable);
+    void install_crash_filter();
+
+    // Starts the reader thread (input_reader_thread, or a unit's own variant, which gets
+    // this unit as its argument) on machine_in. Returns 1 when it runs.
+    int input_queue_init(platform::ThreadEntry reader = nullptr);
+
+    // Queues one line (at most 8,191 bytes). Returns 1; when the queue is full the line
+    // is dropped with a journal line and 0 is returned.
+    int input_queue_push(const char* text);
+
+    // Waits for the next line, copies it into command and journals it as "< %s".
+    void input_queue_pop();
+
+    // The reader thread's body; argument is the FrontEndUnit. Returns 0 at end of input.
+    static unsigned input_reader_thread(void* unit);
+
+    // Journals one line (see Journal::journal_write).
+    [[gnu::format(printf, 2, 3)]] void journal_write(const char* format, ...);
+
+    // Writes one UCI line (cut to 2,047 characters) and a newline to machine_out, flushes
+    // it and journals it as "> %s". After "go infinite" a format beginning "bestmove" is
+    // held until "stop" or "quit" arrives (or the input ends), then the go-infinite flag
+    // is cleared.
+    [[gnu::format(printf, 2, 3)]] void uci_send(const char* format, ...);
+
+    // Appends a move to the unit's game record (game_record_move of game_record.h); a
+    // full record refuses it with a journal line and 0.
+    int game_record_move(const RulesMove* move);
+
+    // The unit's crash filter, installed process-wide by install_crash_filter: journals
+    // the crash line and returns 0 so that the system's handling ends the process.
+    // context is the FrontEndUnit.
+    static int crash_filter(const platform::CrashInfo& crash, void* context);
+
+    // Waits for the reader thread to end (it ends after the input ends). For orderly
+    // teardown in tests; units in the engine never join it.
+    void input_reader_join();
+
+private:
+    platform::ThreadHandle reader_thread_;
+};
+
+}  // namespace toolkit
