@@ -154,12 +154,12 @@ void form_journal(Ensemble& ens) {
     long length = platform::env_get("BRISEL_JOURNAL", value, sizeof value);
     JournalPathForm form;
     if (length >= static_cast<long>(sizeof value)) {
-        form = ens_form_journal_path(nullptr, ens.ens_exe_dir, ens.pid, ens.ens_journal_path,
-                                     sizeof ens.ens_journal_path);
+        form = ens_form_journal_path(nullptr, ens.ens_exe_dir, ens.pid, ens.journal.journal_path,
+                                     sizeof ens.journal.journal_path);
         form = JournalPathForm::variable_too_long;
     } else {
         form = ens_form_journal_path(length >= 0 ? value : nullptr, ens.ens_exe_dir, ens.pid,
-                                     ens.ens_journal_path, sizeof ens.ens_journal_path);
+                                     ens.journal.journal_path, sizeof ens.journal.journal_path);
     }
     if (form == JournalPathForm::variable_too_long)
         ens_journal(ens, "BRISEL_JOURNAL trop long (%ld caracteres), journal par defaut", length);

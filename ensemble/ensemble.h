@@ -9,6 +9,7 @@
 #include "ensemble/line_queue.h"
 #include "ensemble/machine_table.h"
 #include "ensemble/settings.h"
+#include "toolkit/journal.h"
 
 namespace brisel::ensemble {
 
@@ -42,7 +43,7 @@ struct Ensemble {
 
     char ens_exe_path[kPathRoom] = {};
     char ens_exe_dir[kPathRoom] = {};
-    char ens_journal_path[kPathRoom] = {};
+    toolkit::Journal journal;  // its journal_path is the ensemble's journal file
     double ens_target_seconds = kTargetDefault;
     double ens_speed = 1.0;
     char ens_position_line[kPositionRoom] = "position startpos";
@@ -102,7 +103,7 @@ void ens_machine_send(MachineEntry& entry, const char* format, ...)
     ;
 
 // Appends one time-stamped line to the ensemble's journal; nothing while its path is empty.
-void ens_journal(const Ensemble& ens, const char* format, ...)
+void ens_journal(Ensemble& ens, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
 #endif

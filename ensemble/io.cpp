@@ -7,7 +7,6 @@
 
 #include "ensemble/ensemble.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/process.h"
 
 namespace brisel::ensemble {
@@ -30,18 +29,6 @@ void write_to_stdout(void*, const char* line) {
     std::fflush(stdout);
 }
 
-void vjournal(const Ensemble& ens, const char* format, std::va_list args) {
-    if (ens.ens_journal_path[0] == '\0') return;
-    char line[2048];
-    int hour = 0, minute = 0, second = 0;
-    platform::local_time(&hour, &minute, &second);
-    int prefix = std::snprintf(line, sizeof line, "%02d:%02d:%02d ", hour, minute, second);
-    if (prefix < 0) return;
-    // Time stamp and text together at most 2,046 characters: the text is cut there.
-    std::vsnprintf(line + prefix, sizeof line - 1 - static_cast<std::size_t>(prefix), format, args);
-    platform::append_line_to_file(ens.ens_journal_path, line, std::strlen(line));
-}
-
 }  // namespace
 
 UciSink ens_stdout_sink() {
@@ -50,10 +37,10 @@ UciSink ens_stdout_sink() {
     return sink;
 }
 
-void ens_journal(const Ensemble& ens, const char* format, ...) {
+void ens_journal(Ensemble& ens, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    vjournal(ens, format, args);
+    ens.journal.journal_write_list(format, args);
     va_end(args);
 }
 

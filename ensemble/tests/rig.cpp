@@ -100,9 +100,9 @@ Rig::Rig(const bool* present) : capture_(new Capture) {
     std::string dir = ::testing::TempDir();
     std::snprintf(ens_->ens_exe_dir, sizeof ens_->ens_exe_dir, "%s", dir.c_str());
     std::snprintf(ens_->ens_exe_path, sizeof ens_->ens_exe_path, "%s/brisel", dir.c_str());
-    std::snprintf(ens_->ens_journal_path, sizeof ens_->ens_journal_path, "%s/rig_%s_%s.txt",
+    std::snprintf(ens_->journal.journal_path, sizeof ens_->journal.journal_path, "%s/rig_%s_%s.txt",
                   dir.c_str(), info ? info->test_suite_name() : "x", info ? info->name() : "y");
-    std::remove(ens_->ens_journal_path);
+    std::remove(ens_->journal.journal_path);
 }
 
 Rig::~Rig() {
@@ -138,7 +138,7 @@ void Rig::clear_output() {
 
 std::vector<std::string> Rig::journal() const {
     std::vector<std::string> lines;
-    std::ifstream in(ens_->ens_journal_path);
+    std::ifstream in(ens_->journal.journal_path);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
