@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ensemble/ensemble.h"
-#include "ensemble/tests/standin_machines.h"
+#include "ensemble/standin/standin_machines.h"
 
 namespace brisel::ensemble::testing {
 

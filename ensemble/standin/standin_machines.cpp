@@ -1,4 +1,4 @@
-#include "ensemble/tests/standin_machines.h"
+#include "ensemble/standin/standin_machines.h"
 
 #include <cstdio>
 #include <cstring>
