@@ -1,0 +1,110 @@
+# User-supplied firmware images, one declaration per machine.
+#
+#   brisel_firmware(<unit>
+#     MACHINE "Conchess Plymate Victoria"
+#     FILES victoria.bin            one or more files, joined in order into one image
+#     SIZES 32768                   the size of each file, in bytes
+#     BASE 0x8000                   emulated address of the image's first byte
+#     FACTS "label|address|bytes"   identity facts: bytes expected at emulated addresses
+#     DIGEST_BASIS 0x...            the unit's own FNV-1a offset basis
+#     [DIGEST_FORM final|before-last]   [DIGEST_RANGE first last])
+#
+# Creates the library firmware_<unit>, which defines brisel::firmware::<unit>() (declared
+# with BRISEL_DECLARE_FIRMWARE in machines/common/firmware_image.h). When every file is in
+# BRISEL_ROM_DIR, romingest checks it at build time (a wrong image fails the build with a
+# message naming the machine and what differs) and embeds it; otherwise the accessor returns
+# an absent image and the unit builds without firmware. BRISEL_FIRMWARE_<UNIT>_PRESENT is
+# set in the caller's scope to ON or OFF.
+function(brisel_firmware unit)
+  cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
+  list(LENGTH F_FILES nfiles)
+  list(LENGTH F_SIZES nsizes)
+  if(nfiles EQUAL 0 OR NOT nfiles EQUAL nsizes OR NOT F_MACHINE OR NOT DEFINED F_BASE OR NOT F_DIGEST_BASIS)
+    message(FATAL_ERROR "brisel_firmware(${unit}): MACHINE, FILES, SIZES (one per file), BASE and DIGEST_BASIS are required")
+  endif()
+  if(NOT F_DIGEST_FORM)
+    set(F_DIGEST_FORM final)
+  endif()
+
+  set(out_dir "${CMAKE_BINARY_DIR}/generated/firmware")
+  set(source "${out_dir}/${unit}_image.cpp")
+  string(TOUPPER "${unit}" UNIT)
+
+  set(present ON)
+  set(file_args "")
+  set(file_paths "")
+  set(names "")
+  foreach(name size IN ZIP_LISTS F_FILES F_SIZES)
+    set(path "${BRISEL_ROM_DIR}/${name}")
+    if(NOT EXISTS "${path}")
+      set(present OFF)
+    endif()
+    list(APPEND file_args --file "${name}" "${path}" "${size}")
+    list(APPEND file_paths "${path}")
+    if(names)
+      string(APPEND names " + ")
+    endif()
+    string(APPEND names "${name}")
+  endforeach()
+  # A file put into (or taken out of) the ROM folder re-runs the configuration.
+  if(EXISTS "${BRISEL_ROM_DIR}")
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${BRISEL_ROM_DIR}")
+  endif()
+
+  if(present)
+    set(fact_args "")
+    foreach(fact IN LISTS F_FACTS)
+      list(APPEND fact_args --fact "${fact}")
+    endforeach()
+    set(range_args "")
+    if(F_DIGEST_RANGE)
+      list(GET F_DIGEST_RANGE 0 first)
+      list(GET F_DIGEST_RANGE 1 last)
+      set(range_args --digest-range ${first} ${last})
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+      set(tool "${BRISEL_HOST_TOOLS_DIR}/romingest/romingest${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+      if(NOT BRISEL_HOST_TOOLS_DIR OR NOT EXISTS "${tool}")
+        message(FATAL_ERROR "The firmware image of ${F_MACHINE} is present, and a cross build needs the "
+                            "host-built romingest: build natively first and set BRISEL_HOST_TOOLS_DIR "
+                            "to that build's tools folder (looked for ${tool}).")
+      endif()
+      set(tool_dep "${tool}")
+    else()
+      set(tool "$<TARGET_FILE:romingest>")
+      set(tool_dep romingest)
+    endif()
+    add_custom_command(
+      OUTPUT "${source}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
+      COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
+              ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
+              ${range_args} --output "${source}"
+      DEPENDS ${file_paths} ${tool_dep}
+      COMMENT "Checking the ${F_MACHINE} firmware image (${names})"
+      VERBATIM)
+    message(STATUS "Firmware of ${F_MACHINE}: ${names} found in ${BRISEL_ROM_DIR}, checked and built in by the build")
+  else()
+    set(total 0)
+    foreach(size IN LISTS F_SIZES)
+      math(EXPR total "${total} + ${size}")
+    endforeach()
+    file(CONFIGURE OUTPUT "${source}" CONTENT
+"// The ${F_MACHINE} firmware (${names}) was not in the ROM folder at build time: absent.
+#include \"machines/common/firmware_image.h\"
+
+namespace brisel::firmware {
+
+const brisel::machines::FirmwareImage& ${unit}() {
+    static const brisel::machines::FirmwareImage image{nullptr, 0, 0, \"${names}\", \"${F_MACHINE}\", ${total}};
+    return image;
+}
+
+}  // namespace brisel::firmware
+")
+    message(STATUS "Firmware of ${F_MACHINE}: ${names} not in ${BRISEL_ROM_DIR}, machine built as absent")
+  endif()
+
+  brisel_library(firmware_${unit} "${source}")
+  set(BRISEL_FIRMWARE_${UNIT}_PRESENT ${present} PARENT_SCOPE)
+endfunction()

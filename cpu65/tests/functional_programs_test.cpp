@@ -1,0 +1,70 @@
+// The public 6502 and 65C02 functional test programs, run on a flat-RAM machine.
+// Each failed check traps in a jump or branch to itself; success is a trap at a
+// known address.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cpu65/core.h"
+#include "cpu65/tests/test_machines.h"
+
+namespace cpu65::test {
+namespace {
+
+bool load_image(const std::string& name, std::vector<uint8_t>& memory) {
+  std::ifstream in(std::string(BRISEL_TESTDATA_DIR) + "/6502/" + name, std::ios::binary);
+  if (!in) return false;
+  memory.assign(0x10000, 0);
+  in.read(reinterpret_cast<char*>(memory.data()), 0x10000);
+  return in.gcount() == 0x10000;
+}
+
+struct ProgramRun {
+  uint16_t trap_pc = 0;
+  uint64_t cycles = 0;
+  bool trapped = false;
+};
+
+// Runs from 0x0400 until an instruction leaves PC where it was, or the cycle limit.
+ProgramRun run_program(std::vector<uint8_t>& memory, uint64_t cycle_limit) {
+  Cpu65Core<FlatBus> core{FlatBus{memory.data()}};
+  core.cpu.PC = 0x0400;
+  core.cpu.S = 0xFF;
+  core.cpu.P = 0x34;
+  ProgramRun run;
+  while (core.cpu.cycles < cycle_limit) {
+    const uint16_t pc = core.cpu.PC;
+    core.cpu65_interpret();
+    if (core.cpu.PC == pc) {
+      run.trapped = true;
+      break;
+    }
+  }
+  run.trap_pc = core.cpu.PC;
+  run.cycles = core.cpu.cycles;
+  return run;
+}
+
+TEST(FunctionalPrograms, Nmos6502FunctionalTestReachesSuccess) {
+  std::vector<uint8_t> memory;
+  if (!load_image("6502_functional_test.bin", memory))
+    GTEST_SKIP() << "6502_functional_test.bin not found under " << BRISEL_TESTDATA_DIR;
+  const ProgramRun run = run_program(memory, 400'000'000);
+  ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
+  EXPECT_EQ(run.trap_pc, 0x3469) << "trapped at a failed check, see the listing";
+}
+
+TEST(FunctionalPrograms, Cmos65C02ExtendedOpcodesTestReachesSuccess) {
+  std::vector<uint8_t> memory;
+  if (!load_image("65C02_extended_opcodes_test.bin", memory))
+    GTEST_SKIP() << "65C02_extended_opcodes_test.bin not found under " << BRISEL_TESTDATA_DIR;
+  const ProgramRun run = run_program(memory, 400'000'000);
+  ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
+  EXPECT_EQ(run.trap_pc, 0x24F1) << "trapped at a failed check, see the listing";
+}
+
+}  // namespace
+}  // namespace cpu65::test

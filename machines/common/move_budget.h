@@ -1,0 +1,24 @@
+// The move budget of a "go" command, in seconds, from its arguments (after "go", without
+// any "ponder") and the side to move.
+//
+//   one argument: 86,400 for "infinite", else 5; none: 5
+//   pairs name/value (values count only as whole 32-bit decimal integers):
+//     movetime t >= 0        max(t/1000 - 0.1, 0.05)
+//     else "infinite"        86,400
+//     else wtime/btime T     max(min(0.8 I/1000 + (T/1000)/D, 0.4 T/1000) - 0.1, 0.05)
+//                            with I = winc/binc, D = movestogo or 30 when 0
+//     else                   5
+#pragma once
+
+namespace brisel::machines {
+
+inline constexpr double kInfiniteBudget = 86400.0;
+inline constexpr double kDefaultBudget = 5.0;
+
+double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move);
+
+// Collects the arguments after "go" (tokens[1..]), leaving out every "ponder"; at most
+// `room` of them. Returns their number.
+int go_arguments(char* const* tokens, int token_count, const char** args, int room);
+
+}  // namespace brisel::machines

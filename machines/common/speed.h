@@ -1,0 +1,27 @@
+// The "Vitesse" speed factor of a machine unit: 0 means as fast as possible; above 0,
+// machine seconds divided by the factor are paced against real seconds.
+//
+// Factors outside [kMinSpeed, kMaxSpeed] are brought back into it: below the range a
+// machine second would take minutes of real time, above it no emulation can keep pace.
+#pragma once
+
+namespace brisel::machines {
+
+inline constexpr double kMinSpeed = 0.1;
+inline constexpr double kMaxSpeed = 1000.0;
+
+struct SpeedSetting {
+    double factor;   // 0 = maximum
+    bool clamped;    // the value asked for was outside the range
+    double asked;    // the value read, before clamping
+};
+
+// A "setoption ... Vitesse value" value: "max" or "maximum" give 0; otherwise one leading
+// "x" or "X" is skipped and the rest read as a decimal number; a number not above 0 (or
+// none) gives 0.
+SpeedSetting speed_from_option(const char* value);
+
+// An environment value (VIC_VITESSE and the like): a plain decimal number.
+SpeedSetting speed_from_number_text(const char* text);
+
+}  // namespace brisel::machines

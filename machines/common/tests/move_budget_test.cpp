@@ -1,0 +1,57 @@
+#include "machines/common/move_budget.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machines/common/tokens.h"
+
+namespace brisel::machines {
+namespace {
+
+double budget_of(const std::string& go_line, bool white = true) {
+    std::vector<char> line(go_line.begin(), go_line.end());
+    line.push_back('\0');
+    char* tokens[200];
+    const int n = split_tokens(line.data(), tokens, 200);
+    const char* args[64];
+    const int count = go_arguments(tokens, n, args, 64);
+    return move_budget_seconds(args, count, white);
+}
+
+TEST(MoveBudget, TableOfGoLines) {
+    struct Case { const char* line; bool white; double seconds; };
+    const Case cases[] = {
+        {"go", true, 5.0},
+        {"go depth 5x", true, 5.0},
+        {"go infinite", true, 86400.0},
+        {"go movetime 0", true, 0.05},
+        {"go movetime 1000", true, 0.9},
+        {"go wtime 60000 btime 60000", true, 1.9},
+        {"go wtime 60000 btime 60000 winc 2000", true, 3.5},
+        {"go wtime 60000 btime 60000 movestogo 0", true, 1.9},
+        {"go wtime 100 btime 60000", true, 0.05},
+        {"go wtime 60000 btime 30000", false, 0.9},
+        {"go wtime 60000 btime 60000 movestogo 10", true, 5.9},
+        {"go ponder movetime 1000", true, 0.9},
+        {"go movetime ponder 1000", true, 0.9},
+        {"go infinite wtime 1000 btime 1000", true, 86400.0},
+        {"go movetime 12x", true, 5.0},
+        {"go movetime 99999999999", true, 5.0},
+        {"go wtime 60000 movetime 500", true, 0.4},
+        {"go movetime 500 movetime 2000", true, 1.9},
+        {"go movetime 1000 depth", true, 0.9},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(budget_of(c.line, c.white), c.seconds, 1e-9) << c.line;
+}
+
+TEST(MoveBudget, AtMost64ArgumentsAreKept) {
+    std::string line = "go";
+    for (int i = 0; i < 40; ++i) line += " depth 1";
+    line += " movetime 1000";  // beyond the 64 kept arguments
+    EXPECT_NEAR(budget_of(line), 5.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace brisel::machines

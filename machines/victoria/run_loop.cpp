@@ -1,0 +1,77 @@
+#include "machines/victoria/run_loop.h"
+
+#include <array>
+
+#include "cpu65/handler_runtime.h"
+#include "machines/victoria/machine.h"
+
+namespace brisel::victoria {
+namespace {
+
+// What the handler-table run-time needs of this unit.
+struct VicRunUnit {
+    using Block = cpu65::MachineBlock;
+    static cpu65::Cpu65Block& cpu() { return vic_machine().core.cpu; }
+    static Block& block() { return vic_machine().block; }
+    static cpu65::HandlerRunGlobals& run_globals() { return vic_machine().run; }
+    static const cpu65::HandlerFn* handler_table(int);
+    static int run_loop() { return vic_run_loop(); }
+    static int first_step() { return vic_interp_first(); }
+    static constexpr bool kFirstHandlerFromCopy = true;
+};
+
+using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
+
+// The static HandlerTable. No translated firmware is built in yet, so every address holds
+// the untranslated-PC stub and the interpreter runs every instruction.
+const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
+    static const std::array<cpu65::HandlerFn, cpu65::kAddressSpace> table = [] {
+        std::array<cpu65::HandlerFn, cpu65::kAddressSpace> t{};
+        t.fill(&Runtime::cpu65_untranslated_stub);
+        return t;
+    }();
+    return table.data();
+}
+
+}  // namespace
+
+int vic_run_loop() {
+    VicMachine& m = vic_machine();
+    cpu65::Cpu65Block& cpu = m.core.cpu;
+    const cpu65::HandlerFn untranslated = &Runtime::cpu65_untranslated_stub;
+    if (cpu.cycles >= m.run.target) return 0;
+    for (;;) {
+        bool interrupt_test = m.block.irq_pending != 0;
+        if (cpu.cycles >= m.next_tick) {
+            m.block.irq_pending = 1;
+            ++m.tick_count;
+            m.next_tick = m.tick_count << kTickShift;
+            interrupt_test = true;
+        }
+        if (interrupt_test && (cpu.P & cpu65::kFlagI) == 0) {
+            m.core.cpu65_irq();
+        } else {
+            m.run.deadline = m.run.target < m.next_tick ? m.run.target : m.next_tick;
+            m.block.exit_request = 0;
+            if (m.block.table_copy[cpu.PC] != untranslated) return 1;
+            ++m.passage_counter;
+            ++m.instruction_counter;
+            if (cpu.PC == kHookPc) ++m.node_counter;
+            m.core.cpu65_interpret();
+        }
+        if (cpu.cycles >= m.run.target) return 0;
+    }
+}
+
+int vic_interp_first() {
+    VicMachine& m = vic_machine();
+    if (m.core.cpu.PC == kHookPc) ++m.node_counter;
+    m.core.cpu65_interpret();
+    return vic_run_loop();
+}
+
+void vic_run_until(uint64_t target) { Runtime::cpu65_run_until(target); }
+
+void vic_run_for(uint64_t cycles) { vic_run_until(vic_machine().core.cpu.cycles + cycles); }
+
+}  // namespace brisel::victoria

@@ -1,0 +1,125 @@
+#include "machines/victoria/tests/uci_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "machines/victoria/firmware.h"
+#include "machines/victoria/unit.h"
+#include "platform/pipes.h"
+#include "platform/process.h"
+
+namespace brisel::victoria::test {
+namespace {
+
+std::atomic<int> g_session_number{0};
+
+}  // namespace
+
+UciSession::UciSession(const uint8_t* firmware, const std::vector<std::string>& environment) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    journal_path_ = ::testing::TempDir() + "victoria_" + (info ? info->name() : "session") + "_" +
+                    std::to_string(g_session_number++) + ".txt";
+    std::remove(journal_path_.c_str());
+    platform::env_set("VIC_JOURNAL", journal_path_.c_str());
+    platform::env_set("VIC_VITESSE", "");
+    for (const std::string& setting : environment) {
+        const size_t eq = setting.find('=');
+        platform::env_set(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
+    }
+    vic_install_stand_in_firmware(firmware);
+    if (!platform::open_pipe(&unit_in_, &to_unit_) || !platform::open_pipe(&from_unit_, &unit_out_)) {
+        ADD_FAILURE() << "cannot open the pipes";
+        return;
+    }
+    const brisel::machines::UnitInterface& unit = victoria_unit();
+    *unit.machine_in = unit_in_;
+    *unit.machine_out = unit_out_;
+    reader_ = std::thread([this] { read_output(); });
+    main_ = std::thread([&unit] {
+        char name[] = "victoria";
+        char* argv[] = {name, nullptr};
+        unit.main(1, argv);
+    });
+}
+
+UciSession::~UciSession() { finish(); }
+
+void UciSession::send(const std::string& line) {
+    if (to_unit_ == nullptr) return;
+    std::fputs((line + "\n").c_str(), to_unit_);
+    std::fflush(to_unit_);
+}
+
+void UciSession::read_output() {
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, from_unit_) != nullptr) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::lock_guard<std::mutex> hold(mutex_);
+        lines_.push_back(line);
+        arrived_.notify_all();
+    }
+}
+
+std::string UciSession::wait_for(const std::string& prefix, double seconds) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        for (; taken_ < lines_.size(); ++taken_) {
+            if (lines_[taken_].rfind(prefix, 0) == 0) return lines_[taken_++];
+        }
+        if (arrived_.wait_until(hold, deadline) == std::cv_status::timeout) {
+            for (; taken_ < lines_.size(); ++taken_) {
+                if (lines_[taken_].rfind(prefix, 0) == 0) return lines_[taken_++];
+            }
+            return "";
+        }
+    }
+}
+
+std::vector<std::string> UciSession::received() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return lines_;
+}
+
+void UciSession::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (to_unit_) std::fclose(to_unit_);
+    to_unit_ = nullptr;
+    if (main_.joinable()) main_.join();
+    if (unit_out_) std::fclose(unit_out_);
+    if (reader_.joinable()) reader_.join();
+    if (from_unit_) std::fclose(from_unit_);
+    if (unit_in_) std::fclose(unit_in_);
+    unit_out_ = from_unit_ = unit_in_ = nullptr;
+    const brisel::machines::UnitInterface& unit = victoria_unit();
+    *unit.machine_in = nullptr;
+    *unit.machine_out = nullptr;
+    vic_install_stand_in_firmware(nullptr);
+}
+
+std::string UciSession::journal() const {
+    std::ifstream in(journal_path_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string lines = text.str();  // journal lines end in "\r\n" on Windows
+    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+    return lines;
+}
+
+bool UciSession::wait_journal(const std::string& text, double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (journal().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace brisel::victoria::test

@@ -1,0 +1,61 @@
+// One run of the Victoria unit's main on a pair of pipes, driven by a test as the ensemble
+// drives it: lines are sent to its input stream and its answers collected from its output
+// stream; its journal goes to a file of the session's own.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brisel::victoria::test {
+
+// The stand-in firmware images, assembled from standin.s (see its header).
+extern const uint8_t kStandIn0[32768];  // moves on Stop
+extern const uint8_t kStandIn1[32768];  // never searches
+extern const uint8_t kStandIn2[32768];  // moves at once, no node
+extern const uint8_t kStandIn3[32768];  // also moves by itself after a few thousand nodes
+
+class UciSession {
+public:
+    // Starts the unit's main with `firmware` in place of the built-in image (null: the
+    // built-in one, absent in these builds). Extra environment settings as NAME=VALUE.
+    explicit UciSession(const uint8_t* firmware, const std::vector<std::string>& environment = {});
+    ~UciSession();
+
+    void send(const std::string& line);
+    // Waits until a line beginning with prefix arrives after the ones already taken by
+    // earlier waits; returns it, or "" after `seconds`.
+    std::string wait_for(const std::string& prefix, double seconds = 300);
+    // Every line received so far.
+    std::vector<std::string> received();
+    // Ends the input (the unit's main then returns) and waits for the threads.
+    void finish();
+
+    // The journal's text, with "\n" line ends whatever the system writes.
+    std::string journal() const;
+    // Waits until the journal holds the text; false after `seconds`.
+    bool wait_journal(const std::string& text, double seconds = 300) const;
+    const std::string& journal_path() const { return journal_path_; }
+
+private:
+    void read_output();
+
+    std::FILE* to_unit_ = nullptr;
+    std::FILE* unit_in_ = nullptr;
+    std::FILE* unit_out_ = nullptr;
+    std::FILE* from_unit_ = nullptr;
+    std::thread main_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> lines_;
+    size_t taken_ = 0;
+    bool finished_ = false;
+    std::string journal_path_;
+};
+
+}  // namespace brisel::victoria::test
