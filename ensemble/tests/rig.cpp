@@ -43,6 +43,21 @@ std::vector<Ensemble*>& kept() {
     return *ensembles;
 }
 
+// Fresh journal variables for every rig, so each start meets them unset.
+void give_fresh_journal_vars(Ensemble& ens) {
+    static auto* names = new std::deque<std::string>;  // never moves its texts
+    static int rigs = 0;
+    ++rigs;
+    const char* vars[kMachineCount];
+    for (int i = 0; i < kMachineCount; ++i)
+        names->push_back("BRISEL_TEST_" + std::to_string(rigs) + "_" + ens.machine_table[i].journal_var);
+    for (int i = 0; i < kMachineCount; ++i) {
+        vars[i] = (*names)[names->size() - kMachineCount + static_cast<std::size_t>(i)].c_str();
+        ens.machine_table[i].journal_var = vars[i];
+    }
+    standin::set_journal_vars(vars);
+}
+
 }  // namespace
 
 struct Capture {
@@ -73,6 +88,12 @@ Rig::Rig(const bool* present) : capture_(new Capture) {
     const machines::UnitInterface* units[kMachineCount];
     for (int i = 0; i < kMachineCount; ++i)
         units[i] = present == nullptr || present[i] ? standin::unit(i) : nullptr;
+    set_up(units, true);
+}
+
+Rig::Rig(const machines::UnitInterface* const* units) : capture_(new Capture) { set_up(units, false); }
+
+void Rig::set_up(const machines::UnitInterface* const* units, bool fresh_journal_vars) {
     ens_ = ens_create(units);
     kept().push_back(ens_);
     ens_->out.write_line = capture_line;
@@ -82,20 +103,7 @@ Rig::Rig(const bool* present) : capture_(new Capture) {
     ens_->uciok_wait_seconds = 5.0;
     ens_->readyok_wait_seconds = 5.0;
     ens_->pid = 4242;
-    // Fresh journal variables for every rig, so each start meets them unset.
-    static std::deque<std::string>* names = new std::deque<std::string>;  // never moves its texts
-    static int rigs = 0;
-    ++rigs;
-    const char* vars[kMachineCount];
-    for (int i = 0; i < kMachineCount; ++i) {
-        names->push_back("BRISEL_TEST_" + std::to_string(rigs) + "_" +
-                         ens_->machine_table[i].journal_var);
-    }
-    for (int i = 0; i < kMachineCount; ++i) {
-        vars[i] = (*names)[names->size() - kMachineCount + static_cast<std::size_t>(i)].c_str();
-        ens_->machine_table[i].journal_var = vars[i];
-    }
-    standin::set_journal_vars(vars);
+    if (fresh_journal_vars) give_fresh_journal_vars(*ens_);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string dir = ::testing::TempDir();
     std::snprintf(ens_->ens_exe_dir, sizeof ens_->ens_exe_dir, "%s", dir.c_str());

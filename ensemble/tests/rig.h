@@ -27,6 +27,8 @@ class Rig {
 public:
     // Units: a stand-in per slot, or null (not built) where present[i] is false.
     explicit Rig(const bool* present = nullptr);
+    // Units given whole (null: not built); journal variables keep their table names.
+    explicit Rig(const machines::UnitInterface* const* units);
     ~Rig();
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -44,6 +46,7 @@ public:
     std::string last_bestmove() const;
 
 private:
+    void set_up(const machines::UnitInterface* const* units, bool fresh_journal_vars);
     Ensemble* ens_;
     struct Capture* capture_;
 };
