@@ -34,6 +34,11 @@ struct MachineThreadArgs {
     LineQueue* queue = nullptr;
     int (*main)(int, char**) = nullptr;
     char* argv[2] = {nullptr, nullptr};
+    // Set when the thread ends: the reader at the end of the machine's output, the other
+    // when the machine's main returns. Nothing in the engine waits for them; a test that
+    // ends its machines waits for them before it closes their streams.
+    std::atomic<int> reader_done{0};
+    std::atomic<int> main_done{0};
 };
 
 // The ensemble's state. Its machine threads use it until the process ends, so an instance

@@ -24,12 +24,14 @@ unsigned ens_machine_reader_thread(void* argument) {
         if (line[0] == '\0') continue;
         push_line(*args->queue, line, FullQueue::wait);
     }
+    args->reader_done.store(1);
     return 0;
 }
 
 unsigned ens_machine_thread(void* argument) {
     auto* args = static_cast<MachineThreadArgs*>(argument);
     args->main(1, args->argv);
+    args->main_done.store(1);
     return 0;
 }
 

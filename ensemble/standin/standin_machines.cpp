@@ -24,9 +24,11 @@ const char* g_journal_vars[kSlots] = {"FA_JOURNAL",  "MM4_JOURNAL", "VARLO_JOURN
                                       "AMS_JOURNAL", "VIC_JOURNAL", "MOD_JOURNAL",
                                       "COR_JOURNAL", "PAREX_JOURNAL"};
 
-void note(int slot, const char* line) {
+// Notes a line received by the stand-in of the given start; a stand-in of an earlier
+// start (its ensemble gone, its thread still running) notes nothing.
+void note(int slot, int start, const char* line) {
     std::lock_guard<std::mutex> hold(g_lock);
-    g_records[slot].received.emplace_back(line);
+    if (g_records[slot].starts == start) g_records[slot].received.emplace_back(line);
 }
 
 void say(std::FILE* out, const char* format, const char* text = "") {
@@ -49,7 +51,7 @@ std::string choose(const Script& s, const std::string& position, int go_count) {
     return text;
 }
 
-void note_start(int slot) {
+int note_start(int slot) {
     std::lock_guard<std::mutex> hold(g_lock);
     Record& r = g_records[slot];
     int starts = r.starts + 1;
@@ -61,10 +63,11 @@ void note_start(int slot) {
     r.every_journal_set = true;
     for (int i = 0; i < kSlots; ++i)
         r.every_journal_set &= platform::env_get(g_journal_vars[i], value, sizeof value) >= 0;
+    return starts;
 }
 
 int run(int slot) {
-    note_start(slot);
+    int start = note_start(slot);
     std::FILE* in = g_in[slot];
     std::FILE* out = g_out[slot];
     Script s;
@@ -79,7 +82,7 @@ int run(int slot) {
     char line[8192];
     while (std::fgets(line, sizeof line, in) != nullptr) {
         ens_trim_line(line);
-        note(slot, line);
+        note(slot, start, line);
         if (std::strcmp(line, "uci") == 0) {
             if (!s.answers_uci) continue;
             std::fprintf(out, "id name Stand-in %d\nid author tests\n", slot + 1);
@@ -117,8 +120,7 @@ int run(int slot) {
             say(out, "bestmove %s", pending_move.c_str());
         }
     }
-    std::fclose(out);
-    return 0;
+    return 0;  // its streams are closed by whoever ends it, once its thread is done
 }
 
 template <int N>

@@ -11,6 +11,7 @@
 
 #include "ensemble/command_loop.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 
 namespace brisel::ensemble::testing {
 
@@ -113,11 +114,35 @@ void Rig::set_up(const machines::UnitInterface* const* units, bool fresh_journal
     std::remove(ens_->journal.journal_path);
 }
 
+namespace {
+
+bool wait_flag(const std::atomic<int>& flag, int timeout_ms) {
+    for (int waited = 0; flag.load() == 0; waited += 2) {
+        if (waited >= timeout_ms) return false;
+        platform::sleep_ms(2);
+    }
+    return true;
+}
+
+}  // namespace
+
 Rig::~Rig() {
-    // Ends the stand-ins: their input ends, they close their output, the readers end.
-    for (MachineEntry& e : ens_->machine_table) {
-        if (e.to_machine != nullptr) std::fclose(e.to_machine);
+    // Ends the machines: their input ends, so their mains return; each stream is closed
+    // only once no thread uses it any more (the tests start many machines, more than the
+    // C library has streams for when none is ever closed).
+    for (int i = 0; i < kMachineCount; ++i) {
+        MachineEntry& e = ens_->machine_table[i];
+        if (e.to_machine == nullptr) continue;
+        std::fclose(e.to_machine);
         e.to_machine = nullptr;
+        MachineThreadArgs& threads = ens_->machine_threads[i];
+        if (!wait_flag(threads.main_done, 5000)) continue;  // still busy: left as it is
+        std::fclose(*e.in_stream);
+        std::fclose(*e.out_stream);
+        *e.in_stream = nullptr;
+        *e.out_stream = nullptr;
+        if (wait_flag(threads.reader_done, 5000)) std::fclose(ens_->ens_from_machine[i]);
+        ens_->ens_from_machine[i] = nullptr;
     }
     ens_->out.write_line = nullptr;
     delete capture_;
