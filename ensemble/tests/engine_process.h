@@ -16,8 +16,10 @@ std::string scratch_path(const std::string& name);
 
 class EngineProcess {
 public:
-    // Starts the engine with BRISEL_JOURNAL set to journal_path (empty: unset).
-    EngineProcess(const std::string& name, const std::string& journal_path);
+    // Starts the engine with BRISEL_JOURNAL set to journal_path (empty: left as it is) and
+    // BRISEL_CIBLE set to target (null: left as it is).
+    EngineProcess(const std::string& name, const std::string& journal_path,
+                  const char* target = nullptr);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

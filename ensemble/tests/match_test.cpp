@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ensemble/tests/engine_process.h"
+#include "platform/process.h"
 #include "toolkit/rules.h"
 
 namespace brisel::ensemble {
@@ -232,6 +233,33 @@ TEST(Match, BadInputNeverEndsTheEngine) {
     e.send("quit");
     EXPECT_EQ(e.finish(), 0);
     EXPECT_TRUE(file_lines(journal).size() > 10);
+}
+
+// BRISEL_CIBLE gives the target within the option's range, or is refused, with a journal
+// line either way.
+TEST(Match, TargetFromTheEnvironmentStaysInRange) {
+    struct Case { const char* value; const char* announced; const char* journal; } cases[] = {
+        {"30", "default 30 ", nullptr},
+        {"3", "default 5 ", "BRISEL_CIBLE 3 hors des bornes (5 a 600), 5 s retenu"},
+        {"1000", "default 600 ", "BRISEL_CIBLE 1000 hors des bornes (5 a 600), 600 s retenu"},
+        {"inf", "default 15 ", "BRISEL_CIBLE refuse : inf n'est pas un nombre, 15 s garde"},
+        {"abc", "default 15 ", "BRISEL_CIBLE refuse : abc n'est pas un nombre, 15 s garde"},
+    };
+    for (const auto& c : cases) {
+        std::string journal = scratch_path(std::string("target_") + c.value + ".txt");
+        EngineProcess e(std::string("target_") + c.value, journal, c.value);
+        e.send("uci");
+        std::string option;
+        EXPECT_TRUE(e.wait_for("option name TempsCible", 30, &option)) << c.value;
+        EXPECT_NE(option.find(c.announced), std::string::npos) << option;
+        e.send("quit");
+        EXPECT_EQ(e.finish(), 0);
+        bool found = c.journal == nullptr;
+        for (const std::string& l : file_lines(journal))
+            found |= c.journal != nullptr && l.find(c.journal) != std::string::npos;
+        EXPECT_TRUE(found) << c.value;
+    }
+    platform::env_set("BRISEL_CIBLE", "15");
 }
 
 // "quit" read while a move runs ends the process at once, cleanly; so does the end of input.
