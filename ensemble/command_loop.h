@@ -1,6 +1,6 @@
 #pragma once
-// The ensemble's command loop: the process start, the standard-input reader and the
-// dispatch of each received command.
+// The ensemble's command loop: the dispatch of each received command (command_loop.cpp),
+// the standard-input reader and the process start (process_start.cpp).
 #include "ensemble/ensemble.h"
 
 namespace brisel::ensemble {
