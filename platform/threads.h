@@ -70,7 +70,7 @@ public:
     int wait_for(int milliseconds);
 
 private:
-    alignas(8) unsigned char storage_[64];
+    alignas(16) unsigned char storage_[128];
 };
 
 }  // namespace platform

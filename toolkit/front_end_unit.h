@@ -1,10 +1,11 @@
 // The per-unit state and services of the front-end toolkit.
 //
-// Every machine unit (and the ensemble, for the journal alone) needs its own copy of the
-// same machinery: program folder, journal path, input queue and reader thread, the three
+// Every machine unit needs its own copy of the same machinery: program folder, journal path, input queue and reader thread, the three
 // flags, the two streams and the game record. It is written once, as this class, and each
 // unit owns one object of it (usually one static object per machine unit), so eight
 // machine units reuse the code without copying it and never touch each other's state.
+// The ensemble, which has queues and readers of its own, owns only a Journal
+// (journal.h) and uses the rules functions.
 // The operations carry the names the units' code knows: input_queue_init,
 // input_queue_push, input_queue_pop, input_reader_thread, journal_write, uci_send,
 // crash_filter and game_record_move; the rules functions stay free functions (rules.h)
@@ -15,6 +16,10 @@
 // state one thread writes while the other uses it; they are atomics. The streams, paths
 // and the game record belong to the main thread (the reader only reads machine_in and the
 // journal path).
+//
+// The process ends through platform::quit_process (the reader does so on "quit"), never
+// by returning from main while unit threads run: static units must not be destroyed
+// under their own threads.
 //
 // A full input queue (256 unread lines) never loses a line silently nor reorders lines:
 // the reader drops the new line and journals it ("file d'entree pleine"), after setting

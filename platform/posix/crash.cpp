@@ -134,9 +134,7 @@ const void* executable_load_address() {
 }
 
 void crash_local_time(int* hour, int* minute, int* second) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    long long seconds = static_cast<long long>(now.tv_sec) + local_offset_seconds.load();
+    long long seconds = static_cast<long long>(time(nullptr)) + local_offset_seconds.load();  // time() is signal-safe
     long long of_day = ((seconds % 86400) + 86400) % 86400;
     *hour = static_cast<int>(of_day / 3600);
     *minute = static_cast<int>(of_day / 60 % 60);

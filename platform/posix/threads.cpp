@@ -1,12 +1,13 @@
 // POSIX back end of threads, locks, semaphores and sleeping.
 #include "platform/threads.h"
 
-#include <errno.h>
 #include <pthread.h>
-#include <semaphore.h>
-#include <time.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace platform {
 
@@ -24,8 +25,16 @@ void* run_thread(void* raw) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
 }
 
+// A counting semaphore from a mutex and a condition variable: it works the same on every
+// POSIX system and waits against the monotonic clock.
+struct CountingSemaphore {
+    std::mutex mutex;
+    std::condition_variable changed;
+    long count;
+};
+
 pthread_mutex_t* mutex_of(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
-sem_t* semaphore_of(unsigned char* storage) { return reinterpret_cast<sem_t*>(storage); }
+CountingSemaphore* semaphore_of(unsigned char* storage) { return std::launder(reinterpret_cast<CountingSemaphore*>(storage)); }
 
 }  // namespace
 
@@ -59,14 +68,11 @@ void thread_detach(ThreadHandle thread) {
 }
 
 void sleep_ms(int milliseconds) {
-    if (milliseconds <= 0) return;
-    timespec wanted{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wanted, &wanted) != 0 && errno == EINTR) {
-    }
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 static_assert(sizeof(pthread_mutex_t) <= 64, "Lock storage too small");
-static_assert(sizeof(sem_t) <= 64, "Semaphore storage too small");
+static_assert(sizeof(CountingSemaphore) <= 128 && alignof(CountingSemaphore) <= 16, "Semaphore storage too small");
 
 Lock::Lock() { pthread_mutex_init(mutex_of(storage_), nullptr); }
 Lock::~Lock() { pthread_mutex_destroy(mutex_of(storage_)); }
@@ -74,27 +80,35 @@ void Lock::enter() { pthread_mutex_lock(mutex_of(storage_)); }
 void Lock::leave() { pthread_mutex_unlock(mutex_of(storage_)); }
 
 Semaphore::Semaphore(long initial_count, long /*maximum_count*/) {
-    sem_init(semaphore_of(storage_), 0, static_cast<unsigned>(initial_count));
+    auto* semaphore = new (storage_) CountingSemaphore{};
+    semaphore->count = initial_count;
 }
-Semaphore::~Semaphore() { sem_destroy(semaphore_of(storage_)); }
 
-void Semaphore::release() { sem_post(semaphore_of(storage_)); }
+Semaphore::~Semaphore() { semaphore_of(storage_)->~CountingSemaphore(); }
+
+void Semaphore::release() {
+    CountingSemaphore* s = semaphore_of(storage_);
+    {
+        std::lock_guard<std::mutex> hold(s->mutex);
+        ++s->count;
+    }
+    s->changed.notify_one();
+}
 
 void Semaphore::wait() {
-    while (sem_wait(semaphore_of(storage_)) != 0 && errno == EINTR) {
-    }
+    CountingSemaphore* s = semaphore_of(storage_);
+    std::unique_lock<std::mutex> hold(s->mutex);
+    s->changed.wait(hold, [s] { return s->count > 0; });
+    --s->count;
 }
 
 int Semaphore::wait_for(int milliseconds) {
-    timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    long long nanoseconds = deadline.tv_nsec + static_cast<long long>(milliseconds) * 1000000LL;
-    deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000LL);
-    deadline.tv_nsec = static_cast<long>(nanoseconds % 1000000000LL);
-    for (;;) {
-        if (sem_timedwait(semaphore_of(storage_), &deadline) == 0) return 1;
-        if (errno != EINTR) return 0;
-    }
+    CountingSemaphore* s = semaphore_of(storage_);
+    std::unique_lock<std::mutex> hold(s->mutex);
+    auto wait = std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
+    if (!s->changed.wait_for(hold, wait, [s] { return s->count > 0; })) return 0;
+    --s->count;
+    return 1;
 }
 
 }  // namespace platform

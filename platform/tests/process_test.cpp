@@ -73,8 +73,12 @@ TEST(LocalTime, GivesAValidTimeOfDay) {
     EXPECT_LE(second, 60);
 }
 
+// Armed only in the death test's child, which must end without destroying it.
+bool destructor_armed = false;
 struct TellsWhenDestroyed {
-    ~TellsWhenDestroyed() { std::fputs("static destructor ran\n", stderr); }
+    ~TellsWhenDestroyed() {
+        if (destructor_armed) std::fputs("static destructor ran\n", stderr);
+    }
 };
 TellsWhenDestroyed tells_when_destroyed;
 
@@ -87,6 +91,7 @@ TEST(QuitProcessDeathTest, FlushesOutputAndSkipsStaticDestructors) {
             static char buffer[256];
             std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
             std::fputs("line still buffered\n", stderr);
+            destructor_armed = true;
             platform::quit_process(7);
         },
         ::testing::ExitedWithCode(7), "^line still buffered\n$");

@@ -103,6 +103,18 @@ TEST_F(InputReader, TwentyThousandCharacterLineStaysWithinTheSlots) {
     EXPECT_EQ(journal_texts().size(), 2u);
 }
 
+// A game longer than any record (1,250 moves) still fits one input line and arrives whole;
+// keeping at most what the record holds is the main's business.
+TEST_F(InputReader, PositionWithMoreThan1200MovesArrivesWhole) {
+    std::string line = "position startpos moves";
+    const char* shuffle[4] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    for (int i = 0; i < 1250; ++i) line += shuffle[i % 4];
+    ASSERT_LT(line.size(), 8191u);
+    send(line + "\n");
+    EXPECT_EQ(next_line(), line);
+    EXPECT_TRUE(journal_texts().empty());
+}
+
 TEST_F(InputReader, PopJournalsEachLineOnceInOrder) {
     send("uci\nisready\nposition startpos moves e2e4\n");
     for (const char* expected : {"uci", "isready", "position startpos moves e2e4"}) {

@@ -37,8 +37,8 @@ protected:
         if (reader_started) {
             // The reader ends after its final "quit", which waits for room in the queue.
             char line[toolkit::input_line_room];
-            for (int i = 0; i < 1000; ++i)
-                if (unit->queue.take_within(line, 10) && std::string(line) == "quit") break;
+            for (int i = 0; i < 1000 && !saw_final_quit; ++i)
+                if (unit->queue.take_within(line, 10) && std::string(line) == "quit") saw_final_quit = true;
             unit->input_reader_join();
         }
         if (unit->streams.machine_in) std::fclose(unit->streams.machine_in);
@@ -64,6 +64,7 @@ protected:
             ADD_FAILURE() << "no line queued";
             return "<none>";
         }
+        if (std::string(line) == "quit") saw_final_quit = true;
         return line;
     }
 
@@ -97,4 +98,5 @@ protected:
     std::FILE* output_reader = nullptr;
     std::string journal_file;
     bool reader_started = false;
+    bool saw_final_quit = false;  // the reader's last push at the end of the input was taken
 };
