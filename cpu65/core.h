@@ -34,6 +34,8 @@ class Cpu65Core {
   explicit Cpu65Core(const Bus& b) : bus(b) {}
 
   // Executes the one instruction at PC; returns the cycles it added to cpu.cycles.
+  // Forced inline: the run loop that calls it (from one place) keeps the registers in host
+  // registers between steps.
   CPU65_INLINE int cpu65_interpret();
 
   // Reads the byte at PC through the bus and advances PC.
@@ -54,8 +56,6 @@ class Cpu65Core {
  private:
   // The registers of one step, held in locals so that bus writes (byte stores that could
   // alias anything) do not force the compiler to reload them.
-  // Held as full-width words (each kept within its register's range) so that the
-  // compiler keeps them in host registers without partial-register moves.
   struct Regs {
     uint8_t a, x, y, s, p;
     uint16_t pc;
@@ -66,12 +66,12 @@ class Cpu65Core {
     return Regs{cpu.A, cpu.X, cpu.Y, cpu.S, cpu.P, cpu.PC, cpu.extra_cycles};
   }
   CPU65_INLINE void store(const Regs& r) {
-    cpu.A = static_cast<uint8_t>(r.a);
-    cpu.X = static_cast<uint8_t>(r.x);
-    cpu.Y = static_cast<uint8_t>(r.y);
-    cpu.S = static_cast<uint8_t>(r.s);
-    cpu.P = static_cast<uint8_t>(r.p);
-    cpu.PC = static_cast<uint16_t>(r.pc);
+    cpu.A = r.a;
+    cpu.X = r.x;
+    cpu.Y = r.y;
+    cpu.S = r.s;
+    cpu.P = r.p;
+    cpu.PC = r.pc;
     cpu.extra_cycles = r.extra;
   }
 
@@ -142,29 +142,19 @@ class Cpu65Core {
     r.p = static_cast<uint8_t>((r.p & ~(kFlagN | kFlagV)) | (m & (kFlagN | kFlagV)));
     set_z(r, (r.a & m) == 0);
   }
+  // ADC and SBC; decimal mode costs one extra cycle.
+  static CPU65_INLINE void take(Regs& r, ArithmeticResult result, bool decimal) {
+    r.a = result.a;
+    r.p = result.p;
+    r.extra += decimal ? 1 : 0;
+  }
   static CPU65_INLINE void adc(Regs& r, uint8_t m) {
-    if (r.p & kFlagD) {
-      const ArithmeticResult res = adc_decimal(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-      r.extra += 1;
-    } else {
-      const ArithmeticResult res = adc_binary(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-    }
+    const bool decimal = (r.p & kFlagD) != 0;
+    take(r, decimal ? adc_decimal(r.a, r.p, m) : adc_binary(r.a, r.p, m), decimal);
   }
   static CPU65_INLINE void sbc(Regs& r, uint8_t m) {
-    if (r.p & kFlagD) {
-      const ArithmeticResult res = sbc_decimal(r.a, r.p, m);
-      r.a = res.a;
-      r.p = res.p;
-      r.extra += 1;
-    } else {
-      const ArithmeticResult res = adc_binary(r.a, r.p, static_cast<uint8_t>(~m));
-      r.a = res.a;
-      r.p = res.p;
-    }
+    const bool decimal = (r.p & kFlagD) != 0;
+    take(r, decimal ? sbc_decimal(r.a, r.p, m) : adc_binary(r.a, r.p, static_cast<uint8_t>(~m)), decimal);
   }
   static CPU65_INLINE uint8_t asl(Regs& r, uint8_t v) {
     set_c(r, (v & 0x80) != 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cpu65/bench/bench_programs.h"
+#include "cpu65/bench/best_of.h"
 #include "cpu65/bench/transfer_bench.h"
 #include "cpu65/bus.h"
 #include "cpu65/core.h"
@@ -32,8 +33,6 @@ void reset_for(Core& core, uint16_t pc) {
   core.cpu.P = 0x34;
 }
 
-// The machine is shared with other work, so every figure is the best of several timed
-// rounds: the rate the core reaches when it has the processor to itself.
 constexpr int kRounds = 15;
 
 // One round: the functional test program from 0x0400 to its final trap.
@@ -62,16 +61,6 @@ double loop_round(Core& core, std::vector<uint8_t>& memory, uint64_t cycles_to_r
   return static_cast<double>(core.cpu.cycles) / seconds;
 }
 
-template <class Round>
-double best_of(Round round) {
-  double best = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    const double rate = round();
-    if (rate > best) best = rate;
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -83,16 +72,16 @@ int main() {
 
   std::vector<uint8_t> image;
   if (cpu65::bench::load_functional_test(image)) {
-    const double t = best_of([&] { return functional_round(template_core, memory, image); });
-    const double p = best_of([&] { return functional_round(pointer_core, memory, image); });
+    const double t = cpu65::bench::best_of(kRounds, [&] { return functional_round(template_core, memory, image); });
+    const double p = cpu65::bench::best_of(kRounds, [&] { return functional_round(pointer_core, memory, image); });
     std::printf("cpu65 interpreter (template bus), functional test: %.1f M cycles/s\n", t / 1e6);
     std::printf("cpu65 interpreter (function-pointer bus), functional test: %.1f M cycles/s\n", p / 1e6);
   } else {
     std::printf("cpu65 functional test: skipped (6502_functional_test.bin not found)\n");
   }
   const uint64_t loop_cycles = 200'000'000;
-  const double t = best_of([&] { return loop_round(template_core, memory, loop_cycles); });
-  const double p = best_of([&] { return loop_round(pointer_core, memory, loop_cycles); });
+  const double t = cpu65::bench::best_of(kRounds, [&] { return loop_round(template_core, memory, loop_cycles); });
+  const double p = cpu65::bench::best_of(kRounds, [&] { return loop_round(pointer_core, memory, loop_cycles); });
   std::printf("cpu65 interpreter (template bus), arithmetic loop: %.1f M cycles/s\n", t / 1e6);
   std::printf("cpu65 interpreter (function-pointer bus), arithmetic loop: %.1f M cycles/s\n", p / 1e6);
   cpu65::bench::print_transfer_figures();

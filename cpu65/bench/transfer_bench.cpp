@@ -1,5 +1,7 @@
 #include "cpu65/bench/transfer_bench.h"
 
+#include "cpu65/bench/best_of.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -99,16 +101,6 @@ void nested_0200(HandlerState& s, int depth) {
   nested_0201(s, depth - 1);
 }
 
-template <class Round>
-double best_of(Round round) {
-  double best = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    const double rate = round();
-    if (rate > best) best = rate;
-  }
-  return best;
-}
-
 }  // namespace
 
 void print_transfer_figures() {
@@ -123,21 +115,18 @@ void print_transfer_figures() {
   BenchUnit::table_[0x0201] = h0201;
   BenchUnit::table_[0x0203] = h0203;
 
-  // Transfers counted as handler entries: two per INX/BNE turn of 5 cycles.
-  uint64_t transfers = 0;
-  const double translated_cycles = best_of([&] {
+  const double translated_cycles = best_of(kRounds, [&] {
     BenchUnit::core_.cpu = Cpu65Block{};
     BenchUnit::core_.cpu.PC = 0x0200;
     const uint64_t target = 500'000'000;
     const auto t0 = Clock::now();
     BenchUnit::Runtime::cpu65_run_until(target);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    transfers = BenchUnit::core_.cpu.cycles * 2 / 5;
     return static_cast<double>(BenchUnit::core_.cpu.cycles) / seconds;
   });
-  const double dispatch_rate = translated_cycles * 2 / 5;
+  const double dispatch_rate = translated_cycles * 2 / 5;  // two handler entries per 5-cycle turn
 
-  const double nested_rate = best_of([&] {
+  const double nested_rate = best_of(kRounds, [&] {
     HandlerState s{};
     s.block = &BenchUnit::block_;
     const int chains = 200'000;
@@ -147,7 +136,6 @@ void print_transfer_figures() {
     if (s.x == 0x1FF) std::printf("unreachable\n");  // keeps the chain's work alive
     return static_cast<double>(chains) * kNestedDepth / seconds;
   });
-  (void)transfers;
 
   std::printf("cpu65 handler transfers (dispatch loop): %.1f M transfers/s\n", dispatch_rate / 1e6);
   std::printf("cpu65 handler transfers (nested calls, for comparison): %.1f M transfers/s\n", nested_rate / 1e6);

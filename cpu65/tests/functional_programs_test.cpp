@@ -48,23 +48,30 @@ ProgramRun run_program(std::vector<uint8_t>& memory, uint64_t cycle_limit) {
   return run;
 }
 
-TEST(FunctionalPrograms, Nmos6502FunctionalTestReachesSuccess) {
+struct ProgramCase {
+  const char* file;
+  uint16_t success_pc;
+};
+
+class FunctionalPrograms : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(FunctionalPrograms, ReachesItsSuccessTrap) {
+  const ProgramCase& c = GetParam();
   std::vector<uint8_t> memory;
-  if (!load_image("6502_functional_test.bin", memory))
-    GTEST_SKIP() << "6502_functional_test.bin not found under " << BRISEL_TESTDATA_DIR;
+  if (!load_image(c.file, memory)) GTEST_SKIP() << c.file << " not found under " << BRISEL_TESTDATA_DIR;
   const ProgramRun run = run_program(memory, 400'000'000);
   ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
-  EXPECT_EQ(run.trap_pc, 0x3469) << "trapped at a failed check, see the listing";
+  EXPECT_EQ(run.trap_pc, c.success_pc) << "trapped at a failed check, see the listing";
 }
 
-TEST(FunctionalPrograms, Cmos65C02ExtendedOpcodesTestReachesSuccess) {
-  std::vector<uint8_t> memory;
-  if (!load_image("65C02_extended_opcodes_test.bin", memory))
-    GTEST_SKIP() << "65C02_extended_opcodes_test.bin not found under " << BRISEL_TESTDATA_DIR;
-  const ProgramRun run = run_program(memory, 400'000'000);
-  ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
-  EXPECT_EQ(run.trap_pc, 0x24F1) << "trapped at a failed check, see the listing";
-}
+// The 65C02 program is assembled with WAI and STP left untested and ignores V in decimal
+// mode, so it agrees with this core's no-operation WAI and STP and its decimal V.
+INSTANTIATE_TEST_SUITE_P(Programs, FunctionalPrograms,
+                         testing::Values(ProgramCase{"6502_functional_test.bin", 0x3469},
+                                         ProgramCase{"65C02_extended_opcodes_test.bin", 0x24F1}),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                           return info.index == 0 ? std::string("Nmos6502") : std::string("Cmos65C02Extended");
+                         });
 
 }  // namespace
 }  // namespace cpu65::test

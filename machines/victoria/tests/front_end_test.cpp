@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/game.h"
@@ -22,10 +23,16 @@ TEST(VictoriaUci, HandshakeAndPowerOn) {
     EXPECT_EQ(s.wait_for("option"),
               "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 var x5 var x10 var x20 var x50");
     EXPECT_EQ(s.wait_for("uciok"), "uciok");
+    s.send("");
+    s.send("  \t ");
+    s.send("nonsense command");
     s.send("isready");
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.finish();
+    const std::vector<std::string> lines = s.received();
+    EXPECT_EQ(lines.size(), 5u) << "blank and unknown lines are only journalled";
     const std::string j = s.journal();
+    EXPECT_TRUE(contains(j, "< nonsense command\n")) << j;
     EXPECT_TRUE(contains(j, "< uci\n")) << j;
     EXPECT_TRUE(contains(j, "> uciok\n")) << j;
     EXPECT_TRUE(contains(j, "demarrage 1 : Conchess Plymate Victoria, niveau A, instantane garde")) << j;
@@ -173,6 +180,25 @@ TEST(VictoriaUci, SlowNeverSearchingMachineIsGivenUp) {
     s.finish();
     const std::string j = s.journal();
     EXPECT_TRUE(contains(j, "la machine ne calcule pas")) << j;
+    EXPECT_TRUE(contains(j, "COUP DE SECOURS a7a6")) << j;
+}
+
+TEST(VictoriaUci, SlowMovesTheMachineDoesNotTakeEndInTheFallback) {
+    UciSession s(kStandIn4);
+    s.send("position startpos moves e2e4");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("info string"), "info string echiquier de la machine different de la partie");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+    s.finish();
+    const std::string j = s.journal();
+    // The fast path fails first; the retry then tries the full set-up twice, powering on anew.
+    EXPECT_TRUE(contains(j, "coup e2e4 non pris par la machine")) << j;
+    EXPECT_TRUE(contains(j, "  coup non pris : diodes ")) << j;
+    EXPECT_TRUE(contains(j, "saisie ratee au coup 1 (e2e4)")) << j;
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 1 : machine rallumee")) << j;
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
+    EXPECT_TRUE(contains(j, "pas de coup : nouvel essai, partie remise en place")) << j;
+    EXPECT_TRUE(contains(j, "demarrage 3 : ")) << j;
     EXPECT_TRUE(contains(j, "COUP DE SECOURS a7a6")) << j;
 }
 

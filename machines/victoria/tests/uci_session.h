@@ -18,6 +18,7 @@ extern const uint8_t kStandIn0[32768];  // moves on Stop
 extern const uint8_t kStandIn1[32768];  // never searches
 extern const uint8_t kStandIn2[32768];  // moves at once, no node
 extern const uint8_t kStandIn3[32768];  // also moves by itself after a few thousand nodes
+extern const uint8_t kStandIn4[32768];  // never follows the moves played on its sensors
 
 class UciSession {
 public:

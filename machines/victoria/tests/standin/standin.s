@@ -15,7 +15,8 @@
 ;   waits until the sensors show its move.
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on Stop; 1 never searches (no node, no move);
-; 2 moves at once without a node (a book move); 3 also moves by itself after SELF_NODES nodes.
+; 2 moves at once without a node (a book move); 3 also moves by itself after SELF_NODES nodes;
+; 4 as 0 but blind to the sensor board (it never follows a move played on it).
 
 .setcpu "65C02"
 
@@ -26,6 +27,7 @@ MODE_STOP = 0
 MODE_IDLE = 1
 MODE_BOOK = 2
 MODE_SELF = 3
+MODE_BLIND = 4
 SELF_NODES = 3000
 
 PORT      = $1000
@@ -263,6 +265,9 @@ start_search:
 
 ; Sensor changes since the last scan become lifts and puts, square by square.
 sensors:
+.if STANDIN_MODE = MODE_BLIND
+        rts
+.endif
         ldx #0
 @file:  stx file
         txa
