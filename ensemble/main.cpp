@@ -1,11 +1,10 @@
-// Entry point of the ensemble engine. Until the ensemble proper is wired in, it answers
-// the handshake so that a UCI interface can already start it.
-#include <cstdio>
-
-#include "ensemble/handshake.h"
-#include "platform/process.h"
+// Entry point of the ensemble engine "Quorvelle Brisel RT QZ UCI".
+#include "ensemble/command_loop.h"
+#include "ensemble/ensemble.h"
 
 int main() {
-    platform::set_unbuffered(stdout);
-    return ensemble::serve_handshake(stdin, stdout);
+    using namespace brisel::ensemble;
+    const brisel::machines::UnitInterface* units[kMachineCount];
+    ens_registry_units(units);
+    ens_main(*ens_create(units));
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The ensemble's command loop: the dispatch of each received command (command_loop.cpp),
+// the standard-input reader and the process start (process_start.cpp).
+#include "ensemble/ensemble.h"
+
+namespace brisel::ensemble {
+
+// Handles one received line (already trimmed): journals it, cuts it into words and
+// dispatches on the first. Returns true when the line is "quit" (the caller ends).
+bool ens_handle_line(Ensemble& ens, const char* line);
+
+// The standard-input reader's treatment of one line read: "stop" sets the stop flag,
+// "quit" ends the process, everything else (and "stop") is queued.
+void ens_stdin_line(Ensemble& ens, char* line);
+
+// Process start: paths, journal, target from BRISEL_CIBLE, unbuffered output, the
+// standard-input reader, then the command loop for ever.
+[[noreturn]] void ens_main(Ensemble& ens);
+
+}  // namespace brisel::ensemble

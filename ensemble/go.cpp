@@ -1,0 +1,49 @@
+#include "ensemble/go.h"
+
+#include <cstring>
+
+#include "ensemble/machine_turns.h"
+#include "ensemble/position_reader.h"
+#include "ensemble/report.h"
+#include "ensemble/time_plan.h"
+#include "ensemble/vote.h"
+
+namespace brisel::ensemble {
+
+void ens_go(Ensemble& ens, char** words, int count) {
+    GoState& g = ens.go;
+    g = GoState{};
+    // Step 1. A "stop" read after this "go" line was queued belongs to this move.
+    ++ens.go_lines_run;
+    ens.ens_stop.store(0);
+    if (ens.stop_after_go.load() >= ens.go_lines_run) ens.ens_stop.store(1);
+    GoLimits limits = ens_parse_go_limits(words, count);
+    ens.ens_infinite = limits.infinite ? 1 : 0;
+    g.start_time = ens_now();
+
+    // Step 2.
+    const char* refusal = nullptr;
+    if (ens_read_position(ens.ens_position_line, g, &refusal) == 0) {
+        if (refusal != nullptr) ens_journal(ens, "position refusee : %s", refusal);
+        ens_uci_send(ens, "bestmove 0000");
+        return;
+    }
+
+    // Step 3.
+    MoveTimePlan plan = ens_move_time(limits, g.board.side, ens.ens_target_seconds,
+                                      ens.ens_bank_moves, ens.ens_bank_seconds);
+    g.move_time = plan.move_time;
+    g.deadline = g.start_time + g.move_time;
+    g.clock_limited = plan.clock_limited;
+    g.hard_end = g.start_time + plan.hard_limit;
+
+    // Steps 4 to 12.
+    ens_pick_participants(ens, g);
+    ens_run_machines(ens, g);
+    ens_collect_proposals(ens, g);
+    ens_call_judge(ens, g);
+    ens_decide(ens, g);
+    ens_report_move(ens, g);
+}
+
+}  // namespace brisel::ensemble

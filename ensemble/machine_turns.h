@@ -1,0 +1,21 @@
+#pragma once
+// The machines' turns within one move: who takes part, and the run of each participant in
+// its slice of the move time, reading its info lines and its answer.
+#include "ensemble/ensemble.h"
+#include "ensemble/go_state.h"
+
+namespace brisel::ensemble {
+
+// Step 4a: clears every entry's answer, drains every queue (counting late "bestmove"
+// lines) and lists the participants: started, alive and owing no answer.
+void ens_pick_participants(Ensemble& ens, GoState& g);
+
+// Step 4b: runs the participants one after another in their slices.
+void ens_run_machines(Ensemble& ens, GoState& g);
+
+// One line read during a machine's turn: an "info" line with " depth " updates the
+// entry's depth and score. Returns true for a "bestmove" line, with its first word (at
+// most 7 characters) in move (room 8).
+bool ens_read_machine_line(MachineEntry& entry, const char* line, char* move);
+
+}  // namespace brisel::ensemble

@@ -1,0 +1,109 @@
+// The process start and the standard-input reader: paths, journal, the target from
+// BRISEL_CIBLE, unbuffered output, the reader thread, then the command loop for ever.
+#include <cstdio>
+#include <cstring>
+
+#include "ensemble/command_loop.h"
+#include "ensemble/text.h"
+#include "platform/process.h"
+#include "platform/threads.h"
+
+namespace brisel::ensemble {
+
+void ens_stdin_line(Ensemble& ens, char* line) {
+    ens_trim_line(line);
+    if (line[0] == '\0') return;
+    if (std::strcmp(line, "stop") == 0) {
+        ens.stop_after_go.store(ens.go_lines_queued.load());
+        ens.ens_stop.store(1);
+    } else if (std::strcmp(line, "quit") == 0) {
+        ens_journal(ens, "< quit");
+        platform::quit_process(0);
+    }
+    // The command loop counts the "go" lines it runs the same way.
+    bool is_go = std::strncmp(line, "go", 2) == 0 && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+    if (is_go) ens.go_lines_queued.fetch_add(1);
+    if (!push_line(ens.ens_stdin_queue, line, FullQueue::drop)) {
+        if (is_go) ens.go_lines_queued.fetch_sub(1);
+        ens_journal(ens, "file d'entree pleine, ligne perdue : %.80s", line);
+    }
+}
+
+namespace {
+
+unsigned ens_stdin_reader_thread(void* argument) {
+    Ensemble& ens = *static_cast<Ensemble*>(argument);
+    char line[LineQueue::kLineRoom];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) ens_stdin_line(ens, line);
+    ens.stop_after_go.store(ens.go_lines_queued.load());
+    ens.ens_stop.store(1);
+    push_line(ens.ens_stdin_queue, "quit", FullQueue::wait);
+    return 0;
+}
+
+// BRISEL_JOURNAL, refused whole when longer than a path may be.
+void form_journal(Ensemble& ens) {
+    char value[4096];
+    long length = platform::env_get("BRISEL_JOURNAL", value, sizeof value);
+    JournalPathForm form;
+    if (length >= static_cast<long>(sizeof value)) {
+        form = ens_form_journal_path(nullptr, ens.ens_exe_dir, ens.pid, ens.journal.journal_path,
+                                     sizeof ens.journal.journal_path);
+        form = JournalPathForm::variable_too_long;
+    } else {
+        form = ens_form_journal_path(length >= 0 ? value : nullptr, ens.ens_exe_dir, ens.pid,
+                                     ens.journal.journal_path, sizeof ens.journal.journal_path);
+    }
+    if (form == JournalPathForm::variable_too_long)
+        ens_journal(ens, "BRISEL_JOURNAL trop long (%ld caracteres), journal par defaut", length);
+}
+
+void read_target(Ensemble& ens) {
+    char value[64];
+    long length = platform::env_get("BRISEL_CIBLE", value, sizeof value);
+    if (length < 0) return;
+    double target = ens.ens_target_seconds;
+    TargetCheck check = length < static_cast<long>(sizeof value) ? ens_check_target(value, &target)
+                                                                  : TargetCheck::refused;
+    switch (check) {
+        case TargetCheck::refused:
+            ens_journal(ens, "BRISEL_CIBLE refuse : %.40s n'est pas un nombre, %.0f s garde", value,
+                        ens.ens_target_seconds);
+            return;
+        case TargetCheck::raised:
+        case TargetCheck::lowered:
+            ens_journal(ens, "BRISEL_CIBLE %s hors des bornes (5 a 600), %.0f s retenu", value, target);
+            break;
+        case TargetCheck::accepted:
+            break;
+    }
+    ens.ens_target_seconds = target;
+}
+
+}  // namespace
+
+void ens_main(Ensemble& ens) {
+    if (platform::executable_path(ens.ens_exe_path, sizeof ens.ens_exe_path) == 0)
+        copy_cut(ens.ens_exe_path, sizeof ens.ens_exe_path, "brisel");
+    ens_folder_of(ens.ens_exe_path, ens.ens_exe_dir, sizeof ens.ens_exe_dir);
+    ens.pid = platform::process_id();
+    char folder[kPathRoom + 16];
+    std::snprintf(folder, sizeof folder, "%s/journaux", ens.ens_exe_dir);
+    platform::make_folder(folder);
+    form_journal(ens);
+    read_target(ens);
+    platform::set_unbuffered(stdout);
+    ens.ens_stdin_queue.reset();
+    platform::ThreadHandle reader = platform::thread_start(ens_stdin_reader_thread, &ens);
+    platform::thread_detach(reader);
+    char line[LineQueue::kLineRoom];
+    for (;;) {
+        if (!ens.ens_stdin_queue.pop(line)) {
+            platform::sleep_ms(2);
+            continue;
+        }
+        if (ens_handle_line(ens, line)) platform::quit_process(0);
+    }
+}
+
+}  // namespace brisel::ensemble

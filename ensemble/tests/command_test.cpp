@@ -1,0 +1,163 @@
+// The command loop: "uci", options, "position", "ucinewgame", the standard-input reader's
+// handling of "stop" and "quit", and bad input that must never end the engine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ensemble/command_loop.h"
+#include "ensemble/tests/rig.h"
+
+namespace brisel::ensemble {
+namespace {
+
+using testing::Rig;
+
+const bool kNone[kMachineCount] = {};
+
+TEST(Commands, UciIsAnsweredAtOnceWithTheCurrentTarget) {
+    Rig rig(kNone);
+    rig.send("uci");
+    std::vector<std::string> out = rig.output();
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0], "id name Quorvelle Brisel RT QZ UCI");
+    EXPECT_EQ(out[1].rfind("id author ", 0), 0u);
+    EXPECT_NE(out[1].find(", Quorvelle, "), std::string::npos);
+    EXPECT_EQ(out[1].substr(out[1].size() - 16), " ; juge Kelno 18");
+    EXPECT_EQ(out[2], "option name Vitesse type combo default x1 var maximum var x1 var x2 var x4 var x5 var x10 var x20 var x50");
+    EXPECT_EQ(out[3], "option name TempsCible type spin default 15 min 5 max 600");
+    EXPECT_EQ(out[4], "uciok");
+    EXPECT_FALSE(rig.ens().ens_started);
+}
+
+// TempsCible stays within the range the "uci" answer announces; what is no number is
+// refused; both leave a journal line.
+TEST(Commands, TempsCibleIsClampedOrRefusedWithAJournalLine) {
+    struct Case { const char* value; double stored; const char* journal; } cases[] = {
+        {"30", 30, nullptr},
+        {"2", 5, "TempsCible 2 hors des bornes (5 a 600), 5 s retenu"},
+        {"1000", 600, "TempsCible 1000 hors des bornes (5 a 600), 600 s retenu"},
+        {"abc", 15, "TempsCible refuse : abc n'est pas un nombre, 15 s garde"},
+        {"inf", 15, "TempsCible refuse : inf n'est pas un nombre"},
+        {"nan", 15, "TempsCible refuse : nan n'est pas un nombre"},
+        {"1e999", 15, "TempsCible refuse : 1e999"},
+    };
+    for (const auto& c : cases) {
+        Rig rig(kNone);
+        rig.send(std::string("setoption name TempsCible value ") + c.value);
+        EXPECT_DOUBLE_EQ(rig.ens().ens_target_seconds, c.stored) << c.value;
+        if (c.journal) {
+            EXPECT_TRUE(rig.journal_has(c.journal)) << c.value;
+        }
+    }
+    Rig rig(kNone);
+    rig.send("setoption name TempsCible value 1000");
+    rig.send("uci");
+    EXPECT_EQ(rig.output()[3], "option name TempsCible type spin default 600 min 5 max 600");
+}
+
+TEST(Commands, VitesseTakesTheWordAfterTheLastValue) {
+    struct Case { const char* line; double speed; } cases[] = {
+        {"setoption name Vitesse value x4", 4},
+        {"setoption name Vitesse value X4", 4},
+        {"setoption name Vitesse value max", 0},
+        {"setoption name Vitesse value maximum", 0},
+        {"setoption name Vitesse value fast", 0},
+        {"setoption name Vitesse value 3 value 7", 7},
+        {"setoption name Vitesse value", 1},         // ends with "value": unchanged
+        {"setoption name Vitesse x4", 1},            // no "value": unchanged
+        {"setoption name Temps Cible value 30", 1},  // name of two words: no option
+        {"setoption", 1},
+        {"setoption name", 1},
+    };
+    for (const auto& c : cases) {
+        Rig rig(kNone);
+        rig.send(c.line);
+        EXPECT_DOUBLE_EQ(rig.ens().ens_speed, c.speed) << c.line;
+        EXPECT_DOUBLE_EQ(rig.ens().ens_target_seconds, 15) << c.line;
+    }
+}
+
+TEST(Commands, PositionIsStoredWholeAndNewGameEmptiesTheBank) {
+    Rig rig(kNone);
+    rig.send("position startpos moves  e2e4");
+    EXPECT_STREQ(rig.ens().ens_position_line, "position startpos moves  e2e4");
+    rig.send("ucinewgame");
+    EXPECT_FALSE(rig.journal_has("banque de la partie"));
+    rig.send("go movetime 100");
+    EXPECT_EQ(rig.ens().ens_bank_moves, 1);
+    rig.send("ucinewgame");
+    EXPECT_EQ(rig.ens().ens_bank_moves, 0);
+    EXPECT_EQ(rig.ens().ens_bank_seconds, 0.0);
+    EXPECT_TRUE(rig.journal_has("banque de la partie : "));
+    EXPECT_TRUE(rig.journal_has(" s en moyenne sur 1 coups"));
+}
+
+TEST(Commands, UnknownAndMisspelledCommandsAreIgnored) {
+    Rig rig(kNone);
+    const char* lines[] = {"Go", "gox", "UCI", "isready2", "QUIT", "quitter", "hello world",
+                           "stop", "ponderhit", "register later", "debug on", "\xff\xfe"};
+    for (const char* line : lines) EXPECT_FALSE(rig.send(line)) << line;
+    EXPECT_TRUE(rig.output().empty());
+    EXPECT_FALSE(rig.ens().ens_started);
+    EXPECT_TRUE(rig.journal_has("< gox"));
+    EXPECT_TRUE(rig.send("quit now"));  // first word "quit": the loop ends the process
+    EXPECT_TRUE(rig.send("quit"));
+}
+
+TEST(Commands, BadGoAndPositionLinesStillAnswerEveryGo) {
+    Rig rig(kNone);
+    const char* lines[] = {
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4 zz",
+        "position fen %s%s%n",
+        "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7",
+        "position",
+    };
+    const char* gos[] = {"go wtime", "go wtime abc btime -5 winc x", "go movetime -1",
+                         "go movestogo 0 wtime 0", "go depth nodes mate", "go infinite searchmoves"};
+    for (const char* position : lines) {
+        for (const char* go : gos) {
+            rig.clear_output();
+            rig.send(position);
+            if (std::string(go).find("infinite") != std::string::npos) rig.ens().stop_after_go.store(1 << 30);
+            rig.send(go);
+            EXPECT_EQ(rig.output_starting("bestmove ").size(), 1u) << position << " / " << go;
+        }
+    }
+}
+
+TEST(StdinReader, StopIsFlaggedAndQueuedBlankLinesAreNot) {
+    Rig rig(kNone);
+    char stop[] = "  stop \r\n";
+    ens_stdin_line(rig.ens(), stop);
+    EXPECT_EQ(rig.ens().ens_stop.load(), 1);
+    char blank[] = " \t \r\n";
+    ens_stdin_line(rig.ens(), blank);
+    char quit_later[] = "quit later\n";
+    ens_stdin_line(rig.ens(), quit_later);  // not exactly "quit": queued, no end
+    char line[LineQueue::kLineRoom];
+    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
+    EXPECT_STREQ(line, "stop");
+    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
+    EXPECT_STREQ(line, "quit later");
+    EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(line));
+}
+
+TEST(StdinReader, FullQueueDropsLinesWithAJournalLineAndStillSeesStop) {
+    Rig rig(kNone);
+    for (int i = 0; i < 600; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "position startpos %d", i);
+        ens_stdin_line(rig.ens(), line);
+    }
+    EXPECT_TRUE(rig.journal_has("file d'entree pleine, ligne perdue : position startpos 511"));
+    char stop[] = "stop";
+    ens_stdin_line(rig.ens(), stop);
+    EXPECT_EQ(rig.ens().ens_stop.load(), 1);
+    char line[LineQueue::kLineRoom];
+    int count = 0;
+    while (rig.ens().ens_stdin_queue.pop(line)) ++count;
+    EXPECT_EQ(count, 511);
+}
+
+}  // namespace
+}  // namespace brisel::ensemble

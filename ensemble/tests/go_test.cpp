@@ -1,0 +1,281 @@
+// One move against stand-in machines: the vote, the judge, illegal and late answers, the
+// slices, "infinite" and "stop", and the report lines.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "ensemble/command_loop.h"
+#include "ensemble/position_reader.h"
+#include "ensemble/tests/rig.h"
+#include "platform/threads.h"
+
+namespace brisel::ensemble {
+namespace {
+
+using testing::Rig;
+
+class GoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::set_all_scripts(standin::Script{});
+        testing::set_judge({});
+    }
+    static standin::Script fixed(const std::string& move) {
+        standin::Script s;
+        s.answer = standin::Answer::fixed;
+        s.move = move;
+        return s;
+    }
+};
+
+std::string first_legal(const char* position_line) {
+    GoState g;
+    const char* refusal = nullptr;
+    if (ens_read_position(position_line, g, &refusal) == 0) return "";
+    char text[8];
+    move_text(g.root_moves[0], text);
+    return text;
+}
+
+const bool kOnlyFirst[kMachineCount] = {true, false, false, false, false, false, false, false};
+const bool kNone[kMachineCount] = {};
+
+TEST_F(GoTest, UnanimousVoteIsPlayedAndReported) {
+    const int depths[kMachineCount] = {9, 12, 12, 7, 5, 8, 10, 6};
+    for (int i = 0; i < kMachineCount; ++i) {
+        standin::Script s;
+        s.depth = depths[i];
+        s.score_cp = 35;
+        standin::set_script(i, s);
+    }
+    Rig rig;
+    rig.send("position startpos");
+    rig.send("go movetime 1000");
+    std::string move = first_legal("position startpos");
+    EXPECT_EQ(rig.last_bestmove(), move);
+    EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+              "info string Brisel RT : 8 machine(s), 1 proposition(s) distincte(s) [unanime]");
+    auto lines = rig.output_starting("info string   [");
+    ASSERT_EQ(lines.size(), 8u);
+    for (const std::string& l : lines) EXPECT_NE(l.find("  <- retenu"), std::string::npos) << l;
+    std::string first = "info string   [1] Novag Constellation Forte A  " + move + "  eval +0.35  prof 9 ";
+    EXPECT_EQ(lines[0].substr(0, first.size()), first);
+    auto judge = testing::judge_calls();
+    ASSERT_EQ(judge.size(), 1u);  // called even when unanimous
+    EXPECT_EQ(judge[0].candidates, move + " ");
+    EXPECT_EQ(judge[0].position, "startpos");
+    EXPECT_EQ(rig.output_starting("info multipv 1 ").back().substr(0, 37),
+              "info multipv 1 depth 12 score cp 0 ti");
+    EXPECT_EQ(rig.output_starting("info multipv 3 ").back().substr(0, 38),
+              "info multipv 3 depth 12 score cp 35 ti");
+    EXPECT_TRUE(rig.journal_has("coup [unanime] Forte A=" + move + "(9) MM IV=" + move + "(12) "));
+    EXPECT_TRUE(rig.journal_has("-> " + move + " | SF  d0 | "));
+}
+
+TEST_F(GoTest, SeveralProposalsAreJudgedOrFallToTheFirstInTableOrder) {
+    for (int i = 0; i < kMachineCount; ++i) standin::set_script(i, fixed(i % 2 ? "d2d4" : "e2e4"));
+    struct Case { const char* judge; const char* expected; } cases[] = {
+        {"d2d4", "d2d4"}, {"", "e2e4"}, {"g1f3", "e2e4"}};
+    for (const auto& c : cases) {
+        testing::JudgeScript js;
+        js.move = c.judge;
+        js.depth = 14;
+        js.pv = std::string(c.judge) + " d7d5";
+        testing::set_judge(js);
+        Rig rig;
+        rig.send("go movetime 1000");
+        EXPECT_EQ(rig.last_bestmove(), c.expected) << c.judge;
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 8 machine(s), 2 proposition(s) distincte(s) [arbitre]");
+        ASSERT_EQ(testing::judge_calls().size(), 1u);
+        EXPECT_EQ(testing::judge_calls()[0].candidates, "e2e4 d2d4 ");
+        // The judge's PV only when it begins with the retained move; the depth is that of
+        // the deepest machine that proposed the retained move.
+        std::string pv = std::string(c.expected) == c.judge ? js.pv : c.expected;
+        std::string depth_line = rig.output_starting("info depth ").back();
+        EXPECT_EQ(depth_line.rfind("info depth 5 score cp 0 time ", 0), 0u) << depth_line;
+        EXPECT_EQ(depth_line.substr(depth_line.find(" pv ")), " pv " + pv) << depth_line;
+    }
+}
+
+TEST_F(GoTest, IllegalProposalIsDroppedJournalledAndReported) {
+    for (int i = 0; i < kMachineCount; ++i) standin::set_script(i, fixed(i == 3 ? "e7e8Q" : "e7e8q"));
+    Rig rig;
+    rig.send("position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+    rig.send("go movetime 1000");
+    EXPECT_EQ(rig.last_bestmove(), "e7e8q");
+    EXPECT_TRUE(rig.journal_has("Mephisto Amsterdam : coup illegal ecarte (e7e8Q)"));
+    EXPECT_EQ(rig.output_starting("info string   coup illegal").size(), 1u);
+    EXPECT_EQ(rig.output_starting("info string   coup illegal")[0],
+              "info string   coup illegal ecarte : Mephisto Amsterdam a propose e7e8Q");
+    EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+              "info string Brisel RT : 7 machine(s), 1 proposition(s) distincte(s) [un seul]");
+    EXPECT_EQ(rig.output_starting("info multipv 5 ").back().substr(0, 22), "info multipv 5 depth 5");
+    EXPECT_NE(rig.output_starting("info multipv 5 ").back().find(" pv 0000"), std::string::npos);
+    EXPECT_EQ(testing::judge_calls()[0].position, "8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+}
+
+TEST_F(GoTest, NoProposalTakesTheJudgesFreeChoiceOrTheSafetyRule) {
+    {
+        Rig rig(kNone);
+        rig.send("go movetime 1000");
+        std::string move = first_legal("position startpos");
+        EXPECT_EQ(rig.last_bestmove(), move);
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 0 machine(s), 0 proposition(s) distincte(s) [secours]");
+        EXPECT_NE(rig.output_starting("info multipv 1 ").back().find(" pv " + move), std::string::npos);
+        EXPECT_EQ(testing::judge_calls()[0].candidates, "");
+    }
+    {
+        testing::JudgeScript js;
+        js.move = "g1f3";
+        js.mate = 3;
+        js.depth = 7;
+        js.pv = "g1f3 g8f6";
+        testing::set_judge(js);
+        Rig rig(kNone);
+        rig.send("go movetime 1000");
+        EXPECT_EQ(rig.last_bestmove(), "g1f3");
+        EXPECT_EQ(rig.output_starting("info string   Kelno 18").back(),
+                  "info string   Kelno 18 : g1f3, eval #3, prof 7 (" +
+                      std::to_string(testing::judge_calls()[0].ms) + " ms)");
+        std::string multipv1 = rig.output_starting("info multipv 1 ").back();
+        EXPECT_EQ(multipv1.substr(0, 34), "info multipv 1 depth 7 score mate ");
+        EXPECT_NE(multipv1.find(" pv g1f3 g8f6"), std::string::npos);
+    }
+}
+
+// A machine given up after its grace may still answer; that answer is counted against its
+// own "go" and never taken as its proposal for a later move.
+TEST_F(GoTest, LateAnswerIsNeverTakenForALaterMove) {
+    standin::Script s = fixed("");
+    s.moves_by_go = {"a2a3", "h2h3", "h2h3"};
+    s.waits_for_stop = true;
+    s.late_ms = 700;
+    s.late_on_go = 1;
+    standin::set_script(0, s);
+    Rig rig(kOnlyFirst);
+    rig.send("go movetime 1000");  // slice 0.5 s, "stop", 0.3 s grace: given up
+    EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : hors delai ("));
+    EXPECT_EQ(rig.ens().machine_table[0].move[0], '\0');
+    EXPECT_EQ(rig.ens().machine_table[0].pending, 1);
+    rig.send("go movetime 1000");  // its answer is still to come: skipped
+    EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : coup precedent pas fini, saute ce coup"));
+    EXPECT_EQ(standin::go_lines(0).size(), 1u);
+    platform::sleep_ms(1000);  // the late "bestmove a2a3" arrives meanwhile
+    rig.clear_output();
+    rig.send("go movetime 1000");
+    EXPECT_EQ(standin::go_lines(0).size(), 2u);
+    EXPECT_EQ(rig.ens().machine_table[0].pending, 0);
+    EXPECT_STREQ(rig.ens().machine_table[0].move, "h2h3");
+    EXPECT_EQ(rig.last_bestmove(), "h2h3");
+}
+
+TEST_F(GoTest, SlicesFollowTheWorkedNumbers) {
+    Rig rig;
+    rig.send("go");  // T 15, empty bank: 15 s, E 13.7 s, V 1.7125 s: go 1562 ms each
+    for (int i = 0; i < kMachineCount; ++i) {
+        auto go = standin::go_lines(i);
+        ASSERT_EQ(go.size(), 1u) << i;
+        EXPECT_EQ(go[0], "go movetime 1562") << i;
+    }
+    rig.send("ucinewgame");
+    rig.send("go movetime 1000");  // 0.5 s floor: go 350 ms each
+    for (int i = 0; i < kMachineCount; ++i) EXPECT_EQ(standin::go_lines(i).back(), "go movetime 350") << i;
+    EXPECT_EQ(rig.ens().ens_bank_moves, 1);
+    int judge_ms = testing::judge_calls().back().ms;  // what is left of the move, less 0.3 s
+    EXPECT_GT(judge_ms, 500);
+    EXPECT_LE(judge_ms, 700);
+    auto lines = standin::record(3).received;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "position startpos");  // the stored line, unchanged
+}
+
+// A clock-derived move never takes longer than the clock allows, floors or not.
+TEST_F(GoTest, ClockLimitedMoveEndsWithinTheClock) {
+    standin::Script slow;
+    slow.waits_for_stop = true;  // every machine uses its whole slice
+    standin::set_all_scripts(slow);
+    struct Case { int clock; } cases[] = {{3000}, {30000}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.send("isready");
+        std::string go = "go wtime " + std::to_string(c.clock) + " btime " + std::to_string(c.clock);
+        auto t0 = std::chrono::steady_clock::now();
+        rig.send(go);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double clock = c.clock / 1000.0;
+        double allowance = (clock - 0.1 - 0.05 * clock) / 8;
+        EXPECT_LT(took, allowance + 0.05) << go;
+        EXPECT_FALSE(rig.last_bestmove().empty());
+        EXPECT_TRUE(rig.journal_has("pendule trop courte, saute ce coup")) << go;
+    }
+}
+
+TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
+    Rig rig(kOnlyFirst);
+    rig.send("isready");
+    std::thread stopper([&] {
+        platform::sleep_ms(300);
+        char line[] = "stop";
+        ens_stdin_line(rig.ens(), line);
+    });
+    rig.send("go infinite");
+    stopper.join();
+    EXPECT_EQ(rig.last_bestmove(), first_legal("position startpos"));
+    EXPECT_EQ(rig.ens().ens_bank_moves, 0);
+    auto lines = standin::record(0).received;
+    EXPECT_EQ(standin::go_lines(0).back(), "go infinite");
+    EXPECT_EQ(lines.back(), "stop");
+    EXPECT_EQ(testing::judge_calls().back().ms, 1000);
+}
+
+// A "stop" read after the "go infinite" line was queued, but before the move began, still
+// ends that move.
+TEST_F(GoTest, StopReadBeforeTheMoveBeganIsKept) {
+    Rig rig(kNone);
+    rig.send("isready");
+    char go[] = "go infinite";
+    char stop[] = "stop";
+    ens_stdin_line(rig.ens(), go);
+    ens_stdin_line(rig.ens(), stop);
+    char line[LineQueue::kLineRoom];
+    auto done = std::async(std::launch::async, [&] {
+        while (rig.ens().ens_stdin_queue.pop(line)) rig.send(line);
+    });
+    bool finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished) rig.ens().ens_stop.store(1);  // release the move so the test can end
+    done.wait();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(rig.output_starting("bestmove ").size(), 1u);
+}
+
+TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
+    const char* lines[] = {
+        "position fen",
+        "position fen moves e2e4",
+        "position fen 8/8/8/8/8/8/8/K6k9",
+        "position fen 8/8/8/8/8/8/8/K7k",
+        "position fen 8/8/8/8/8/8/8/K7 w - - 0 1",
+        "position startpos moves e2e5",
+        "position startpos moves f2f3 e7e5 g2g4 d8h4",  // mate: no legal move
+        "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",  // stalemate
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",       // kings side by side
+    };
+    Rig rig(kOnlyFirst);
+    rig.send("isready");
+    for (const char* line : lines) {
+        rig.clear_output();
+        rig.send(line);
+        rig.send("go movetime 1000");
+        EXPECT_EQ(rig.output(), std::vector<std::string>{"bestmove 0000"}) << line;
+    }
+    EXPECT_TRUE(standin::go_lines(0).empty());
+    EXPECT_EQ(rig.ens().ens_bank_moves, 0);
+}
+
+}  // namespace
+}  // namespace brisel::ensemble

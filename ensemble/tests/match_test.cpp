@@ -1,0 +1,290 @@
+// End to end: the engine executable in complete games against itself, driven over UCI as
+// a tournament manager would, and fed bad input and "quit" at awkward moments.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ensemble/tests/engine_process.h"
+#include "platform/process.h"
+#include "toolkit/rules.h"
+
+namespace brisel::ensemble {
+namespace {
+
+using testing::EngineProcess;
+using testing::scratch_path;
+
+double seconds_now() {
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool handshake(EngineProcess& e) {
+    e.send("uci");
+    if (!e.wait_for("uciok", 30)) return false;
+    e.send("isready");
+    return e.wait_for("readyok", 60);
+}
+
+struct TimeControl {
+    int base_ms = 0, inc_ms = 0;  // clock with increment
+    int movetime_ms = 0;          // or a fixed time per move
+};
+
+struct GameOutcome {
+    std::string end;  // "mate", "stalemate", "repetition", "fifty", "material", "length"
+    int plies = 0;
+    std::string fault;  // empty when the game was played correctly
+};
+
+std::string board_key(const toolkit::RulesBoard& b) {
+    std::string key(reinterpret_cast<const char*>(b.squares), 64);
+    key += static_cast<char>(b.side);
+    key += static_cast<char>(b.castling);
+    key += static_cast<char>(b.ep_square);
+    return key;
+}
+
+bool insufficient_material(const toolkit::RulesBoard& b) {
+    int minors = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        int p = b.squares[sq] < 0 ? -b.squares[sq] : b.squares[sq];
+        if (p == 1 || p == 4 || p == 5) return false;
+        if (p == 2 || p == 3) ++minors;
+    }
+    return minors <= 1;
+}
+
+// Openings the games start from, as a tournament manager's book would give them.
+const char* const kOpenings[] = {
+    "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
+    "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6",
+    "c2c4 e7e5 b1c3 g8f6 g2g3 d7d5",
+    "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6",
+};
+
+// One game between two engines from an opening; White is engines[0].
+GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_plies,
+                      const char* opening) {
+    GameOutcome out;
+    toolkit::RulesBoard board;
+    toolkit::rules_init(&board);
+    std::string moves;
+    std::map<std::string, int> seen;
+    char book[128];
+    std::snprintf(book, sizeof book, "%s", opening);
+    for (char* m = std::strtok(book, " "); m != nullptr; m = std::strtok(nullptr, " ")) {
+        toolkit::RulesMove move;
+        if (!toolkit::rules_find_move(&board, m, &move)) return out.fault = "bad opening", out;
+        toolkit::rules_make_move(&board, &move);
+        moves += std::string(" ") + m;
+    }
+    seen[board_key(board)] = 1;
+    int fifty = 0;
+    double clock[2] = {tc.base_ms / 1000.0, tc.base_ms / 1000.0};
+    for (int i = 0; i < 2; ++i) engines[i]->send("ucinewgame");
+    for (;;) {
+        toolkit::RulesMove list[toolkit::rules_move_list_room];
+        if (toolkit::rules_generate_moves(&board, list) == 0) {
+            int king = board.side ? 6 : -6, sq = 0;
+            while (sq < 64 && board.squares[sq] != king) ++sq;
+            out.end = toolkit::rules_square_attacked(&board, sq, board.side ? 0 : 1) ? "mate" : "stalemate";
+            return out;
+        }
+        if (fifty >= 100) return out.end = "fifty", out;
+        if (insufficient_material(board)) return out.end = "material", out;
+        if (out.plies >= max_plies) return out.end = "length", out;
+        int side = board.side ? 0 : 1;  // index of the engine to move
+        EngineProcess& e = *engines[side];
+        e.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+        char go[128];
+        if (tc.movetime_ms > 0) {
+            std::snprintf(go, sizeof go, "go movetime %d", tc.movetime_ms);
+        } else {
+            std::snprintf(go, sizeof go, "go wtime %d btime %d winc %d binc %d",
+                          static_cast<int>(clock[0] * 1000), static_cast<int>(clock[1] * 1000),
+                          tc.inc_ms, tc.inc_ms);
+        }
+        double t0 = seconds_now();
+        e.send(go);
+        double limit = tc.movetime_ms > 0 ? tc.movetime_ms / 1000.0 : clock[side];
+        std::string line;
+        if (!e.wait_for("bestmove", limit + 10.0, &line)) return out.fault = "no bestmove", out;
+        double took = seconds_now() - t0;
+        if (tc.movetime_ms == 0) {
+            if (took > clock[side]) {
+                out.fault = "time loss: " + std::to_string(took) + " s with " +
+                            std::to_string(clock[side]) + " s left";
+                return out;
+            }
+            clock[side] += tc.inc_ms / 1000.0 - took;
+        } else if (took > limit + 0.5) {
+            return out.fault = "movetime overrun: " + std::to_string(took) + " s", out;
+        }
+        std::string text = line.substr(std::strlen("bestmove"));
+        text = text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                            : text.find_first_not_of(' '));
+        text = text.substr(0, text.find(' '));
+        toolkit::RulesMove move;
+        if (!toolkit::rules_find_move(&board, text.c_str(), &move))
+            return out.fault = "illegal move " + text + " after" + moves, out;
+        bool reset = board.squares[move.to] != 0 || board.squares[move.from] == 1 ||
+                     board.squares[move.from] == -1;
+        toolkit::rules_make_move(&board, &move);
+        fifty = reset ? 0 : fifty + 1;
+        moves += " " + text;
+        ++out.plies;
+        if (++seen[board_key(board)] >= 3) return out.end = "repetition", out;
+    }
+}
+
+void self_play(const std::string& name, const TimeControl& tc, int games, int max_plies) {
+    std::string journal = scratch_path(name + "_journal.txt");
+    EngineProcess white(name + "_w", journal);
+    EngineProcess black(name + "_b", "");
+    ASSERT_TRUE(white.started() && black.started());
+    ASSERT_TRUE(handshake(white));
+    ASSERT_TRUE(handshake(black));
+    EngineProcess* engines[2] = {&white, &black};
+    for (int g = 0; g < games; ++g) {
+        if (g % 2 == 1) std::swap(engines[0], engines[1]);
+        GameOutcome outcome = play_game(engines, tc, max_plies, kOpenings[g % 4]);
+        EXPECT_EQ(outcome.fault, "") << "game " << g << " after " << outcome.plies << " plies";
+        EXPECT_GT(outcome.plies, 0);
+        std::printf("game %d: %s after %d plies\n", g, outcome.end.c_str(), outcome.plies);
+        if (!outcome.fault.empty()) break;
+    }
+    white.send("quit");
+    black.send("quit");
+    EXPECT_EQ(white.finish(), 0);
+    EXPECT_EQ(black.finish(), 0);
+    std::vector<std::string> lines = file_lines(journal);
+    ASSERT_FALSE(lines.empty()) << journal;
+    bool move_line = false;
+    for (const std::string& l : lines) move_line |= l.find(" coup [") != std::string::npos;
+    EXPECT_TRUE(move_line);
+    EXPECT_NE(lines.back().find("< quit"), std::string::npos) << lines.back();
+}
+
+TEST(Match, SelfPlayAtAFastClockWithIncrement) {
+    self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
+}
+
+TEST(Match, SelfPlayWithMovetime) {
+    self_play("movetime", TimeControl{0, 0, 200}, 1, 120);
+}
+
+TEST(Match, SlowLongerGamesAtAFastClock) {
+    self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400);
+}
+
+// Nothing the interface sends ends the engine: it still answers afterwards.
+TEST(Match, BadInputNeverEndsTheEngine) {
+    std::string journal = scratch_path("bad_journal.txt");
+    EngineProcess e("bad", journal);
+    ASSERT_TRUE(handshake(e));
+    const std::vector<std::string> lines = {
+        "hello", "Go", "gox", "setoption name TempsCible value nan", "setoption name Vitesse value inf",
+        "setoption name", "position fen", "position fen 9/8/8/8/8/8/8/K6k w",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e5",
+        "position startpos moves e2e4 e7e5 a1a8", "go wtime abc btime -1 winc 99999999999",
+        "go movestogo -1", "go movetime 0", "\xff\xfe\x01 \x7f",
+        std::string(20000, 'x'), "position startpos moves " + std::string(20000, 'e'),
+        "position fen " + std::string(20000, '8'), "go " + std::string(20000, '1'),
+    };
+    for (const std::string& l : lines) e.send(l);
+    e.send("position startpos moves e2e4");
+    e.send("go movetime 100");
+    std::string best;
+    // Every "go" above is answered (four, the 20,000-character one included, whose first
+    // piece is a "go" of its own), the last with a legal reply to e2e4.
+    int answers = 0;
+    double end = seconds_now() + 60;
+    while (seconds_now() < end && e.wait_for("bestmove", end - seconds_now(), &best)) {
+        ++answers;
+        if (answers == 5) break;
+    }
+    EXPECT_EQ(answers, 5);
+    toolkit::RulesBoard board;
+    toolkit::rules_init(&board);
+    toolkit::RulesMove move;
+    toolkit::rules_find_move(&board, "e2e4", &move);
+    toolkit::rules_make_move(&board, &move);
+    EXPECT_TRUE(toolkit::rules_find_move(&board, best.substr(9).c_str(), &move)) << best;
+    e.send("isready");
+    EXPECT_TRUE(e.wait_for("readyok", 30));
+    e.send("quit");
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_TRUE(file_lines(journal).size() > 10);
+}
+
+// BRISEL_CIBLE gives the target within the option's range, or is refused, with a journal
+// line either way.
+TEST(Match, TargetFromTheEnvironmentStaysInRange) {
+    struct Case { const char* value; const char* announced; const char* journal; } cases[] = {
+        {"30", "default 30 ", nullptr},
+        {"3", "default 5 ", "BRISEL_CIBLE 3 hors des bornes (5 a 600), 5 s retenu"},
+        {"1000", "default 600 ", "BRISEL_CIBLE 1000 hors des bornes (5 a 600), 600 s retenu"},
+        {"inf", "default 15 ", "BRISEL_CIBLE refuse : inf n'est pas un nombre, 15 s garde"},
+        {"abc", "default 15 ", "BRISEL_CIBLE refuse : abc n'est pas un nombre, 15 s garde"},
+    };
+    for (const auto& c : cases) {
+        std::string journal = scratch_path(std::string("target_") + c.value + ".txt");
+        EngineProcess e(std::string("target_") + c.value, journal, c.value);
+        e.send("uci");
+        std::string option;
+        EXPECT_TRUE(e.wait_for("option name TempsCible", 30, &option)) << c.value;
+        EXPECT_NE(option.find(c.announced), std::string::npos) << option;
+        e.send("quit");
+        EXPECT_EQ(e.finish(), 0);
+        bool found = c.journal == nullptr;
+        for (const std::string& l : file_lines(journal))
+            found |= c.journal != nullptr && l.find(c.journal) != std::string::npos;
+        EXPECT_TRUE(found) << c.value;
+    }
+    platform::env_set("BRISEL_CIBLE", "15");
+}
+
+// "quit" read while a move runs ends the process at once, cleanly; so does the end of input.
+TEST(Match, QuitDuringAnInfiniteMoveAndEndOfInputEndCleanly) {
+    std::string journal = scratch_path("quit_journal.txt");
+    {
+        EngineProcess e("quit", journal);
+        ASSERT_TRUE(handshake(e));
+        e.send("go infinite");
+        e.wait_for("info depth", 30);
+        e.send("quit");
+        double t0 = seconds_now();
+        EXPECT_EQ(e.finish(), 0);
+        EXPECT_LT(seconds_now() - t0, 10.0);
+        std::vector<std::string> lines = file_lines(journal);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("< quit"), std::string::npos) << lines.back();
+    }
+    {
+        EngineProcess e("eof", "");
+        ASSERT_TRUE(handshake(e));
+        e.send("go infinite");
+        EXPECT_EQ(e.finish(), 0);  // the end of input stops the move and ends the engine
+    }
+}
+
+}  // namespace
+}  // namespace brisel::ensemble

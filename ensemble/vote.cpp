@@ -1,0 +1,134 @@
+#include "ensemble/vote.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ensemble/text.h"
+#include "ensemble/time_plan.h"
+
+namespace brisel::ensemble {
+
+void ens_collect_proposals(Ensemble& ens, GoState& g) {
+    g.distinct_count = 0;
+    g.candidates_text[0] = '\0';
+    for (MachineEntry& e : ens.machine_table) {
+        if (e.move[0] == '\0') continue;
+        RulesMove move{};
+        if (!find_move(g.board, e.move, &move)) {
+            ens_journal(ens, "%s : coup illegal ecarte (%s)", e.full_name, e.move);
+            ens_uci_send(ens, "info string   coup illegal ecarte : %s a propose %s", e.full_name,
+                         e.move);
+            e.move[0] = '\0';
+            continue;
+        }
+        bool known = false;
+        for (int d = 0; d < g.distinct_count; ++d) known |= std::strcmp(g.distinct[d], e.move) == 0;
+        if (known) continue;
+        copy_cut(g.distinct[g.distinct_count++], sizeof g.distinct[0], e.move);
+        std::size_t used = std::strlen(g.candidates_text);
+        std::snprintf(g.candidates_text + used, sizeof g.candidates_text - used, "%s ", e.move);
+    }
+}
+
+void ens_call_judge(Ensemble& ens, GoState& g) {
+    double now = ens_now();
+    g.judge_ms = ens_judge_millis(ens.ens_infinite != 0, g.deadline, now);
+    if (g.clock_limited && !ens.ens_infinite) {
+        // What is left of the hard end, less the report's share; never below 10 ms.
+        double left_ms = (g.hard_end - kHardReportReserve - now) * 1000.0;
+        int cap = static_cast<int>(std::max(kHardJudgeFloor * 1000.0, left_ms));
+        g.judge_ms = std::min(g.judge_ms, cap);
+    }
+    std::memset(g.judge_move, 0, sizeof g.judge_move);
+    g.judge_depth = 0;
+    g.judge_cp = 0;
+    g.judge_mate = 0;
+    std::memset(g.pv, 0, sizeof g.pv);
+    g.judge_ok = 0;
+    if (ens.judge.judge == nullptr) return;
+    g.judge_ok = ens.judge.judge(g.position_text, g.moves_text, g.candidates_text, g.judge_ms,
+                                 g.judge_move, &g.judge_depth, &g.judge_cp, &g.judge_mate, g.pv,
+                                 static_cast<int>(sizeof g.pv));
+    g.judge_move[sizeof g.judge_move - 1] = '\0';
+    g.pv[sizeof g.pv - 1] = '\0';
+    if (g.judge_ok && g.judge_move[0] == '\0') g.judge_ok = 0;
+}
+
+void ens_decide(Ensemble& ens, GoState& g) {
+    if (g.distinct_count == 1) {
+        copy_cut(g.chosen, sizeof g.chosen, g.distinct[0]);
+        bool all = true;
+        for (const MachineEntry& e : ens.machine_table) all &= std::strcmp(e.move, g.chosen) == 0;
+        g.decision_word = all ? "unanime" : "un seul";
+    } else if (g.distinct_count >= 2) {
+        g.decision_word = "arbitre";
+        copy_cut(g.chosen, sizeof g.chosen, g.distinct[0]);
+        if (g.judge_ok) {
+            for (int d = 0; d < g.distinct_count; ++d)
+                if (std::strcmp(g.distinct[d], g.judge_move) == 0)
+                    copy_cut(g.chosen, sizeof g.chosen, g.judge_move);
+        }
+    } else {
+        g.decision_word = "secours";
+        RulesMove move{};
+        // The judge's free choice is taken only when it is a legal move here.
+        if (g.judge_ok && find_move(g.board, g.judge_move, &move)) {
+            copy_cut(g.chosen, sizeof g.chosen, g.judge_move);
+        } else {
+            g.judge_ok = 0;  // an illegal free choice counts as none
+            int best = ens_safety_move(g.board, g.root_moves, g.root_count);
+            move_text(g.root_moves[best], g.chosen);
+        }
+    }
+    std::size_t n = std::strlen(g.chosen);
+    if (!g.judge_ok || std::strncmp(g.pv, g.chosen, n) != 0) copy_cut(g.pv, sizeof g.pv, g.chosen);
+}
+
+namespace {
+
+int king_square(const RulesBoard& b, int king) {
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.squares[sq] == king) return sq;
+    return -1;
+}
+
+int centre_distance(int square) {
+    int file = square % 8, rank = square / 8;
+    int df = file >= 4 ? file - 4 : 3 - file;
+    int dr = rank >= 4 ? rank - 4 : 3 - rank;
+    return std::max(df, dr);
+}
+
+}  // namespace
+
+int ens_safety_move(const RulesBoard& board, const RulesMove* root_moves, int root_count) {
+    int king = board.side == 1 ? 6 : -6;
+    long best_score = -1'000'000'000L;
+    int best = 0;
+    RulesMove replies[kMoveListRoom];
+    RulesMove answers[kMoveListRoom];
+    for (int i = 0; i < root_count; ++i) {
+        RulesBoard b1 = board;
+        make_move(b1, root_moves[i]);
+        int reply_count = generate_moves(b1, replies);
+        long d = 0;
+        for (int r = 0; r < reply_count; ++r) {
+            if (b1.squares[replies[r].to] != 0) d = std::min(d, -1000L);
+            RulesBoard b2 = b1;
+            make_move(b2, replies[r]);
+            if (generate_moves(b2, answers) == 0) {
+                int sq = king_square(b2, king);
+                if (sq >= 0 && square_attacked(b2, sq, b2.side == 0 ? 1 : 0)) d = std::min(d, -100000L);
+            }
+        }
+        int sq = king_square(b1, king);
+        if (sq >= 0) d -= 10L * centre_distance(sq);
+        if (d > best_score) {
+            best_score = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace brisel::ensemble

@@ -1,0 +1,24 @@
+#pragma once
+// The vote of one move: the legality check of the proposals, the distinct list, the judge
+// call, the decision and the one-ply safety rule.
+#include "ensemble/ensemble.h"
+#include "ensemble/go_state.h"
+
+namespace brisel::ensemble {
+
+// Step 5: drops (with a journal line and an "info string") every proposal that is not a
+// legal move of g.board, and lists the distinct legal ones in table order.
+void ens_collect_proposals(Ensemble& ens, GoState& g);
+
+// Step 6: asks the judge (judge_ms from the deadline, 1000 under "infinite").
+void ens_call_judge(Ensemble& ens, GoState& g);
+
+// Step 7: the retained move, its decision word and the PV, from the distinct proposals
+// and the judge's answer.
+void ens_decide(Ensemble& ens, GoState& g);
+
+// The one-ply safety rule: the index of the root move whose replies capture nothing and
+// do not mate, preferring the king nearest the centre; ties keep the earlier move.
+int ens_safety_move(const RulesBoard& board, const RulesMove* root_moves, int root_count);
+
+}  // namespace brisel::ensemble
