@@ -44,6 +44,7 @@ else status=1; F=$((F + 1)); summary+=("native: build failed"); fi
 
 echo "== sanitizer build"
 if build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON \
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
          -DBRISEL_HOST_TOOLS_DIR="$PWD/build/native/tools"; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_ctest sanitize build/sanitize -LE slow
