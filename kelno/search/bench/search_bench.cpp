@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     kelno::bitboard_tables_init();
     kelno::position_keys_init();
 
+    run_positions(1, depth > 6 ? 6 : depth);  // warm-up: page in the code and the tables
     const Run one = run_positions(1, depth);
     const double nps_one = double(one.nodes) / one.seconds;
     std::printf("kelno search depth %d nodes, 1 thread: %llu nodes\n", depth, static_cast<unsigned long long>(one.nodes));
