@@ -42,7 +42,8 @@ void PositionWalk::make(kelno::PackedMove m) {
   states_.emplace_back();
   pos_.make_move(m, states_.back(), gives_check, records.piece_change, records.threat_change);
   moves_.push_back(m);
-  log_ += " " + kelno::move_to_uci_text(m, false);
+  log_ += ' ';
+  log_ += kelno::move_to_uci_text(m, false);
 }
 
 bool PositionWalk::play_random(Random& random) {
