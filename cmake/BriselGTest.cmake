@@ -7,6 +7,8 @@ add_subdirectory(${BRISEL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 foreach(t gtest gtest_main gmock gmock_main)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE brisel_options)
+    # g++ 12 gives a false overlap warning inside the library's own string code.
+    target_compile_options(${t} PRIVATE -Wno-restrict)
   endif()
 endforeach()
 
