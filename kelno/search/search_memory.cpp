@@ -1,18 +1,12 @@
 #include "kelno/search/search_memory.h"
 
-#include <cstring>
-#include <new>
+#include "platform/memory/large_pages.h"
 
 namespace kelno {
 
-void* search_memory_alloc(std::size_t bytes) {
-    void* block = ::operator new(bytes, std::align_val_t(64), std::nothrow);
-    if (block) std::memset(block, 0, bytes);
-    return block;
-}
+// Large pages when the process may use them, ordinary pages otherwise; zero-filled either way.
+void* search_memory_alloc(std::size_t bytes) { return Platform::Memory::large_page_alloc(bytes); }
 
-void search_memory_free(void* block) {
-    if (block) ::operator delete(block, std::align_val_t(64));
-}
+void search_memory_free(void* block) { Platform::Memory::large_page_free(block); }
 
 }  // namespace kelno

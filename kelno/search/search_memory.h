@@ -1,6 +1,5 @@
 // Large zero-filled blocks for the search's big tables (transposition table, searchers,
-// node statistics). Kept behind one seam so that the platform's large-page allocation
-// can take its place; for now plain aligned heap memory.
+// node statistics), in large pages where the system allows.
 #pragma once
 
 #include <cstddef>
