@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machines/victoria/firmware.h"
+#include "machines/victoria/translation_glue.h"
 
 namespace brisel::victoria {
 namespace {
@@ -10,6 +11,14 @@ namespace {
 VicMachine g_machine{};  // 512 KB of table copy: static storage
 
 }  // namespace
+
+// Bound to the machine's storage itself, so that it is set before any code runs.
+uint64_t& vic_node_counter = g_machine.node_counter;
+
+// Translated code reaches the bus side (the I/O port and unmapped space) only through these.
+int vic_bus_read(uint16_t address) { return vic_machine().core.bus.read(address); }
+
+void vic_bus_write(uint16_t address, uint8_t value) { vic_machine().core.bus.write(address, value); }
 
 VicMachine& vic_machine() {
     VicMachine& m = g_machine;

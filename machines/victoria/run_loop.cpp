@@ -4,6 +4,10 @@
 
 #include "cpu65/handler_runtime.h"
 #include "machines/victoria/machine.h"
+#include "machines/victoria/translation_glue.h"
+#ifdef BRISEL_VICTORIA_TRANSLATED
+#include "vic_translation.h"
+#endif
 
 namespace brisel::victoria {
 namespace {
@@ -22,23 +26,33 @@ struct VicRunUnit {
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 
-// The static HandlerTable. No translated firmware is built in yet, so every address holds
-// the untranslated-PC stub and the interpreter runs every instruction.
+// The static HandlerTable: the translated firmware's when it is built in; otherwise every
+// address holds the untranslated-PC stub and the interpreter runs every instruction.
 const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
+#ifdef BRISEL_VICTORIA_TRANSLATED
+    return vic_handler_table;
+#else
     static const std::array<cpu65::HandlerFn, cpu65::kAddressSpace> table = [] {
         std::array<cpu65::HandlerFn, cpu65::kAddressSpace> t{};
-        t.fill(&Runtime::cpu65_untranslated_stub);
+        t.fill(&vic_untranslated_stub);
         return t;
     }();
     return table.data();
+#endif
 }
 
 }  // namespace
 
+// The stubs as the translation names them. The table holds vic_untranslated_stub at every
+// untranslated address, and the run loop's dispatch test compares with its address.
+cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return Runtime::cpu65_untranslated_stub(s); }
+
+cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return Runtime::cpu65_exit_stub(s); }
+
 int vic_run_loop() {
     VicMachine& m = vic_machine();
     cpu65::Cpu65Block& cpu = m.core.cpu;
-    const cpu65::HandlerFn untranslated = &Runtime::cpu65_untranslated_stub;
+    const cpu65::HandlerFn untranslated = &vic_untranslated_stub;
     if (cpu.cycles >= m.run.target) return 0;
     for (;;) {
         bool interrupt_test = m.block.irq_pending != 0;

@@ -5,8 +5,9 @@
 // interpreter runs the next instruction, and keeps the node, passage and instruction
 // counters.
 //
-// Until the translated firmware is built in, every table entry is the untranslated-PC stub
-// and the interpreter runs every instruction, which gives the same machine, only slower.
+// With the real image present the translated firmware is built in (BRISEL_VICTORIA_TRANSLATED)
+// and its HandlerTable is the one copied; without it every table entry is the untranslated-PC
+// stub and the interpreter runs every instruction, which gives the same machine, only slower.
 #pragma once
 
 #include <cstdint>
