@@ -30,8 +30,13 @@ foreach(set IN ITEMS nmos cmos)
 endforeach()
 
 if(standin_translations_available)
+  brisel_library(victoria_standin_tables tests/standin_tables.cpp)
+  target_link_libraries(victoria_standin_tables PUBLIC machine_victoria ${standin_translation_libs})
+  # victoria_bench then also prints the translated figures.
+  target_link_libraries(victoria_bench PRIVATE victoria_standin_tables)
+  target_compile_definitions(victoria_bench PRIVATE VIC_BENCH_TRANSLATED=1)
   brisel_test(victoria_translation_tests SOURCES tests/translated_standin_test.cpp tests/uci_session.cpp
-              LIBS machine_victoria victoria_standin ${standin_translation_libs})
+              LIBS victoria_standin_tables victoria_standin)
   brisel_slow_test(victoria_translation_tests)
 else()
   message(STATUS "Victoria: no translator for this build; victoria_translation_tests are left out")

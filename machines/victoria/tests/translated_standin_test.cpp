@@ -16,48 +16,12 @@
 #include "machines/victoria/machine.h"
 #include "machines/victoria/run_loop.h"
 #include "machines/victoria/tests/uci_session.h"
-#include "machines/victoria/translation_glue.h"
-
-// The glue of the two stand-in translations: each forwards to the unit's own.
-#define VIC_STANDIN_GLUE(ns)                                                                            \
-    namespace brisel::victoria::ns {                                                                    \
-    cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return victoria::vic_untranslated_stub(s); } \
-    cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return victoria::vic_exit_stub(s); }       \
-    int vic_bus_read(uint16_t address) { return victoria::vic_bus_read(address); }                     \
-    void vic_bus_write(uint16_t address, uint8_t value) { victoria::vic_bus_write(address, value); }    \
-    uint64_t& vic_node_counter = victoria::vic_node_counter;                                            \
-    extern const cpu65::HandlerFn vic_handler_table[0x10000];                                           \
-    }
-VIC_STANDIN_GLUE(standin_nmos)
-VIC_STANDIN_GLUE(standin_cmos)
+#include "machines/victoria/tests/standin_tables.h"
 
 namespace brisel::victoria::test {
 namespace {
 
-enum class Table { Interpreted, Nmos, Cmos };
-
-// Puts a table into the unit's table copy, as its first run until would, with the stand-in
-// translation's untranslated entries mapped to the unit's own stub (the one the run loop
-// compares with). Interpreted: every entry the stub.
-void use_table(Table which) {
-    VicMachine& m = vic_machine();
-    const cpu65::HandlerFn* table = which == Table::Nmos   ? standin_nmos::vic_handler_table
-                                    : which == Table::Cmos ? standin_cmos::vic_handler_table
-                                                           : nullptr;
-    const cpu65::HandlerFn stub = which == Table::Nmos ? &standin_nmos::vic_untranslated_stub
-                                                       : &standin_cmos::vic_untranslated_stub;
-    for (uint32_t pc = 0; pc < cpu65::kAddressSpace; ++pc) {
-        const cpu65::HandlerFn entry = table == nullptr ? nullptr : table[pc];
-        m.block.table_copy[pc] = entry == nullptr || entry == stub ? &vic_untranslated_stub : entry;
-    }
-    m.run.table_copied = 1;
-}
-
-size_t translated_entries() {
-    const VicMachine& m = vic_machine();
-    return static_cast<size_t>(std::count_if(std::begin(m.block.table_copy), std::end(m.block.table_copy),
-                                             [](cpu65::HandlerFn f) { return f != &vic_untranslated_stub; }));
-}
+using Table = StandInTable;
 
 // The machine state compared at every return.
 struct Snapshot {
@@ -114,7 +78,7 @@ struct MachineRun {
 
 // Power-on, start position on the sensors, then run until with slices from the seed.
 MachineRun run_machine(Table table, uint32_t seed, uint64_t max_slice) {
-    use_table(table);
+    use_standin_table(table);
     VicMachine& m = vic_machine();
     vic_hardware_reset(kStandIn0);
     std::memset(m.io.sensors, 0xC3, sizeof m.io.sensors);
@@ -178,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A short game through the unit's streams: the same moves translated as interpreted.
 std::vector<std::string> play_game(Table table) {
-    use_table(table);
+    use_standin_table(table);
     UciSession s(kStandIn0);
     std::vector<std::string> moves;
     std::string played = "position startpos moves";
@@ -201,7 +165,7 @@ TEST(VictoriaTranslatedStandInGame, SameBestMovesAsInterpreted) {
     ASSERT_EQ(interpreted.size(), 3u);
     EXPECT_EQ(interpreted[0], "bestmove b1c3");
     EXPECT_EQ(translated, interpreted);
-    use_table(Table::Interpreted);
+    use_standin_table(Table::Interpreted);
 }
 
 }  // namespace
