@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machines/victoria/firmware.h"
+#include "machines/victoria/run_loop.h"
 #include "machines/victoria/translation_glue.h"
 
 namespace brisel::victoria {
@@ -33,6 +34,7 @@ void vic_hardware_reset(const uint8_t* rom_image) {
     m.block.v_slot = m.block.flag_slot = m.block.exit_pc = m.block.bank_offset = 0;
     m.block.irq_pending = m.block.exit_request = 0;
     if (rom_image != nullptr) std::memcpy(m.block.memory + kRomBase, rom_image, kRomSize);
+    vic_select_table(rom_image);
     m.io.column_latch = 0;
     std::memset(m.io.leds, 0, sizeof m.io.leds);
     m.io.key_lines[0] = m.io.key_lines[1] = 0;

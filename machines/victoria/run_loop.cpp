@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cpu65/handler_runtime.h"
+#include "machines/victoria/firmware.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/translation_glue.h"
 #ifdef BRISEL_VICTORIA_TRANSLATED
@@ -26,19 +27,22 @@ struct VicRunUnit {
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 
+// True when the table copy is (to be) made from the translation: only while the machine
+// runs the built-in image, the one the translation was generated from.
+bool g_translated_table = false;
+
 // The static HandlerTable: the translated firmware's when it is built in; otherwise every
 // address holds the untranslated-PC stub and the interpreter runs every instruction.
 const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
 #ifdef BRISEL_VICTORIA_TRANSLATED
-    return vic_handler_table;
-#else
+    if (g_translated_table) return vic_handler_table;
+#endif
     static const std::array<cpu65::HandlerFn, cpu65::kAddressSpace> table = [] {
         std::array<cpu65::HandlerFn, cpu65::kAddressSpace> t{};
         t.fill(&vic_untranslated_stub);
         return t;
     }();
     return table.data();
-#endif
 }
 
 }  // namespace
@@ -48,6 +52,18 @@ const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
 cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return Runtime::cpu65_untranslated_stub(s); }
 
 cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return Runtime::cpu65_exit_stub(s); }
+
+void vic_select_table(const uint8_t* rom_image) {
+#ifdef BRISEL_VICTORIA_TRANSLATED
+    const bool translated = rom_image != nullptr && rom_image == brisel::firmware::victoria().bytes;
+#else
+    const bool translated = false;
+    (void)rom_image;
+#endif
+    if (translated == g_translated_table) return;
+    g_translated_table = translated;
+    vic_machine().run.table_copied = 0;  // the next run until makes the copy again
+}
 
 int vic_run_loop() {
     VicMachine& m = vic_machine();

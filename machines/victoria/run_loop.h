@@ -18,6 +18,12 @@ namespace brisel::victoria {
 // holds the whole machine state at an instruction boundary.
 void vic_run_until(uint64_t target);
 
+// Chooses the table that the next table copy is made from, at power-on: the translation
+// only for the built-in image it was generated from; any other ROM (a stand-in, a test
+// program) runs on the all-stub table. The copy is remade only when the choice changes,
+// so a process that runs one image makes it once.
+void vic_select_table(const uint8_t* rom_image);
+
 // Runs `cycles` more machine cycles from the current count.
 void vic_run_for(uint64_t cycles);
 
