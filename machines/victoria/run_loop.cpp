@@ -3,7 +3,12 @@
 #include <array>
 
 #include "cpu65/handler_runtime.h"
+#include "machines/victoria/firmware.h"
 #include "machines/victoria/machine.h"
+#include "machines/victoria/translation_glue.h"
+#ifdef BRISEL_VICTORIA_TRANSLATED
+#include "vic_translation.h"
+#endif
 
 namespace brisel::victoria {
 namespace {
@@ -22,12 +27,19 @@ struct VicRunUnit {
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 
-// The static HandlerTable. No translated firmware is built in yet, so every address holds
-// the untranslated-PC stub and the interpreter runs every instruction.
+// True when the table copy is (to be) made from the translation: only while the machine
+// runs the built-in image, the one the translation was generated from.
+bool g_translated_table = false;
+
+// The static HandlerTable: the translated firmware's when it is built in; otherwise every
+// address holds the untranslated-PC stub and the interpreter runs every instruction.
 const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
+#ifdef BRISEL_VICTORIA_TRANSLATED
+    if (g_translated_table) return vic_handler_table;
+#endif
     static const std::array<cpu65::HandlerFn, cpu65::kAddressSpace> table = [] {
         std::array<cpu65::HandlerFn, cpu65::kAddressSpace> t{};
-        t.fill(&Runtime::cpu65_untranslated_stub);
+        t.fill(&vic_untranslated_stub);
         return t;
     }();
     return table.data();
@@ -35,10 +47,28 @@ const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
 
 }  // namespace
 
+// The stubs as the translation names them. The table holds vic_untranslated_stub at every
+// untranslated address, and the run loop's dispatch test compares with its address.
+cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return Runtime::cpu65_untranslated_stub(s); }
+
+cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return Runtime::cpu65_exit_stub(s); }
+
+void vic_select_table(const uint8_t* rom_image) {
+#ifdef BRISEL_VICTORIA_TRANSLATED
+    const bool translated = rom_image != nullptr && rom_image == brisel::firmware::victoria().bytes;
+#else
+    const bool translated = false;
+    (void)rom_image;
+#endif
+    if (translated == g_translated_table) return;
+    g_translated_table = translated;
+    vic_machine().run.table_copied = 0;  // the next run until makes the copy again
+}
+
 int vic_run_loop() {
     VicMachine& m = vic_machine();
     cpu65::Cpu65Block& cpu = m.core.cpu;
-    const cpu65::HandlerFn untranslated = &Runtime::cpu65_untranslated_stub;
+    const cpu65::HandlerFn untranslated = &vic_untranslated_stub;
     if (cpu.cycles >= m.run.target) return 0;
     for (;;) {
         bool interrupt_test = m.block.irq_pending != 0;

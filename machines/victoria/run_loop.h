@@ -5,8 +5,9 @@
 // interpreter runs the next instruction, and keeps the node, passage and instruction
 // counters.
 //
-// Until the translated firmware is built in, every table entry is the untranslated-PC stub
-// and the interpreter runs every instruction, which gives the same machine, only slower.
+// With the real image present the translated firmware is built in (BRISEL_VICTORIA_TRANSLATED)
+// and its HandlerTable is the one copied; without it every table entry is the untranslated-PC
+// stub and the interpreter runs every instruction, which gives the same machine, only slower.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@ namespace brisel::victoria {
 // Runs the machine until its cycle count reaches or passes target. On return the Cpu65Block
 // holds the whole machine state at an instruction boundary.
 void vic_run_until(uint64_t target);
+
+// Chooses the table that the next table copy is made from, at power-on: the translation
+// only for the built-in image it was generated from; any other ROM (a stand-in, a test
+// program) runs on the all-stub table. The copy is remade only when the choice changes,
+// so a process that runs one image makes it once.
+void vic_select_table(const uint8_t* rom_image);
 
 // Runs `cycles` more machine cycles from the current count.
 void vic_run_for(uint64_t cycles);
