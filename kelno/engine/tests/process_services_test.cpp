@@ -112,7 +112,9 @@ TEST(DebugLog, CopiesConsoleTrafficWithDirectionPrefixes) {
     EXPECT_EQ(shown.str(), "hello\nuciok\nafter\n");
     const auto logged = read_file_text(path);
     ASSERT_TRUE(logged.has_value());
-    EXPECT_EQ(*logged, "<< hello\n>> uci\n<< uciok\n");
+    std::string text = *logged;
+    std::erase(text, '\r');  // a text-mode file on Windows
+    EXPECT_EQ(text, "<< hello\n>> uci\n<< uciok\n");
     std::remove(path.c_str());
 }
 
