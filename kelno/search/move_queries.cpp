@@ -160,15 +160,6 @@ bool Position::exchange_at_least(PackedMove m, int threshold) const {
     return bool(result);
 }
 
-bool Position::is_attacked_by(Square s, Bitboard occupied, Colour c) const {
-    return ((empty_board_attacks[rook][s] & pieces(c, rook, queen))
-            && (rook_attacks(s, occupied) & pieces(c, rook, queen)))
-           || ((empty_board_attacks[bishop][s] & pieces(c, bishop, queen))
-               && (bishop_attacks(s, occupied) & pieces(c, bishop, queen)))
-           || (knight_steps(s) & pieces(c, knight)) || (pawn_attacks(~c, s) & pieces(c, pawn))
-           || (king_steps(s) & pieces(c, king));
-}
-
 bool Position::draw_at_ply(int ply) const {
     if (state_->halfmove_clock >= 100) {
         if (!checkers()) return true;

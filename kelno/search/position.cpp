@@ -233,44 +233,6 @@ bool Position::material_key_is_consistent() const {
     return material_key_of_counts(piece_counts_) == state_->material_key;
 }
 
-void Position::compute_pins(Colour c) {
-    StateInfo& st = *state_;
-    st.king_blockers[c] = 0;
-    st.pinning_pieces[~c] = 0;
-    if (!pieces(c, king)) return;
-    const Square k = king_square(c);
-    const Bitboard snipers = ((empty_board_attacks[rook][k] & pieces(queen, rook))
-                              | (empty_board_attacks[bishop][k] & pieces(queen, bishop)))
-                             & pieces(~c);
-    const Bitboard occupancy = pieces() ^ snipers;
-    for (Bitboard b = snipers; b;) {
-        const Square s = pop_lsb(b);
-        const Bitboard between = between_mask[k][s] & occupancy;
-        if (between && !more_than_one(between)) {
-            st.king_blockers[c] |= between;
-            if (between & pieces(c)) st.pinning_pieces[~c] |= square_bb(s);
-        }
-    }
-}
-
-void Position::compute_check_info() {
-    compute_pins(white);
-    compute_pins(black);
-    StateInfo& st = *state_;
-    const Colour them = ~side_to_move_;
-    if (!pieces(them, king)) {
-        st.check_squares.fill(0);
-        return;
-    }
-    const Square k = king_square(them);
-    st.check_squares[pawn] = pawn_attacks(them, k);
-    st.check_squares[knight] = knight_steps(k);
-    st.check_squares[bishop] = bishop_attacks(k, pieces());
-    st.check_squares[rook] = rook_attacks(k, pieces());
-    st.check_squares[queen] = st.check_squares[bishop] | st.check_squares[rook];
-    st.check_squares[king] = 0;
-}
-
 Bitboard Position::attackers_of(Square s, Bitboard occupied) const {
     return (pawn_attacks(white, s) & pieces(black, pawn)) | (pawn_attacks(black, s) & pieces(white, pawn))
            | (knight_steps(s) & pieces(knight)) | (rook_attacks(s, occupied) & pieces(rook, queen))

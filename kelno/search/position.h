@@ -196,6 +196,53 @@ inline void Position::move_piece(Square from, Square to) {
     board_[to] = p;
 }
 
+inline void Position::compute_pins(Colour c) {
+    StateInfo& st = *state_;
+    st.king_blockers[c] = 0;
+    st.pinning_pieces[~c] = 0;
+    if (!pieces(c, king)) return;
+    const Square k = king_square(c);
+    const Bitboard snipers = ((empty_board_attacks[rook][k] & pieces(queen, rook))
+                              | (empty_board_attacks[bishop][k] & pieces(queen, bishop)))
+                             & pieces(~c);
+    const Bitboard occupancy = pieces() ^ snipers;
+    for (Bitboard b = snipers; b;) {
+        const Square s = pop_lsb(b);
+        const Bitboard between = between_mask[k][s] & occupancy;
+        if (between && !more_than_one(between)) {
+            st.king_blockers[c] |= between;
+            if (between & pieces(c)) st.pinning_pieces[~c] |= square_bb(s);
+        }
+    }
+}
+
+inline void Position::compute_check_info() {
+    compute_pins(white);
+    compute_pins(black);
+    StateInfo& st = *state_;
+    const Colour them = ~side_to_move_;
+    if (!pieces(them, king)) {
+        st.check_squares.fill(0);
+        return;
+    }
+    const Square k = king_square(them);
+    st.check_squares[pawn] = pawn_attacks(them, k);
+    st.check_squares[knight] = knight_steps(k);
+    st.check_squares[bishop] = bishop_attacks(k, pieces());
+    st.check_squares[rook] = rook_attacks(k, pieces());
+    st.check_squares[queen] = st.check_squares[bishop] | st.check_squares[rook];
+    st.check_squares[king] = 0;
+}
+
+inline bool Position::is_attacked_by(Square s, Bitboard occupied, Colour c) const {
+    return (knight_steps(s) & pieces(c, knight)) || (pawn_attacks(~c, s) & pieces(c, pawn))
+           || (king_steps(s) & pieces(c, king))
+           || ((empty_board_attacks[rook][s] & pieces(c, rook, queen))
+               && (rook_attacks(s, occupied) & pieces(c, rook, queen)))
+           || ((empty_board_attacks[bishop][s] & pieces(c, bishop, queen))
+               && (bishop_attacks(s, occupied) & pieces(c, bishop, queen)));
+}
+
 // The position as a text diagram with its FEN, key and checkers.
 std::ostream& print_position_board(std::ostream& out, const Position& pos);
 

@@ -65,8 +65,12 @@ TEST(PerftSuite, EveryLineAtDepthFiveSlow) { check_suite_to_depth(5, 5); }
 TEST(PerftSuite, StartPositionAndSecondLineAtDepthSixSlow) {
     if (suite().size() < 2) GTEST_SKIP() << "perftsuite.epd not found under " << BRISEL_TESTDATA_DIR << "/chess";
     EXPECT_EQ(count_nodes(suite()[0].fen, 6), suite()[0].counts.at(5));
+#ifndef BRISEL_SANITIZED
     // The suite stops the second line at depth 5; its published depth-6 count is 8,031,647,685.
+    // Eight billion nodes take many minutes under the sanitizers, which add nothing over the
+    // depth-5 run there; the native and Windows builds count them.
     EXPECT_EQ(count_nodes(suite()[1].fen, 6), 8031647685ull);
+#endif
 }
 
 // The root of perft: one line per legal move, in generation order, with its count.
