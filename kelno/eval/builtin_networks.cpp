@@ -1,0 +1,26 @@
+#include "kelno/eval/builtin_networks.h"
+
+#include <atomic>
+
+namespace Kelno::Eval::NNUE {
+namespace {
+
+// Set once at start-up, before any engine loads a network; read-only afterwards.
+std::atomic<const unsigned char*> big_data{nullptr}, small_data{nullptr};
+std::atomic<std::uint32_t> big_size{0}, small_size{0};
+
+}  // namespace
+
+void install_builtin_networks(BuiltinNetworkBytes big, BuiltinNetworkBytes small) {
+  big_size.store(big.size);
+  big_data.store(big.data);
+  small_size.store(small.size);
+  small_data.store(small.data);
+}
+
+BuiltinNetworkBytes builtin_network_bytes(BuiltinNetworkKind kind) {
+  if (kind == BuiltinNetworkKind::Big) return {big_data.load(), big_size.load()};
+  return {small_data.load(), small_size.load()};
+}
+
+}  // namespace Kelno::Eval::NNUE
