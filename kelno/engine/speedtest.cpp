@@ -20,17 +20,21 @@ SpeedtestSetup speedtest_setup(std::istream& arguments) {
     }
     if (arguments >> value) {
         setup.hash_mb = value;
-        setup.user_invocation += " " + std::to_string(value);
+        setup.user_invocation += ' ';
+        setup.user_invocation += std::to_string(value);
     } else {
         setup.hash_mb = setup.threads * 128;
     }
     int seconds = 150;
     if (arguments >> value) {
         seconds = value;
-        setup.user_invocation += " " + std::to_string(value);
+        setup.user_invocation += ' ';
+        setup.user_invocation += std::to_string(value);
     }
-    setup.filled_invocation =
-        std::to_string(setup.threads) + " " + std::to_string(setup.hash_mb) + " " + std::to_string(seconds);
+    for (const int number : {setup.threads, setup.hash_mb, seconds}) {
+        if (!setup.filled_invocation.empty()) setup.filled_invocation += ' ';
+        setup.filled_invocation += std::to_string(number);
+    }
 
     const auto weight = [](std::size_t ply) { return 50000.0 / double(ply + 15); };
     float total = 0.0f;
@@ -43,7 +47,9 @@ SpeedtestSetup speedtest_setup(std::istream& arguments) {
         for (std::size_t p = 1; p <= game.size(); ++p) {
             setup.commands.push_back("position fen " + game[p - 1]);
             const auto movetime = static_cast<long long>(weight(p) * double(scale));
-            setup.commands.push_back("go movetime " + std::to_string(movetime));
+            std::string go = "go movetime ";
+            go += std::to_string(movetime);
+            setup.commands.push_back(go);
         }
     }
     return setup;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "kelno/engine/options.h"
+#include "kelno/search/options.h"
 
 namespace kelno {
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "kelno/engine/score_text.h"
+#include "kelno/search/reported_score.h"
 #include "kelno/search/position.h"
 
 namespace kelno {
@@ -102,8 +103,10 @@ TEST_F(ScoreTextTest, CentipawnsFollowTheMaterialScale) {
 
     // Bare kings count as material 17; nine queens a side beyond the start set stay at 78.
     const int bare = value_to_centipawns(500, at("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
-    EXPECT_EQ(win_rate_material(at("4k3/8/8/8/8/8/8/4K3 w - - 0 1")), 17);
-    EXPECT_EQ(win_rate_material(at("qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1")), 78);
+    const auto bare_kings = win_rate_coefficients(at("4k3/8/8/8/8/8/8/4K3 w - - 0 1"));
+    EXPECT_EQ(bare_kings, win_rate_coefficients(at("4k3/8/8/8/8/8/8/QRN1K3 w - - 0 1")));  // 9 + 5 + 3
+    const auto queens = win_rate_coefficients(at("qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1"));
+    EXPECT_EQ(queens, win_rate_coefficients(at(start_fen)));
     EXPECT_EQ(value_to_centipawns(-500, at("4k3/8/8/8/8/8/8/4K3 w - - 0 1")), -bare);
     EXPECT_EQ(value_to_centipawns(100, at("qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1")),
               value_to_centipawns(100, at(start_fen)));

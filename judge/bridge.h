@@ -1,0 +1,17 @@
+#pragma once
+// The ensemble's door to the judge engine: one start call and one judgement per move.
+#include <cstdint>
+
+// Starts the judge engine once (one search thread, hash_mb megabytes of hash, networks from
+// KELNO_RESEAUX or built in). True when the judge is ready; false with a printable message
+// in err (cut to err_len bytes).
+bool kl_demarrer(const char* program_path, int hash_mb, char* err, int err_len);
+
+// Judges one position: position ("startpos", null or a FEN), the moves played from it and
+// the candidate moves (UCI texts separated by white space; no candidate means all legal
+// moves), searched for movetime_ms. Returns 1 with a best move in best_move_out (8 bytes)
+// and the depth, centipawns, mate distance in moves and PV of its search; 0 when the judge
+// gave no move (0 at once, touching nothing, when no judge was started).
+int kl_arbitrer(const char* position, const char* moves, const char* candidates, int movetime_ms,
+                char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
+                std::int32_t* mate_out, char* pv_out, int pv_len);
