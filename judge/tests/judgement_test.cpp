@@ -8,6 +8,7 @@
 
 #include "judge/bridge.h"
 #include "judge/bridge_state.h"
+#include "kelno/engine/option_text.h"
 #include "platform/process.h"
 
 namespace {
@@ -127,10 +128,14 @@ TEST_F(JudgeBridge, TwoJudgementsAreIndependent) {
     EXPECT_GE(second.depth, 1);
     // Nothing of a judgement survives into the next: after a search the table holds
     // entries, and a judgement of a mated position (which stores nothing) finds it cleared.
-    judge("startpos", "", "", 50);
-    EXPECT_GT(judge::bridge_state().engine->hash_occupancy(999), 0u);
+    // A small table, so that its first clusters (which the fill measure reads) fill.
+    kelno::Engine& engine = *judge::bridge_state().engine;
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 1");
+    judge("startpos", "", "", 200);
+    EXPECT_GT(engine.hash_occupancy(999), 0u);
     const Judgement mated = judge(nullptr, "f2f3 e7e5 g2g4 d8h4", "");
-    EXPECT_EQ(judge::bridge_state().engine->hash_occupancy(999), 0u);
+    EXPECT_EQ(engine.hash_occupancy(999), 0u);
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 64");
     EXPECT_EQ(mated.depth, 0);
     EXPECT_STREQ(mated.pv, "");
 }

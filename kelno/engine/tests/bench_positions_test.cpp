@@ -65,3 +65,80 @@ TEST(BenchCommandList, PositionFileLines) {
 
 }  // namespace
 }  // namespace kelno
+
+namespace kelno {
+namespace {
+
+TEST(SpeedtestSetup, DefaultsCoverTheFiveGames) {
+    std::istringstream none("");
+    const SpeedtestSetup setup = speedtest_setup(none);
+    EXPECT_EQ(setup.user_invocation, "");
+    EXPECT_EQ(setup.hash_mb, setup.threads * 128);
+    EXPECT_EQ(setup.filled_invocation,
+              std::to_string(setup.threads) + " " + std::to_string(setup.hash_mb) + " 150");
+    ASSERT_EQ(setup.commands.size(), 5u + 2u * 258u);
+
+    int games = 0;
+    long long previous = 0, first_of_game = -1, total = 0;
+    for (std::size_t i = 0; i < setup.commands.size(); ++i) {
+        const std::string& c = setup.commands[i];
+        if (c == "ucinewgame") {
+            ++games;
+            previous = -1;
+            continue;
+        }
+        if (c.rfind("position fen ", 0) == 0) continue;
+        ASSERT_EQ(c.rfind("go movetime ", 0), 0u) << c;
+        const long long t = std::stoll(c.substr(12));
+        total += t;
+        if (previous < 0) {
+            if (first_of_game >= 0) {
+                EXPECT_EQ(t, first_of_game);  // every game starts alike
+            }
+            first_of_game = t;
+        } else {
+            EXPECT_LE(t, previous);  // never grows within a game
+        }
+        previous = t;
+    }
+    EXPECT_EQ(games, 5);
+    EXPECT_NEAR(double(total), 150000.0, 300.0);  // truncation loses under a millisecond each
+}
+
+TEST(SpeedtestSetup, GivenArgumentsAreEchoed) {
+    std::istringstream words("4 256 30");
+    const SpeedtestSetup setup = speedtest_setup(words);
+    EXPECT_EQ(setup.threads, 4);
+    EXPECT_EQ(setup.hash_mb, 256);
+    EXPECT_EQ(setup.user_invocation, "4 256 30");
+    EXPECT_EQ(setup.filled_invocation, "4 256 30");
+    std::istringstream partial("2 x 9");  // a failed read fails the rest
+    const SpeedtestSetup rest = speedtest_setup(partial);
+    EXPECT_EQ(rest.user_invocation, "2");
+    EXPECT_EQ(rest.filled_invocation, "2 256 150");
+}
+
+TEST(SpeedtestGames, CountsSidesAndMoveNumbers) {
+    struct Game {
+        std::size_t positions;
+        const char* side;
+        int first_move;
+    };
+    const Game expected[] = {{57, "b", 8}, {52, "w", 6}, {49, "b", 8}, {41, "w", 7}, {59, "b", 6}};
+    const auto& games = speedtest_games();
+    ASSERT_EQ(games.size(), 5u);
+    for (std::size_t g = 0; g < 5; ++g) {
+        ASSERT_EQ(games[g].size(), expected[g].positions) << g;
+        for (std::size_t p = 0; p < games[g].size(); ++p) {
+            std::istringstream fields(games[g][p]);
+            std::string placement, side, castling, ep, halfmove;
+            int fullmove = 0;
+            fields >> placement >> side >> castling >> ep >> halfmove >> fullmove;
+            EXPECT_EQ(side, expected[g].side) << games[g][p];
+            EXPECT_EQ(fullmove, expected[g].first_move + int(p)) << games[g][p];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelno
