@@ -7,9 +7,11 @@
 #include <sstream>
 #include <thread>
 
+#include "kelno/engine/console.h"
 #include "kelno/engine/debug_log.h"
 #include "kelno/engine/process_texts.h"
 #include "kelno/engine/tablebase_registry.h"
+#include "kelno/eval/network_console.h"
 
 namespace kelno {
 
@@ -52,6 +54,8 @@ Engine::Engine(std::optional<std::string> program_path)
       states_(std::make_unique<StateList>(1)),
       networks_(numa_context_, *NetworksBlock().networks) {
     position_.set_from_fen(start_fen, false, &states_->back());
+    // The evaluation's own console lines (the network export) keep to the engine's lock.
+    NNUE::set_console_writer([](std::string_view line) { console_write_line(line.data(), line.size()); });
     add_options();
     load_networks();
     rebuild_threads();
@@ -77,8 +81,7 @@ void Engine::add_options() {
                             return thread_allocation_text();
                         }));
     options_.add_option("Hash", Option(16, 1, 33554432, [this](const Option& o) -> Message {
-                            resize_transposition_table(std::size_t(o.as_int()));
-                            return std::nullopt;
+                            return resize_transposition_table(std::size_t(o.as_int()));
                         }));
     options_.add_option("Clear Hash", Option(OptionAction([this](const Option&) -> Message {
                             reset_search_state();

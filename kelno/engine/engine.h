@@ -73,7 +73,9 @@ public:
 
     // --- threads, table and NUMA
     void rebuild_threads();
-    void resize_transposition_table(std::size_t size_mb);
+    // Waits for the search, then resizes the table; when the memory cannot be had the table
+    // keeps its size (or a smaller one) and the text says so.
+    std::optional<std::string> resize_transposition_table(std::size_t size_mb);
     unsigned hash_occupancy(int max_age) const;
     void apply_numa_policy(const std::string& policy);
     std::string numa_config_text() const;

@@ -116,13 +116,14 @@ void Engine::rebuild_threads() {
     threads_.set(numa_topology_,
                  SharedState{options_, threads_, transposition_table_, shared_histories_, &evaluation_networks_},
                  update_context_);
-    resize_transposition_table(std::size_t(options_.lookup("Hash").as_int()));
+    if (const auto failure = resize_transposition_table(std::size_t(options_.lookup("Hash").as_int())))
+        std::cerr << *failure << std::endl;
     threads_.replicate_networks();
 }
 
-void Engine::resize_transposition_table(std::size_t size_mb) {
+std::optional<std::string> Engine::resize_transposition_table(std::size_t size_mb) {
     wait_until_search_done();
-    transposition_table_.set_size_mb(size_mb, threads_);
+    return transposition_table_.set_size_mb(size_mb, threads_).failure;
 }
 
 unsigned Engine::hash_occupancy(int max_age) const { return unsigned(transposition_table_.occupancy_permille(max_age)); }

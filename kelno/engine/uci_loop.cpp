@@ -20,6 +20,15 @@ namespace {
 // One message of the loop: the text, a line end and a flush under the console lock.
 void send(const std::string& text) { console_write_line(text.data(), text.size()); }
 
+// Commands that change what a search uses, or start one, wait for the running search. A
+// search without limits (infinite, or pondering) would make that wait last forever while
+// the loop could no longer read the "stop": so a search still running when such a command
+// arrives is stopped first (it reports its best move as usual).
+void end_running_search(Engine& engine) {
+    engine.stop_search();
+    engine.wait_until_search_done();
+}
+
 template <typename T>
 bool read_value(std::istream& words, T& field) {
     T value{};
@@ -140,20 +149,28 @@ bool UCIEngine::execute(const std::string& line) {
             go_command(words);
         } else if (token == "position")
             position_command(words);
-        else if (token == "ucinewgame")
+        else if (token == "ucinewgame") {
+            end_running_search(engine_);
             engine_.reset_search_state();
+        }
         else if (token == "isready")
             send("readyok");
-        else if (token == "flip")
+        else if (token == "flip") {
+            end_running_search(engine_);
             engine_.mirror_position();
-        else if (token == "bench")
+        } else if (token == "bench") {
+            end_running_search(engine_);
             bench(words);
-        else if (token == "speedtest")
+        } else if (token == "speedtest") {
+            end_running_search(engine_);
             benchmark(words);
+        }
         else if (token == "d")
             send(engine_.board_text());
-        else if (token == "eval")
+        else if (token == "eval") {
+            end_running_search(engine_);
             engine_.evaluation_breakdown();
+        }
         else if (token == "compiler")
             send(compiler_info_text());
         else if (token == "export_net") {
@@ -162,6 +179,7 @@ bool UCIEngine::execute(const std::string& line) {
             std::string name;
             if (words >> name) big.first = name;
             if (words >> name) small.first = name;
+            end_running_search(engine_);
             engine_.export_networks(big, small);
         } else if (token == "help" || token == "--help" || token == "license" || token == "--license")
             send(uci_help_text());
@@ -176,7 +194,7 @@ bool UCIEngine::execute(const std::string& line) {
 }
 
 void UCIEngine::setoption_command(std::istream& words) {
-    engine_.wait_until_search_done();
+    end_running_search(engine_);
     apply_setoption(engine_.options_map(), words);
 }
 
@@ -203,10 +221,7 @@ void UCIEngine::position_command(std::istream& words) {
         send("info string Invalid FEN (" + check.reason + "): " + fen);
         return;
     }
-    // A search still running (a GUI that did not stop its ponder search) ends first, so the
-    // position never changes under it.
-    engine_.stop_search();
-    engine_.wait_until_search_done();
+    end_running_search(engine_);
     engine_.load_position(fen, moves);
 }
 
@@ -223,10 +238,7 @@ void UCIEngine::go_command(std::istream& words) {
         perft_command(limits);
         return;
     }
-    // A "go" while a search runs would wait for that search forever when it is infinite: the
-    // running one is stopped (its bestmove is reported) before the new one starts.
-    engine_.stop_search();
-    engine_.wait_until_search_done();
+    end_running_search(engine_);
     engine_.start_search(limits);
 }
 

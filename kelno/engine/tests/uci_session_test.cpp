@@ -114,9 +114,11 @@ TEST_F(UciSession, OptionsOfEveryKindThenSearches) {
     engine->send("position startpos");
     expect_legal(start, {}, best_move_of("go nodes 5000"));
     expect_legal(start, {}, best_move_of("go movetime 100"));
-    EXPECT_EQ(best_move_of("go depth 3 searchmoves a2a3 h2h4"), best_move_of("go depth 3 searchmoves a2a3 h2h4"));
-    const std::string restricted = best_move_of("go movetime 50 searchmoves a2a3 h2h4");
-    EXPECT_TRUE(restricted.rfind("bestmove a2a3", 0) == 0 || restricted.rfind("bestmove h2h4", 0) == 0) << restricted;
+    for (const char* go : {"go depth 3 searchmoves a2a3 h2h4", "go movetime 50 searchmoves A2A3 h2h4 e2e5"}) {
+        const std::string restricted = best_move_of(go);
+        EXPECT_TRUE(restricted.rfind("bestmove a2a3", 0) == 0 || restricted.rfind("bestmove h2h4", 0) == 0)
+            << go << ": " << restricted;
+    }
 
     // Infinite until stopped.
     engine->send("go infinite");
@@ -180,6 +182,15 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     EXPECT_TRUE(engine->wait_for("bestmove", 10));
     engine->send("go movetime 0");
     EXPECT_TRUE(engine->wait_for("bestmove", 10));
+
+    // Commands that must wait for the search do not wait forever for an infinite one.
+    for (const char* command : {"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4", "go depth 1"}) {
+        engine->send("go infinite");
+        EXPECT_FALSE(engine->wait_for("bestmove", 0.2));
+        engine->send(command);
+        EXPECT_TRUE(engine->wait_for("bestmove", 10)) << command;
+    }
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));  // the "go depth 1" itself
 
     // Mated and stalemated positions answer at once.
     engine->send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
