@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kelno/search/history.h"
 #include "kelno/search/position.h"
+#include "kelno/search/transposition_table.h"
 
 namespace kelno {
 
@@ -13,6 +15,9 @@ namespace {
 constexpr Bitboard all_squares = ~Bitboard(0);
 
 constexpr bool is_minor(Piece p) { return type_of(p) == knight || type_of(p) == bishop; }
+
+// A hint to load the cache line of the address; no effect on the program's state.
+inline void prefetch_line(const void* address) { __builtin_prefetch(address); }
 
 }  // namespace
 
@@ -143,10 +148,6 @@ bool Position::en_passant_keeps_king_safe(Colour capturer, Square capturer_squar
 void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceChangeRecord& pcr,
                          ThreatChangeRecord& tcr, const TranspositionTable* table,
                          const NumaNodeHistoryTables* histories) {
-    // The tables are only prefetched from; that hint is added with the table code.
-    (void)table;
-    (void)histories;
-
     // 1. The leading part of the state is carried over as one block.
     std::memcpy(static_cast<void*>(&ns), static_cast<const void*>(state_), offsetof(StateInfo, position_key));
     ns.previous = state_;
@@ -269,9 +270,20 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
             if (is_minor(n)) ns.minor_piece_key ^= piece_square_keys[n][to];
             ns.non_pawn_material[us] += piece_value(n);
         }
+        if (!double_step && table) prefetch_line(table->cluster_of(k));
     } else {
         ns.non_pawn_key[us] ^= piece_square_keys[p][from] ^ piece_square_keys[p][to];
         if (is_minor(p)) ns.minor_piece_key ^= piece_square_keys[p][from] ^ piece_square_keys[p][to];
+        if (table) prefetch_line(table->cluster_of(table_key(k)));
+    }
+
+    // 11. The node's shared statistics that the next node reads.
+    if (histories) {
+        prefetch_line(&histories->pawn_structure(ns.pawn_key)[p][to]);
+        prefetch_line(&histories->correction(ns.pawn_key));
+        prefetch_line(&histories->correction(ns.minor_piece_key));
+        prefetch_line(&histories->correction(ns.non_pawn_key[white]));
+        prefetch_line(&histories->correction(ns.non_pawn_key[black]));
     }
 
     // 12.-13. Check information of the new position.
@@ -302,6 +314,7 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
 
     // 15.-17.
     ns.position_key = k;
+    if (table) prefetch_line(table->cluster_of(table_key(k)));
     ns.repetition_distance = 0;
     const int reach = std::min(ns.halfmove_clock, ns.plies_since_null);
     if (reach >= 4) {
@@ -349,7 +362,6 @@ void Position::unmake_move(PackedMove m) {
 }
 
 void Position::make_null_move(StateInfo& ns, const TranspositionTable& table) {
-    (void)table;
     std::memcpy(static_cast<void*>(&ns), static_cast<const void*>(state_), sizeof(StateInfo));
     ns.previous = state_;
     state_ = &ns;
@@ -358,6 +370,7 @@ void Position::make_null_move(StateInfo& ns, const TranspositionTable& table) {
         ns.ep_square = no_square;
     }
     ns.position_key ^= side_key;
+    prefetch_line(table.cluster_of(table_key(ns.position_key)));
     ns.plies_since_null = 0;
     side_to_move_ = ~side_to_move_;
     compute_check_info();

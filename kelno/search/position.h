@@ -97,6 +97,17 @@ public:
     bool reachable_repetition(int ply) const;
     void mirror_colours();
 
+    // A move of the capture stage: it takes a piece (castling aside), or en passant, or
+    // its promotion bits name a queen (the bits alone are tested).
+    bool is_capture_stage(PackedMove m) const {
+        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) || m.kind() == MoveKind::en_passant
+               || ((m.raw() >> 12) & 3) == 3;
+    }
+    // A move that takes a piece.
+    bool is_capture(PackedMove m) const {
+        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) || m.kind() == MoveKind::en_passant;
+    }
+
     // --- accessors
     Piece piece_on(Square s) const { return board_[s]; }
     bool is_empty(Square s) const { return board_[s] == no_piece; }

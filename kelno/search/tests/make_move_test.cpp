@@ -7,6 +7,7 @@
 
 #include "kelno/search/movegen.h"
 #include "kelno/search/position.h"
+#include "kelno/search/transposition_table.h"
 #include "test_support.h"
 
 namespace kelno {
@@ -178,6 +179,27 @@ TEST(MakeMove, StandardCastlingRecords) {
     EXPECT_EQ(g.pos.scratch_threat_changes().king_to, sq("g1"));
     g.play("a8a1");  // the rook takes the other rook: White's queen-side right was lost already
     EXPECT_EQ(g.pos.castling_rights(), black_king_side);
+}
+
+TEST(MakeMove, NullMoveKeepsTheClockAndDropsEnPassant) {
+    Game g("8/8/8/8/4p2k/8/3P4/4K3 w - - 3 1");
+    g.play("d2d4");
+    ASSERT_EQ(g.pos.ep_square(), sq("d3"));
+    const std::uint64_t before = g.pos.key();
+    const int clock = g.pos.halfmove_clock();
+    TranspositionTable table;  // only prefetched from
+    StateInfo st;
+    g.pos.make_null_move(st, table);
+    EXPECT_EQ(g.pos.ep_square(), no_square);
+    EXPECT_EQ(g.pos.halfmove_clock(), clock);
+    EXPECT_EQ(g.pos.side_to_move(), white);
+    EXPECT_EQ(g.pos.key(), before ^ en_passant_keys[3] ^ side_key);
+    EXPECT_EQ(st.plies_since_null, 0);
+    EXPECT_EQ(st.repetition_distance, 0);
+    EXPECT_EQ(g.pos.key(), Game("8/8/8/8/3Pp2k/8/8/4K3 w - - 0 1").pos.key());
+    g.pos.unmake_null_move();
+    EXPECT_EQ(g.pos.key(), before);
+    EXPECT_EQ(g.pos.side_to_move(), black);
 }
 
 // Relations of a slider through the mover's ray: nothing is logged for the piece behind
