@@ -21,6 +21,14 @@ JudgeBridgeState& bridge_state() {
     return *state;
 }
 
+void release_engine() {
+    JudgeBridgeState& s = bridge_state();
+    delete s.engine;
+    s.engine = nullptr;
+    s.networks_ready = false;
+    s.start_error.clear();
+}
+
 void kl_on_network_message(std::string_view text) {
     JudgeBridgeState& s = bridge_state();
     s.network_messages.append(text);

@@ -33,6 +33,11 @@ struct JudgeBridgeState {
 
 JudgeBridgeState& bridge_state();
 
+// Destroys the engine and forgets the start. The ensemble never calls it (its judge lives as
+// long as the process); a test program does before it ends, so that the engine's threads
+// and its shared network copies are released in order.
+void release_engine();
+
 // The listeners the bridge installs on its engine.
 void kl_on_network_message(std::string_view text);
 void kl_ignore_report(const kelno::InfoShort&);

@@ -33,6 +33,7 @@ protected:
         char err[600] = {};
         ASSERT_TRUE(kl_demarrer("judge_tests", 64, err, sizeof err)) << err;
     }
+    static void TearDownTestSuite() { judge::release_engine(); }
 };
 
 TEST_F(JudgeBridge, CandidatesRestrictTheSearch) {
@@ -155,6 +156,12 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// Ends the child with its engine released, so that its shared network copies go with it.
+[[noreturn]] void end_child(int status) {
+    judge::release_engine();
+    platform::quit_process(status);
+}
+
 // Runs in the child: the start with the variable as given, then one judgement; ends the
 // child with 0 when everything matched the expectation, else with a code saying what not.
 [[noreturn]] void start_and_judge(const char* folder, bool expect_ready) {
@@ -163,17 +170,18 @@ protected:
     std::int32_t depth = 7;
     if (kl_arbitrer("startpos", "", "", 50, before, &depth, &depth, &depth, before, 8) != 0 ||
         std::strcmp(before, "untouch") != 0 || depth != 7)
-        platform::quit_process(10);  // no engine yet: nothing may be touched
+        end_child(10);  // no engine yet: nothing may be touched
     char err[10];
     std::memset(err, 'x', sizeof err);
     const bool ready = kl_demarrer("judge_tests", 64, err, sizeof err);
-    if (ready != expect_ready) platform::quit_process(11);
-    if (!ready && std::strcmp(err, "ERROR: Ne") != 0) platform::quit_process(12);  // cut to 9 characters
-    if (ready && err[0] != 'x') platform::quit_process(13);
+    if (ready != expect_ready) end_child(11);
+    if (!ready && std::strcmp(err, "ERROR: Ne") != 0) end_child(12);  // cut to 9 characters
+    if (ready && err[0] != 'x') end_child(13);
     const Judgement j = judge("startpos", "", "", 50);
-    if (ready && (j.result != 1 || std::strlen(j.best) < 4)) platform::quit_process(14);
-    if (!ready && (j.result != 0 || std::strcmp(j.best, "unset") != 0)) platform::quit_process(15);
-    platform::quit_process(0);
+    int status = 0;
+    if (ready && (j.result != 1 || std::strlen(j.best) < 4)) status = 14;
+    if (!ready && (j.result != 0 || std::strcmp(j.best, "unset") != 0)) status = 15;
+    end_child(status);
 }
 
 TEST_F(JudgeStart, WithoutTheVariableTheBuiltInNetworksServe) {
