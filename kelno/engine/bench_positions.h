@@ -32,7 +32,8 @@ struct SpeedtestSetup {
 // From the words after "speedtest": threads, hash in MiB and seconds, with defaults.
 SpeedtestSetup speedtest_setup(std::istream& arguments);
 
-// The hardware thread count the speed test defaults to.
+// The thread count the speed test defaults to: the larger of the standard library's hardware
+// thread count and the system's active processors over all processor groups.
 int speedtest_default_threads();
 
 }  // namespace kelno

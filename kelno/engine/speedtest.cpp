@@ -1,13 +1,10 @@
 #include "kelno/engine/bench_positions.h"
 
-#include <thread>
+#include "platform/memory/processor_topology.h"
 
 namespace kelno {
 
-int speedtest_default_threads() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : int(n);
-}
+int speedtest_default_threads() { return int(Platform::Memory::system_thread_count()); }
 
 SpeedtestSetup speedtest_setup(std::istream& arguments) {
     SpeedtestSetup setup;

@@ -41,12 +41,13 @@ bool read_value(std::istream& words, T& field) {
 
 const std::string& uci_help_text() {
     static const std::string text =
-        "\nKelno 18 is a chess engine for playing and analysing chess positions.\n"
-        "It is released as free software under the GNU General Public License version 3.\n"
-        "Kelno is normally used together with a graphical chess interface, which starts\n"
-        "it and talks to it in the Universal Chess Interface (UCI) protocol.\n"
-        "See the project's web page for more information about the engine and its use;\n"
-        "the README and COPYING files that come with the program tell the rest.";
+        "\n"
+        "Kelno 18 is a chess engine for playing and analysing chess games and positions.\n"
+        "It is free software, distributed under the terms of the licence in file COPYING.\n"
+        "Kelno is normally used together with a graphical chess interface, which starts it\n"
+        "and talks to it in the Universal Chess Interface (UCI) protocol, line by line.\n"
+        "More about the engine and its use is found on the project's web page, kelno.example.org\n"
+        "and in the README and COPYING files distributed together with the program.";
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The words of a "go" command read into search limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "kelno/engine/uci_loop.h"
@@ -50,6 +51,19 @@ TEST(GoLimits, UnknownWordsAreSkippedAndLaterValuesWin) {
     EXPECT_EQ(l.depth, 5);
     EXPECT_EQ(l.time[white], 10);
     EXPECT_EQ(l.perft, 2);
+}
+
+}  // namespace
+}  // namespace kelno
+
+namespace kelno {
+namespace {
+
+TEST(HelpText, SevenLinesStartingEmpty) {
+    const std::string& text = uci_help_text();
+    EXPECT_EQ(text.size(), 485u);
+    EXPECT_EQ(text.front(), '\n');
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
 }
 
 }  // namespace
