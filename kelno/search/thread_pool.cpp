@@ -21,6 +21,7 @@ ThreadPool::~ThreadPool() {
 void ThreadPool::set(const NumaTopology& topology, SharedState shared, const UpdateContext& updates) {
     if (!threads.empty()) {
         threads[0]->wait_until_idle();
+        for (auto& t : threads) t.reset();  // in pool order
         threads.clear();
         bound_nodes.clear();
     }

@@ -228,6 +228,36 @@ TEST(Search, RootMovesFollowTheSearchMoves) {
     EXPECT_EQ(session.pool.threads[0]->searcher().root_moves.size(), 20u);
 }
 
+TEST(Search, ReportsOneLinePerRootMoveUpToMultiPV) {
+    SearchSession session;
+    session.options.lookup_for_change("MultiPV").assign_text("3");
+    struct Line {
+        int depth;
+        std::uint64_t multipv;
+        std::string pv, bound;
+        std::uint64_t nps, nodes, time;
+    };
+    std::vector<Line> lines;
+    session.updates.on_full_info = [&](const InfoFull& info) {
+        lines.push_back({info.depth, info.multipv, std::string(info.pv), std::string(info.bound), info.nps, info.nodes,
+                         info.time_ms});
+    };
+    session.set_position(start_fen);
+    LimitsType limits = depth_limit(5);
+    limits.searchmoves = {"e2e4", "d2d4"};
+    session.go(limits);
+    ASSERT_FALSE(lines.empty());
+    int deepest_lines = 0;
+    for (const Line& l : lines) {
+        EXPECT_LE(l.multipv, 2u);
+        EXPECT_GE(l.time, 1u);
+        EXPECT_EQ(l.nps, l.nodes * 1000 / l.time);
+        EXPECT_TRUE(l.pv.empty() || (l.pv.front() != ' ' && l.pv.back() != ' ' && l.pv.find("  ") == std::string::npos));
+        if (l.depth == 5) ++deepest_lines;
+    }
+    EXPECT_EQ(deepest_lines, 2);
+}
+
 TEST(Skill, LevelsFromElo) {
     OptionsMap options;
     options.add_option("Skill Level", Option(20, 0, 20));
