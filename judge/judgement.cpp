@@ -1,0 +1,120 @@
+// The judgement search (kl_arbitrer): one complete, self-contained search of the position
+// restricted to the candidate moves, with its result copied into the caller's buffers.
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "judge/bridge.h"
+#include "judge/bridge_state.h"
+#include "kelno/search/fen_check.h"
+#include "kelno/search/movegen.h"
+#include "kelno/search/steady_clock.h"
+#include "kelno/search/uci_text.h"
+
+namespace judge {
+
+namespace {
+
+std::vector<std::string> words_of(const char* text) {
+    std::vector<std::string> words;
+    if (text == nullptr) return words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+struct CheckedInput {
+    bool position_ok = false;
+    std::vector<std::string> moves;       // the legal prefix of the moves played
+    std::vector<std::string> candidates;  // the candidates that are legal after those moves
+};
+
+// Everything from outside is checked on a board of the bridge's own before the engine sees
+// it: the position code takes its input as valid. A refused FEN stops the judgement; the
+// move list is cut at its first move that is not legal; candidates that are not legal
+// moves are dropped (none left means all legal moves).
+CheckedInput check_input(const std::string& fen, const std::vector<std::string>& moves,
+                         const std::vector<std::string>& candidates) {
+    CheckedInput checked;
+    if (!kelno::check_fen(fen, false).accepted) return checked;
+    checked.position_ok = true;
+
+    std::deque<kelno::StateInfo> states(1);
+    kelno::Position pos;
+    pos.set_from_fen(fen, false, &states.back());
+    for (const std::string& text : moves) {
+        const kelno::PackedMove m = kelno::uci_text_to_move(pos, text);
+        if (m == kelno::PackedMove::none()) break;
+        states.emplace_back();
+        pos.make_move_unrecorded(m, states.back());
+        checked.moves.push_back(text);
+    }
+    for (const std::string& text : candidates)
+        if (kelno::uci_text_to_move(pos, text) != kelno::PackedMove::none()) checked.candidates.push_back(text);
+    return checked;
+}
+
+void write_outputs(const JudgeBridgeState& s, char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
+                   std::int32_t* mate_out, char* pv_out, int pv_len) {
+    copy_bounded(s.best_move, best_move_out, 8);
+    copy_bounded(s.pv, pv_out, pv_len);
+    if (depth_out != nullptr) *depth_out = s.depth;
+    if (score_cp_out != nullptr) *score_cp_out = s.score_cp;
+    if (mate_out != nullptr) *mate_out = s.mate_moves;
+}
+
+}  // namespace
+
+}  // namespace judge
+
+int kl_arbitrer(const char* position, const char* moves, const char* candidates, int movetime_ms,
+                char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out, std::int32_t* mate_out,
+                char* pv_out, int pv_len) {
+    judge::JudgeBridgeState& s = judge::bridge_state();
+    if (s.engine == nullptr || !s.networks_ready) return 0;
+    kelno::Engine& engine = *s.engine;
+
+    try {
+        const std::string fen =
+            position == nullptr || std::string(position) == "startpos" ? kelno::start_fen : std::string(position);
+        const judge::CheckedInput input = judge::check_input(fen, judge::words_of(moves), judge::words_of(candidates));
+
+        engine.reset_search_state();
+        {
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.done = false;
+            s.best_move.clear();
+            s.pv.clear();
+            s.depth = s.score_cp = s.mate_moves = 0;
+        }
+        if (!input.position_ok) {
+            // A position that cannot be searched gives no move, like a position without one.
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.best_move = "(none)";
+            judge::write_outputs(s, best_move_out, depth_out, score_cp_out, mate_out, pv_out, pv_len);
+            return 0;
+        }
+        engine.load_position(fen, input.moves);
+
+        kelno::LimitsType limits;
+        limits.start_time = kelno::steady_now_ms();
+        // No time (0 or less) would mean no limit at all: the search would run to its
+        // deepest depth. The shortest search still completes its first iteration.
+        limits.movetime = movetime_ms > 0 ? movetime_ms : 1;
+        limits.searchmoves = input.candidates;
+
+        engine.start_search(limits);
+        engine.wait_until_search_done();
+
+        std::unique_lock<std::mutex> hold(s.lock);
+        s.done_signal.wait(hold, [&s] { return s.done; });
+        judge::write_outputs(s, best_move_out, depth_out, score_cp_out, mate_out, pv_out, pv_len);
+        return !s.best_move.empty() && s.best_move != "(none)" ? 1 : 0;
+    } catch (const std::exception&) {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.best_move = "(none)";
+        judge::write_outputs(s, best_move_out, depth_out, score_cp_out, mate_out, pv_out, pv_len);
+        return 0;
+    }
+}

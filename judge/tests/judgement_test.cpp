@@ -1,0 +1,214 @@
+// The bridge as the ensemble uses it: start once, then judgements restricted to candidate
+// moves. The starts with KELNO_RESEAUX set run in fresh processes of this test program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "judge/bridge.h"
+#include "judge/bridge_state.h"
+#include "kelno/engine/option_text.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Judgement {
+    int result = -1;
+    char best[8] = "unset";
+    std::int32_t depth = -1, score = -1, mate = -1;
+    char pv[4096] = "unset";
+};
+
+Judgement judge(const char* position, const char* moves, const char* candidates, int movetime_ms = 100,
+                int pv_len = 4096) {
+    Judgement j;
+    j.result = kl_arbitrer(position, moves, candidates, movetime_ms, j.best, &j.depth, &j.score, &j.mate, j.pv, pv_len);
+    return j;
+}
+
+class JudgeBridge : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char err[600] = {};
+        ASSERT_TRUE(kl_demarrer("judge_tests", 64, err, sizeof err)) << err;
+    }
+    static void TearDownTestSuite() { judge::release_engine(); }
+};
+
+TEST_F(JudgeBridge, CandidatesRestrictTheSearch) {
+    const Judgement j = judge("startpos", "e2e4 e7e5", "g1f3 f1c4");
+    EXPECT_EQ(j.result, 1);
+    EXPECT_TRUE(std::string(j.best) == "g1f3" || std::string(j.best) == "f1c4") << j.best;
+    EXPECT_GE(j.depth, 1);
+    EXPECT_EQ(std::string(j.pv).rfind(j.best, 0), 0u) << j.pv;
+
+    // The mate in one is not among the candidates, so it is not played.
+    const Judgement k = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "g1f2 g1h2");
+    EXPECT_TRUE(std::string(k.best) == "g1f2" || std::string(k.best) == "g1h2") << k.best;
+}
+
+TEST_F(JudgeBridge, AllCandidatesIllegalSearchesEveryMove) {
+    const Judgement j = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", nullptr, "h2h3 e9e1 zz");
+    EXPECT_EQ(j.result, 1);
+    EXPECT_STREQ(j.best, "a1a8");
+    EXPECT_EQ(j.mate, 1);
+    EXPECT_EQ(j.score, 0);
+    const Judgement k = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", nullptr);
+    EXPECT_STREQ(k.best, "a1a8");
+}
+
+TEST_F(JudgeBridge, MatedOrStalematedGivesTheEmptyResult) {
+    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        const Judgement j = judge(fen, "", "");
+        EXPECT_EQ(j.result, 0) << fen;
+        EXPECT_STREQ(j.best, "(none)");
+        EXPECT_EQ(j.depth, 0);
+        EXPECT_EQ(j.score, 0);
+        EXPECT_EQ(j.mate, 0);
+        EXPECT_STREQ(j.pv, "");
+    }
+    // Mated after the moves played: the fool's mate.
+    const Judgement j = judge(nullptr, "f2f3 e7e5 g2g4 d8h4", "");
+    EXPECT_EQ(j.result, 0);
+    EXPECT_STREQ(j.best, "(none)");
+}
+
+TEST_F(JudgeBridge, MoveListStopsAtTheFirstIllegalMove) {
+    // e2e4 a second time is not legal for Black: the judgement runs after 1.e4, where only
+    // e7e5 of the candidates is legal.
+    const Judgement j = judge("startpos", "e2e4 e2e4 g1f3", "e7e5 g1f3");
+    EXPECT_EQ(j.result, 1);
+    EXPECT_STREQ(j.best, "e7e5");
+}
+
+TEST_F(JudgeBridge, RefusedInputGivesNoMove) {
+    for (const char* fen : {"STARTPOS", "", "8/8/8/8/8/8/8/8 w - - 0 1", "rnbqkbnr/pppppppp w KQkq - 0 1",
+                            "4k3/8/8/8/8/8/8/4K2Q w - - 0 1 extra words here", "kK6/8/8/8/8/8/8/8 w - - 0 1"}) {
+        const Judgement j = judge(fen, "e2e4", "");
+        EXPECT_EQ(j.result, 0) << fen;
+        EXPECT_STREQ(j.best, "(none)") << fen;
+        EXPECT_EQ(j.depth, 0);
+        EXPECT_STREQ(j.pv, "");
+    }
+    // White in check with Black to move cannot come from a game.
+    const Judgement j = judge("4k3/8/8/8/8/8/4q3/4K3 b - - 0 1", "", "");
+    EXPECT_EQ(j.result, 0);
+}
+
+TEST_F(JudgeBridge, NoTimeOrNegativeTimeDoesNotHang) {
+    for (int ms : {0, -1, -1000000}) {
+        const Judgement j = judge("startpos", "", "", ms);
+        EXPECT_EQ(j.result, 1) << ms;
+        EXPECT_GE(j.depth, 1) << ms;
+    }
+}
+
+TEST_F(JudgeBridge, BufferSizeEdges) {
+    Judgement j = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "", 50, 1);
+    EXPECT_STREQ(j.best, "a1a8");
+    EXPECT_STREQ(j.pv, "");
+    j = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "", 50, 0);
+    EXPECT_STREQ(j.pv, "unset");  // nothing written
+    j = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "", 50, -3);
+    EXPECT_STREQ(j.pv, "unset");
+    j = judge("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "", "", 50, 3);
+    EXPECT_STREQ(j.pv, "a1");
+    // A promotion fills the best-move buffer with its five characters.
+    j = judge("8/4P1k1/8/8/8/8/8/K7 w - - 0 1", "", "e7e8q");
+    EXPECT_STREQ(j.best, "e7e8q");
+    // Null destinations are skipped.
+    EXPECT_EQ(kl_arbitrer("startpos", "", "", 20, nullptr, nullptr, nullptr, nullptr, nullptr, 100), 1);
+}
+
+TEST_F(JudgeBridge, TwoJudgementsAreIndependent) {
+    const Judgement first = judge("startpos", "d2d4 d7d5", "c2c4 g1f3", 150);
+    const Judgement second = judge("startpos", "d2d4 d7d5", "c2c4 g1f3", 150);
+    EXPECT_EQ(first.result, 1);
+    EXPECT_EQ(second.result, 1);
+    EXPECT_GE(second.depth, 1);
+    // Nothing of a judgement survives into the next: after a search the table holds
+    // entries, and a judgement of a mated position (which stores nothing) finds it cleared.
+    // A small table, so that its first clusters (which the fill measure reads) fill.
+    kelno::Engine& engine = *judge::bridge_state().engine;
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 1");
+    judge("startpos", "", "", 200);
+    EXPECT_GT(engine.hash_occupancy(999), 0u);
+    const Judgement mated = judge(nullptr, "f2f3 e7e5 g2g4 d8h4", "");
+    EXPECT_EQ(engine.hash_occupancy(999), 0u);
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 64");
+    EXPECT_EQ(mated.depth, 0);
+    EXPECT_STREQ(mated.pv, "");
+}
+
+TEST_F(JudgeBridge, SecondStartKeepsTheFirstEngine) {
+    kelno::Engine* engine = judge::bridge_state().engine;
+    char err[8] = "x";
+    EXPECT_TRUE(kl_demarrer("judge_tests", 64, err, sizeof err));
+    EXPECT_EQ(judge::bridge_state().engine, engine);
+    EXPECT_STREQ(err, "x");
+}
+
+// --- starts in fresh processes of this program
+
+class JudgeStart : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Ends the child with its engine released, so that its shared network copies go with it.
+[[noreturn]] void end_child(int status) {
+    judge::release_engine();
+    platform::quit_process(status);
+}
+
+// Runs in the child: the start with the variable as given, then one judgement; ends the
+// child with 0 when everything matched the expectation, else with a code saying what not.
+[[noreturn]] void start_and_judge(const char* folder, bool expect_ready) {
+    if (folder != nullptr) platform::env_set("KELNO_RESEAUX", folder);
+    char before[8] = "untouch";
+    std::int32_t depth = 7;
+    if (kl_arbitrer("startpos", "", "", 50, before, &depth, &depth, &depth, before, 8) != 0 ||
+        std::strcmp(before, "untouch") != 0 || depth != 7)
+        end_child(10);  // no engine yet: nothing may be touched
+    char err[10];
+    std::memset(err, 'x', sizeof err);
+    const bool ready = kl_demarrer("judge_tests", 64, err, sizeof err);
+    if (ready != expect_ready) end_child(11);
+    if (!ready && std::strcmp(err, "ERROR: Ne") != 0) end_child(12);  // cut to 9 characters
+    if (ready && err[0] != 'x') end_child(13);
+    const Judgement j = judge("startpos", "", "", 50);
+    int status = 0;
+    if (ready && (j.result != 1 || std::strlen(j.best) < 4)) status = 14;
+    if (!ready && (j.result != 0 || std::strcmp(j.best, "unset") != 0)) status = 15;
+    end_child(status);
+}
+
+TEST_F(JudgeStart, WithoutTheVariableTheBuiltInNetworksServe) {
+#if defined(_WIN32)
+    _putenv("KELNO_RESEAUX=");
+#else
+    unsetenv("KELNO_RESEAUX");
+#endif
+    EXPECT_EXIT(start_and_judge(nullptr, true), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(JudgeStart, AFolderWithOurNetworks) {
+    EXPECT_EXIT(start_and_judge(KELNO_TEST_NETWORK_DIR, true), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(JudgeStart, AFolderWhoseNameHoldsTheWordError) {
+    // The folder's name appears in the check's success text; that is no failure.
+    const std::string error_folder = std::string(KELNO_TEST_NETWORK_DIR) + "/ERROR not loaded";
+    std::filesystem::create_directories(error_folder);
+    const std::string folder = error_folder + "/..";
+    EXPECT_EXIT(start_and_judge(folder.c_str(), true), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(JudgeStart, AFolderWithoutOurNetworksIsAReportedFailure) {
+    const std::string empty = ::testing::TempDir() + "kelno_no_networks";
+    std::filesystem::create_directories(empty);
+    EXPECT_EXIT(start_and_judge(empty.c_str(), false), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "kelno/engine/bench_positions.h"
+
+#include <fstream>
+
+#include "kelno/engine/fatal.h"
+
+namespace kelno {
+
+std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments) {
+    const char* defaults[5] = {"16", "1", "13", "default", "depth"};
+    std::string words[5];
+    for (int i = 0; i < 5; ++i)
+        if (!(arguments >> words[i])) words[i] = defaults[i];
+    const std::string& hash = words[0];
+    const std::string& threads = words[1];
+    const std::string& limit = words[2];
+    const std::string& source = words[3];
+    const std::string& limit_type = words[4];
+
+    const std::string search_line = limit_type == "eval" ? "eval" : "go " + limit_type + " " + limit;
+
+    std::vector<std::string> entries;
+    if (source == "default") {
+        entries = bench_default_positions;
+    } else if (source == "current") {
+        entries.push_back(current_fen);
+    } else {
+        std::ifstream file(source);
+        if (!file.is_open()) fatal_exit("Unable to open file " + source);
+        for (std::string line; std::getline(file, line);)
+            if (!line.empty()) entries.push_back(line);
+    }
+
+    std::vector<std::string> list = {"setoption name Threads value " + threads, "setoption name Hash value " + hash,
+                                     "ucinewgame"};
+    for (const std::string& entry : entries) {
+        if (entry.find("setoption") != std::string::npos) {
+            list.push_back(entry);
+        } else {
+            list.push_back("position fen " + entry);
+            list.push_back(search_line);
+        }
+    }
+    return list;
+}
+
+}  // namespace kelno

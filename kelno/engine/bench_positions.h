@@ -1,0 +1,39 @@
+// The command lists of the "bench" and "speedtest" commands and their built-in positions.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace kelno {
+
+// 53 entries: FENs (some followed by " moves " and moves) and three setoption lines.
+extern const std::vector<std::string> bench_default_positions;
+
+// Five games, each the FENs of one game at successive full moves with one side to move.
+const std::vector<std::vector<std::string>>& speedtest_games();
+
+// From the words after "bench": hash (16), threads (1), limit (13), position source
+// ("default", "current" or a file name) and limit type ("depth"): the Threads, Hash and
+// "ucinewgame" lines, then per entry "position fen ..." and the search line ("go <type>
+// <limit>" or "eval"); setoption entries are taken unchanged. A file that cannot be opened
+// ends the process with status 1.
+std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments);
+
+struct SpeedtestSetup {
+    std::int32_t hash_mb = 0;
+    std::int32_t threads = 0;
+    std::vector<std::string> commands;
+    std::string user_invocation;
+    std::string filled_invocation;
+};
+
+// From the words after "speedtest": threads, hash in MiB and seconds, with defaults.
+SpeedtestSetup speedtest_setup(std::istream& arguments);
+
+// The thread count the speed test defaults to: the larger of the standard library's hardware
+// thread count and the system's active processors over all processor groups.
+int speedtest_default_threads();
+
+}  // namespace kelno

@@ -1,0 +1,181 @@
+#include "kelno/engine/tests/match_driver.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "kelno/engine/tests/uci_process.h"
+#include "kelno/search/movegen.h"
+#include "kelno/search/position.h"
+#include "kelno/search/uci_text.h"
+
+namespace kelno::testing {
+
+namespace {
+
+constexpr const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The driver's board: the game so far with the keys of every position reached.
+class Referee {
+public:
+    Referee() : states_(1) { pos_.set_from_fen(start, false, &states_.back()); keys_.push_back(pos_.key()); }
+
+    bool play(const std::string& text) {
+        const PackedMove m = uci_text_to_move(pos_, text);
+        if (m == PackedMove::none()) return false;
+        states_.emplace_back();
+        pos_.make_move_unrecorded(m, states_.back());
+        keys_.push_back(pos_.key());
+        return true;
+    }
+
+    GameEnd end() const {
+        MoveList legal(pos_);
+        if (legal.size() == 0) return pos_.checkers() ? GameEnd::checkmate : GameEnd::stalemate;
+        if (pos_.halfmove_clock() >= 100) return GameEnd::fifty_moves;
+        int seen = 0;
+        for (std::size_t i = 0; i < keys_.size(); ++i) seen += keys_[i] == keys_.back();
+        if (seen >= 3) return GameEnd::repetition;
+        if (insufficient_material()) return GameEnd::material;
+        return GameEnd::none;
+    }
+
+    Colour side_to_move() const { return pos_.side_to_move(); }
+
+private:
+    bool insufficient_material() const {
+        if (pos_.pieces(pawn, rook) != 0 || pos_.pieces(queen) != 0) return false;
+        const Bitboard minors = pos_.pieces(knight, bishop);
+        if (popcount(minors) <= 1) return true;
+        // Bishops only, all on squares of one colour.
+        if (pos_.pieces(knight) != 0) return false;
+        constexpr Bitboard dark = 0xAA55AA55AA55AA55ULL;
+        const Bitboard bishops = pos_.pieces(bishop);
+        return (bishops & dark) == 0 || (bishops & ~dark) == 0;
+    }
+
+    std::deque<StateInfo> states_;
+    Position pos_;
+    std::vector<std::uint64_t> keys_;
+};
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool handshake(UciProcess& engine) {
+    engine.send("uci");
+    if (!engine.wait_for("uciok", 30)) return false;
+    engine.send("isready");
+    return engine.wait_for("readyok", 30);
+}
+
+GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const MatchSettings& settings, const std::string& opening) {
+    GameRecord game;
+    Referee referee;
+    for (const std::string& m : words(opening)) {
+        referee.play(m);
+        game.moves.push_back(m);
+    }
+    long long clock[2] = {settings.base_ms, settings.base_ms};
+    game.lowest_clock_ms = settings.base_ms;
+    for (UciProcess* e : {&white_engine, &black_engine}) {
+        e->send("ucinewgame");
+        e->send("isready");
+        if (!e->wait_for("readyok", 30)) {
+            game.end = GameEnd::no_answer;
+            return game;
+        }
+    }
+    for (;;) {
+        const GameEnd end = referee.end();
+        if (end != GameEnd::none) {
+            game.end = end;
+            return game;
+        }
+        const Colour us = referee.side_to_move();
+        UciProcess& engine = us == white ? white_engine : black_engine;
+        std::string position = "position startpos";
+        if (!game.moves.empty()) {
+            position += " moves";
+            for (const std::string& m : game.moves) position += " " + m;
+        }
+        engine.send(position);
+        const double t0 = seconds_now();
+        engine.send("go wtime " + std::to_string(clock[white]) + " btime " + std::to_string(clock[black]) + " winc " +
+                    std::to_string(settings.increment_ms) + " binc " + std::to_string(settings.increment_ms));
+        std::string line;
+        if (!engine.wait_for("bestmove", double(clock[us] + settings.grace_ms) / 1000.0 + 5.0, &line)) {
+            game.end = GameEnd::no_answer;
+            return game;
+        }
+        const long long used = static_cast<long long>((seconds_now() - t0) * 1000.0);
+        clock[us] -= used;
+        if (clock[us] + settings.grace_ms < 0) {
+            game.end = GameEnd::time_loss;
+            game.detail = line + " after " + std::to_string(used) + " ms";
+            return game;
+        }
+        clock[us] += settings.increment_ms;
+        game.lowest_clock_ms = std::min(game.lowest_clock_ms, clock[us]);
+        const std::vector<std::string> answer = words(line);
+        if (answer.size() < 2 || !referee.play(answer[1])) {
+            game.end = GameEnd::illegal_move;
+            game.detail = line;
+            return game;
+        }
+        game.moves.push_back(answer[1]);
+    }
+}
+
+}  // namespace
+
+const char* game_end_name(GameEnd end) {
+    switch (end) {
+    case GameEnd::none: return "none";
+    case GameEnd::checkmate: return "checkmate";
+    case GameEnd::stalemate: return "stalemate";
+    case GameEnd::repetition: return "repetition";
+    case GameEnd::fifty_moves: return "fifty moves";
+    case GameEnd::material: return "insufficient material";
+    case GameEnd::illegal_move: return "illegal move";
+    case GameEnd::time_loss: return "time loss";
+    case GameEnd::no_answer: return "no answer";
+    }
+    return "?";
+}
+
+std::vector<GameRecord> play_match(const MatchSettings& settings) {
+    UciProcess first("match_first");
+    UciProcess second("match_second");
+    std::vector<GameRecord> games;
+    if (!handshake(first) || !handshake(second)) {
+        GameRecord failed;
+        failed.end = GameEnd::no_answer;
+        games.push_back(failed);
+        return games;
+    }
+    for (int i = 0; i < settings.games; ++i) {
+        const std::string& opening = settings.openings[std::size_t(i) % settings.openings.size()];
+        games.push_back(i % 2 == 0 ? play_game(first, second, settings, opening)
+                                   : play_game(second, first, settings, opening));
+    }
+    return games;
+}
+
+GameEnd adjudicate(const std::vector<std::string>& moves, bool* legal) {
+    Referee referee;
+    *legal = true;
+    for (const std::string& m : moves)
+        if (!referee.play(m)) {
+            *legal = false;
+            return GameEnd::illegal_move;
+        }
+    return referee.end();
+}
+
+}  // namespace kelno::testing

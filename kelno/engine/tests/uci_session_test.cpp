@@ -1,0 +1,219 @@
+// The kelno executable driven as a GUI drives it: the handshake, options of every kind,
+// positions, every kind of "go", ponder and ponderhit, stop and quit; bad input is
+// answered and never ends the engine.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <sstream>
+
+#include "kelno/engine/tests/uci_process.h"
+#include "kelno/search/movegen.h"
+#include "kelno/search/position.h"
+#include "kelno/search/uci_text.h"
+
+namespace kelno::testing {
+namespace {
+
+class UciSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<UciProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(engine->started());
+    }
+    void TearDown() override {
+        if (engine) {
+            engine->send("quit");
+            EXPECT_EQ(engine->finish(), 0);
+        }
+    }
+
+    // Sends a "go" and returns its bestmove line.
+    std::string best_move_of(const std::string& go, double timeout_s = 30) {
+        engine->send(go);
+        std::string line;
+        EXPECT_TRUE(engine->wait_for("bestmove", timeout_s, &line)) << go;
+        return line;
+    }
+
+    void expect_alive() {
+        engine->send("isready");
+        EXPECT_TRUE(engine->wait_for("readyok", 30));
+    }
+
+    // The move of a bestmove line, checked to be legal in the position.
+    static void expect_legal(const std::string& fen, const std::vector<std::string>& moves, const std::string& line) {
+        std::istringstream words(line);
+        std::string word, move;
+        words >> word >> move;
+        ASSERT_EQ(word, "bestmove") << line;
+        std::deque<StateInfo> states(1);
+        Position pos;
+        pos.set_from_fen(fen, false, &states.back());
+        for (const std::string& m : moves) {
+            states.emplace_back();
+            pos.make_move_unrecorded(uci_text_to_move(pos, m), states.back());
+        }
+        EXPECT_NE(uci_text_to_move(pos, move), PackedMove::none()) << line;
+    }
+
+    std::unique_ptr<UciProcess> engine;
+};
+
+constexpr const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST_F(UciSession, HandshakeDeclaresTheTwentyOptions) {
+    engine->send("uci");
+    std::string line;
+    ASSERT_TRUE(engine->read_line(&line, 30));
+    EXPECT_EQ(line, "id name Kelno 18");
+    ASSERT_TRUE(engine->read_line(&line, 5));
+    EXPECT_EQ(line.rfind("id author ", 0), 0u);
+    ASSERT_TRUE(engine->read_line(&line, 5));
+    EXPECT_EQ(line, "");
+    std::vector<std::string> options;
+    while (engine->read_line(&line, 5) && line != "uciok") options.push_back(line);
+    EXPECT_EQ(line, "uciok");
+    ASSERT_EQ(options.size(), 20u);
+    EXPECT_EQ(options[0], "option name Debug Log File type string default <empty>");
+    EXPECT_EQ(options[1], "option name NumaPolicy type string default auto");
+    EXPECT_EQ(options[3], "option name Hash type spin default 16 min 1 max 33554432");
+    EXPECT_EQ(options[4], "option name Clear Hash type button");
+    EXPECT_EQ(options[5], "option name Ponder type check default false");
+    EXPECT_EQ(options[18], "option name EvalFile type string default nn-5e0a6b3f41c7.nnue");
+    EXPECT_EQ(options[19], "option name EvalFileSmall type string default nn-a2d97c10e84b.nnue");
+}
+
+TEST_F(UciSession, OptionsOfEveryKindThenSearches) {
+    engine->send("uci");
+    ASSERT_TRUE(engine->wait_for("uciok", 30));
+    engine->send("setoption name Hash value 32");                    // spin
+    engine->send("setoption name Threads value 1");                  // spin with a message
+    ASSERT_TRUE(engine->wait_for("info string Using 1 thread", 30));
+    engine->send("setoption name UCI_ShowWDL value true");           // check
+    engine->send("setoption name Clear Hash");                       // button
+    engine->send("setoption name Debug Log File value <empty>");     // string
+    expect_alive();
+    engine->send("ucinewgame");
+
+    engine->send("position startpos moves e2e4 e7e5");
+    expect_legal(start, {"e2e4", "e7e5"}, best_move_of("go wtime 2000 btime 2000 winc 10 binc 10"));
+    engine->send("position startpos moves e2e4 e7e5 g1f3");
+    expect_legal(start, {"e2e4", "e7e5", "g1f3"}, best_move_of("go wtime 3000 btime 3000 movestogo 20"));
+
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    engine->send("position fen " + std::string(fen) + " moves f1b5");
+    engine->send("go depth 4");
+    std::string line;
+    bool saw_wdl = false;
+    while (engine->read_line(&line, 30) && line.rfind("bestmove", 0) != 0)
+        saw_wdl = saw_wdl || line.find(" wdl ") != std::string::npos;
+    EXPECT_TRUE(saw_wdl);
+    expect_legal(fen, {"f1b5"}, line);
+
+    engine->send("position startpos");
+    expect_legal(start, {}, best_move_of("go nodes 5000"));
+    expect_legal(start, {}, best_move_of("go movetime 100"));
+    for (const char* go : {"go depth 3 searchmoves a2a3 h2h4", "go movetime 50 searchmoves A2A3 h2h4 e2e5"}) {
+        const std::string restricted = best_move_of(go);
+        EXPECT_TRUE(restricted.rfind("bestmove a2a3", 0) == 0 || restricted.rfind("bestmove h2h4", 0) == 0)
+            << go << ": " << restricted;
+    }
+
+    // Infinite until stopped.
+    engine->send("go infinite");
+    EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
+    engine->send("stop");
+    ASSERT_TRUE(engine->wait_for("bestmove", 10, &line));
+    expect_legal(start, {}, line);
+}
+
+TEST_F(UciSession, PonderThenPonderhit) {
+    engine->send("setoption name Ponder value true");
+    engine->send("position startpos moves e2e4");
+    engine->send("go ponder wtime 1000 btime 1000");
+    EXPECT_FALSE(engine->wait_for("bestmove", 0.3));  // pondering waits for the hit
+    engine->send("ponderhit");
+    std::string line;
+    ASSERT_TRUE(engine->wait_for("bestmove", 10, &line));
+    expect_legal(start, {"e2e4"}, line);
+
+    // A ponder miss: stop, then the real position.
+    engine->send("position startpos moves e2e4 c7c5");
+    engine->send("go ponder wtime 1000 btime 1000");
+    engine->send("stop");
+    ASSERT_TRUE(engine->wait_for("bestmove", 10));
+    engine->send("position startpos moves e2e4 e7e6");
+    expect_legal(start, {"e2e4", "e7e6"}, best_move_of("go wtime 1000 btime 1000"));
+}
+
+TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
+    engine->send("xyzzy plugh");
+    std::string line;
+    ASSERT_TRUE(engine->wait_for("Unknown command", 30, &line));
+    EXPECT_EQ(line, "Unknown command: 'xyzzy plugh'. Type help for more information.");
+    engine->send("Stop");
+    ASSERT_TRUE(engine->wait_for("Unknown command: 'Stop'", 5));
+    engine->send("# a comment");
+    engine->send("");
+    engine->send("setoption name Hash value abc");
+    ASSERT_TRUE(engine->wait_for("info string", 5, &line));
+    engine->send("setoption name Hash value 99999999999");
+    ASSERT_TRUE(engine->wait_for("info string", 5, &line));
+    engine->send("setoption name NoSuchThing value 1");
+    ASSERT_TRUE(engine->wait_for("No such option: NoSuchThing", 5));
+    engine->send("position fen this is not a fen");
+    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 5));
+    engine->send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");  // no kings
+    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 5));
+    expect_alive();
+
+    // An illegal move ends the move list; the search runs from the legal prefix.
+    engine->send("position startpos moves e2e4 e2e4 g1f3");
+    expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
+    engine->send("go depth x");  // a malformed number ends the parsing: a search without limits
+    EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
+    engine->send("stop");
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    engine->send("stop");  // with no search running
+    engine->send("go wtime 0 btime 0");  // no time left is no search without limits
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    engine->send("go movetime -5");
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    engine->send("go movetime 0");
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+
+    // Commands that must wait for the search do not wait forever for an infinite one.
+    for (const char* command : {"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4", "go depth 1"}) {
+        engine->send("go infinite");
+        EXPECT_FALSE(engine->wait_for("bestmove", 0.2));
+        engine->send(command);
+        EXPECT_TRUE(engine->wait_for("bestmove", 10)) << command;
+    }
+    EXPECT_TRUE(engine->wait_for("bestmove", 10));  // the "go depth 1" itself
+
+    // Mated and stalemated positions answer at once.
+    engine->send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+    EXPECT_EQ(best_move_of("go depth 5"), "bestmove (none)");
+    engine->send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(best_move_of("go movetime 100"), "bestmove (none)");
+    expect_alive();
+}
+
+TEST_F(UciSession, EndOfInputActsAsQuit) {
+    engine->send("isready");
+    ASSERT_TRUE(engine->wait_for("readyok", 30));
+    EXPECT_EQ(engine->finish(), 0);
+    engine.reset();
+}
+
+TEST(UciArguments, OneCommandFromTheCommandLine) {
+    UciProcess engine("arguments", "foo");
+    std::string line;
+    ASSERT_TRUE(engine.wait_for("Unknown command", 30, &line));
+    EXPECT_EQ(line, "Unknown command: 'foo '. Type help for more information.");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+}  // namespace
+}  // namespace kelno::testing

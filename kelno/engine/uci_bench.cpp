@@ -1,0 +1,172 @@
+// The "bench" and "speedtest" drivers of the UCI loop.
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "kelno/engine/bench_positions.h"
+#include "kelno/engine/debug_stats.h"
+#include "kelno/engine/option_text.h"
+#include "kelno/engine/report_lines.h"
+#include "kelno/engine/uci_loop.h"
+#include "kelno/engine/version_text.h"
+#include "platform/memory/large_pages.h"
+#include "kelno/search/steady_clock.h"
+
+namespace kelno {
+
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+void UCIEngine::bench(std::istream& arguments) {
+    std::uint64_t last_nodes = 0;
+    engine_.set_full_info_listener([this, &last_nodes](const InfoFull& report) {
+        last_nodes = report.nodes;
+        print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
+    });
+
+    const std::vector<std::string> list = bench_command_list(engine_.position_fen(), arguments);
+    const auto num = std::count_if(list.begin(), list.end(),
+                                   [](const std::string& s) { return starts_with(s, "go ") || starts_with(s, "eval"); });
+
+    std::uint64_t nodes = 0;
+    int k = 0;
+    std::int64_t start = steady_now_ms();
+    for (const std::string& command : list) {
+        std::istringstream words(command);
+        std::string token;
+        words >> std::skipws >> token;
+        if (token == "go" || token == "eval") {
+            std::cerr << "\nPosition: " << ++k << "/" << num << " (" << engine_.position_fen() << ")" << std::endl;
+            if (token == "go") {
+                const LimitsType limits = parse_go_limits(words);
+                if (limits.perft != 0) {
+                    nodes += perft_command(limits);
+                } else {
+                    engine_.start_search(limits);
+                    engine_.wait_until_search_done();
+                    nodes += last_nodes;
+                }
+                last_nodes = 0;
+            } else {
+                engine_.evaluation_breakdown();
+            }
+        } else if (token == "setoption") {
+            engine_.wait_until_search_done();
+            apply_setoption(engine_.options_map(), words);
+        } else if (token == "position") {
+            position_command(words);
+        } else if (token == "ucinewgame") {
+            engine_.reset_search_state();
+            start = steady_now_ms();  // clearing the tables is not timed
+        }
+    }
+    const std::int64_t elapsed = steady_now_ms() - start + 1;
+
+    debug_stats_print();
+    std::cerr << "\n===========================" << "\nTotal time (ms) : " << elapsed
+              << "\nNodes searched  : " << nodes << "\nNodes/second    : " << 1000 * nodes / std::uint64_t(elapsed)
+              << std::endl;
+
+    engine_.set_full_info_listener([this](const InfoFull& report) {
+        print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
+    });
+}
+
+void UCIEngine::benchmark(std::istream& arguments) {
+    std::uint64_t last_nodes = 0;
+    engine_.set_full_info_listener([&last_nodes](const InfoFull& report) { last_nodes = report.nodes; });
+    engine_.set_iteration_listener([](const InfoIteration&) {});
+    engine_.set_no_moves_listener([](const InfoShort&) {});
+    engine_.set_best_move_listener([](std::string_view, std::string_view) {});
+    engine_.set_network_check_listener([](std::string_view) {});
+
+    const SpeedtestSetup setup = speedtest_setup(arguments);
+    const auto num = std::count_if(setup.commands.begin(), setup.commands.end(),
+                                   [](const std::string& s) { return starts_with(s, "go "); });
+
+    for (const std::string& setting : {"name Threads value " + std::to_string(setup.threads),
+                                       "name Hash value " + std::to_string(setup.hash_mb),
+                                       std::string("name UCI_Chess960 value false")}) {
+        engine_.wait_until_search_done();
+        apply_setoption_text(engine_.options_map(), setting);
+    }
+
+    // Warm-up: the first three searches.
+    int k = 0;
+    for (const std::string& command : setup.commands) {
+        std::istringstream words(command);
+        std::string token;
+        words >> token;
+        if (token == "position")
+            position_command(words);
+        else if (token == "ucinewgame")
+            engine_.reset_search_state();
+        else if (token == "go") {
+            std::cerr << "\rWarmup position " << ++k << "/" << 3;
+            engine_.start_search(parse_go_limits(words));
+            engine_.wait_until_search_done();
+            if (k == 3) break;
+        }
+    }
+    std::cerr << "\n";
+    engine_.reset_search_state();
+
+    std::uint64_t nodes = 0, searches = 0;
+    std::int64_t total_time = 0;
+    unsigned max_h = 0, max_g = 0;
+    std::uint64_t sum_h = 0, sum_g = 0;
+    k = 0;
+    for (const std::string& command : setup.commands) {
+        std::istringstream words(command);
+        std::string token;
+        words >> token;
+        if (token == "position")
+            position_command(words);
+        else if (token == "ucinewgame")
+            engine_.reset_search_state();
+        else if (token == "go") {
+            std::cerr << "\rPosition " << ++k << "/" << num;
+            const LimitsType limits = parse_go_limits(words);
+            last_nodes = 0;
+            const std::int64_t t0 = steady_now_ms();
+            engine_.start_search(limits);
+            engine_.wait_until_search_done();
+            const std::int64_t t1 = steady_now_ms();
+            ++searches;
+            total_time += t1 - t0;
+            const unsigned h = engine_.hash_occupancy(0);
+            const unsigned g = engine_.hash_occupancy(999);
+            max_h = std::max(max_h, h);
+            max_g = std::max(max_g, g);
+            sum_h += h;
+            sum_g += g;
+            nodes += last_nodes;
+        }
+    }
+    debug_stats_print();
+    std::cerr << "\n";
+
+    std::string binding = engine_.thread_binding_text();
+    if (binding.empty()) binding = "none";
+    const std::int64_t time = std::max<std::int64_t>(total_time, 1);
+    searches = std::max<std::uint64_t>(searches, 1);
+    std::cerr << "===========================" << "\nVersion                    : " << engine_version_text()
+              << compiler_info_text() << "Large pages                : "
+              << (Platform::Memory::large_pages_usable() ? "yes" : "no")
+              << "\nUser invocation            : speedtest " << setup.user_invocation
+              << "\nFilled invocation          : speedtest " << setup.filled_invocation
+              << "\nAvailable processors       : " << engine_.numa_config_text()
+              << "\nThread count               : " << setup.threads << "\nThread binding             : " << binding
+              << "\nTT size [MiB]              : " << setup.hash_mb << "\nHash max, avg [per mille]  : "
+              << "\n    single search          : " << max_h << ", " << sum_h / searches
+              << "\n    single game            : " << max_g << ", " << sum_g / searches
+              << "\nTotal nodes searched       : " << nodes << "\nTotal search time [s]      : " << double(time) / 1000
+              << "\nNodes/second               : " << 1000 * nodes / std::uint64_t(time) << std::endl;
+
+    init_search_update_listeners(engine_);
+}
+
+}  // namespace kelno

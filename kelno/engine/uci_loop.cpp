@@ -1,0 +1,253 @@
+#include "kelno/engine/uci_loop.h"
+
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "kelno/engine/console.h"
+#include "kelno/engine/option_text.h"
+#include "kelno/engine/report_lines.h"
+#include "kelno/engine/version_text.h"
+#include "kelno/search/fen_check.h"
+#include "kelno/search/steady_clock.h"
+#include "kelno/search/uci_text.h"
+
+namespace kelno {
+
+namespace {
+
+// One message of the loop: the text, a line end and a flush under the console lock.
+void send(const std::string& text) { console_write_line(text.data(), text.size()); }
+
+// Commands that change what a search uses, or start one, wait for the running search. A
+// search without limits (infinite, or pondering) would make that wait last forever while
+// the loop could no longer read the "stop": so a search still running when such a command
+// arrives is stopped first (it reports its best move as usual).
+void end_running_search(Engine& engine) {
+    engine.stop_search();
+    engine.wait_until_search_done();
+}
+
+template <typename T>
+bool read_value(std::istream& words, T& field) {
+    T value{};
+    if (!(words >> value)) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+const std::string& uci_help_text() {
+    static const std::string text =
+        "\n"
+        "Kelno 18 is a chess engine for playing and analysing chess games and positions.\n"
+        "It is free software, distributed under the terms of the licence in file COPYING.\n"
+        "Kelno is normally used together with a graphical chess interface, which starts it\n"
+        "and talks to it in the Universal Chess Interface (UCI) protocol, line by line.\n"
+        "More about the engine and its use is found on the project's web page, kelno.example.org\n"
+        "and in the README and COPYING files distributed together with the program.";
+    return text;
+}
+
+LimitsType parse_go_limits(std::istream& words, bool* time_given) {
+    LimitsType limits;
+    bool timed = false;
+    limits.start_time = steady_now_ms();
+    std::string token;
+    while (words >> token) {
+        bool ok = true;
+        if (token == "searchmoves") {
+            while (words >> token) limits.searchmoves.push_back(lower_cased(token));
+        } else if (token == "wtime")
+            timed = (ok = read_value(words, limits.time[white])) || timed;
+        else if (token == "btime")
+            timed = (ok = read_value(words, limits.time[black])) || timed;
+        else if (token == "winc")
+            ok = read_value(words, limits.inc[white]);
+        else if (token == "binc")
+            ok = read_value(words, limits.inc[black]);
+        else if (token == "movestogo")
+            ok = read_value(words, limits.movestogo);
+        else if (token == "depth")
+            ok = read_value(words, limits.depth);
+        else if (token == "nodes")
+            ok = read_value(words, limits.nodes);
+        else if (token == "movetime")
+            timed = (ok = read_value(words, limits.movetime)) || timed;
+        else if (token == "mate")
+            ok = read_value(words, limits.mate);
+        else if (token == "perft")
+            ok = read_value(words, limits.perft);
+        else if (token == "infinite")
+            limits.infinite = 1;
+        else if (token == "ponder")
+            limits.ponder_mode = true;
+        if (!ok) break;
+    }
+    if (time_given != nullptr) *time_given = timed;
+    return limits;
+}
+
+UCIEngine::UCIEngine(int argc, char** argv)
+    : engine_(argc > 0 && argv[0] != nullptr ? std::optional<std::string>(argv[0]) : std::nullopt) {
+    for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+    engine_.options_map().set_message_listener([](const std::optional<std::string>& message) {
+        if (message) print_info_string_lines(*message);
+    });
+    init_search_update_listeners(engine_);
+}
+
+UCIEngine::~UCIEngine() {
+    // Whatever the loop left running ends before the engine goes.
+    engine_.stop_search();
+    engine_.wait_until_search_done();
+}
+
+void UCIEngine::command_loop() {
+    std::string command;
+    for (const std::string& argument : arguments_) command += argument + " ";
+
+    if (!arguments_.empty()) {
+        execute(command);
+        return;
+    }
+    std::string line;
+    for (;;) {
+        if (!std::getline(std::cin, line)) line = "quit";
+        if (!execute(line)) break;
+    }
+}
+
+bool UCIEngine::execute(const std::string& line) {
+    std::istringstream words(line);
+    std::string token;
+    words >> std::skipws >> token;
+
+    // Commands that reach the engine with a running search or with text from outside must
+    // not end the program: an error is answered and the loop goes on.
+    try {
+        if (token == "quit") {
+            engine_.stop_search();
+            return false;
+        }
+        if (token == "stop")
+            engine_.stop_search();
+        else if (token == "ponderhit")
+            engine_.set_ponder_hit(false);
+        else if (token == "uci") {
+            std::ostringstream text;
+            text << "id name " << engine_info_text(true) << "\n";
+            write_declarations(engine_.options_map(), text);
+            send(text.str());
+            send("uciok");
+        } else if (token == "setoption")
+            setoption_command(words);
+        else if (token == "go") {
+            print_info_string_lines(engine_.numa_information_text());
+            print_info_string_lines(engine_.thread_allocation_text());
+            go_command(words);
+        } else if (token == "position")
+            position_command(words);
+        else if (token == "ucinewgame") {
+            end_running_search(engine_);
+            engine_.reset_search_state();
+        }
+        else if (token == "isready")
+            send("readyok");
+        else if (token == "flip") {
+            end_running_search(engine_);
+            engine_.mirror_position();
+        } else if (token == "bench") {
+            end_running_search(engine_);
+            bench(words);
+        } else if (token == "speedtest") {
+            end_running_search(engine_);
+            benchmark(words);
+        }
+        else if (token == "d")
+            send(engine_.board_text());
+        else if (token == "eval") {
+            end_running_search(engine_);
+            engine_.evaluation_breakdown();
+        }
+        else if (token == "compiler")
+            send(compiler_info_text());
+        else if (token == "export_net") {
+            std::pair<std::optional<std::string>, std::string> big{std::nullopt, big_network_default_name};
+            std::pair<std::optional<std::string>, std::string> small{std::nullopt, small_network_default_name};
+            std::string name;
+            if (words >> name) big.first = name;
+            if (words >> name) small.first = name;
+            end_running_search(engine_);
+            engine_.export_networks(big, small);
+        } else if (token == "help" || token == "--help" || token == "license" || token == "--license")
+            send(uci_help_text());
+        else if (!token.empty() && token[0] != '#')
+            send("Unknown command: '" + line + "'. Type help for more information.");
+    } catch (const std::invalid_argument&) {
+        send("info string Invalid value in: " + line);
+    } catch (const std::out_of_range&) {
+        send("info string Value out of range in: " + line);
+    }
+    return true;
+}
+
+void UCIEngine::setoption_command(std::istream& words) {
+    end_running_search(engine_);
+    apply_setoption(engine_.options_map(), words);
+}
+
+void UCIEngine::position_command(std::istream& words) {
+    std::string token;
+    std::string fen;
+    words >> token;
+    if (token == "startpos") {
+        fen = start_fen;
+        words >> token;  // normally "moves"; dropped whatever it is
+    } else if (token == "fen") {
+        while (words >> token && token != "moves") fen += token + " ";
+    } else {
+        return;
+    }
+    std::vector<std::string> moves;
+    while (words >> token) moves.push_back(token);
+
+    // The position code takes its text as valid, so text from outside is checked first; a
+    // refused FEN leaves the position as it was.
+    const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
+    const FenCheck check = check_fen(fen, chess960);
+    if (!check.accepted) {
+        send("info string Invalid FEN (" + check.reason + "): " + fen);
+        return;
+    }
+    end_running_search(engine_);
+    engine_.load_position(fen, moves);
+}
+
+void UCIEngine::go_command(std::istream& words) {
+    bool time_given = false;
+    LimitsType limits = parse_go_limits(words, &time_given);
+    // Zero clocks and a move time of 0 or less would read as "no limit" and the search
+    // would never end: time that was given but is used up means a move at once.
+    if (time_given && !limits.infinite && !limits.ponder_mode) {
+        if (limits.movetime < 0 || (limits.movetime == 0 && limits.time[white] == 0 && limits.time[black] == 0))
+            limits.movetime = 1;
+    }
+    if (limits.perft != 0) {
+        perft_command(limits);
+        return;
+    }
+    end_running_search(engine_);
+    engine_.start_search(limits);
+}
+
+std::uint64_t UCIEngine::perft_command(const LimitsType& limits) {
+    const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
+    const std::uint64_t nodes = engine_.perft(engine_.position_fen(), limits.perft, chess960);
+    send("\nNodes searched: " + std::to_string(nodes) + "\n");
+    return nodes;
+}
+
+}  // namespace kelno
