@@ -68,12 +68,10 @@ Engine::~Engine() {
 
 void Engine::add_options() {
     using Message = std::optional<std::string>;
-    options_.add_option("Debug Log File", Option("", [](const Option& o) -> Message {
-                            start_debug_log(o.as_text());
-                            return std::nullopt;
-                        }));
+    options_.add_option("Debug Log File",
+                        Option("", [](const Option& o) -> Message { return start_debug_log(o.as_text()); }));
     options_.add_option("NumaPolicy", Option("auto", [this](const Option& o) -> Message {
-                            apply_numa_policy(o.as_text());
+                            if (const Message refused = apply_numa_policy(o.as_text())) return refused;
                             return numa_information_text() + "\n" + thread_allocation_text();
                         }));
     options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option&) -> Message {
