@@ -96,7 +96,8 @@ void Engine::add_options() {
     options_.add_option("UCI_ShowWDL", Option(false));
     options_.add_option("SyzygyPath", Option("", [](const Option& o) -> Message {
                             tablebase_init(o.as_text());
-                            return std::nullopt;
+                            if (o.as_text().empty()) return std::nullopt;
+                            return std::string("No tablebase is read: this build has no table reader");
                         }));
     options_.add_option("SyzygyProbeDepth", Option(1, 1, 100));
     options_.add_option("Syzygy50MoveRule", Option(true));
