@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "kelno/engine/fatal.h"
 
 namespace kelno {
 
-std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments) {
+std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments,
+                                            std::string* error) {
     const char* defaults[5] = {"16", "1", "13", "default", "depth"};
     std::string words[5];
     for (int i = 0; i < 5; ++i)
@@ -26,7 +26,11 @@ std::vector<std::string> bench_command_list(const std::string& current_fen, std:
         entries.push_back(current_fen);
     } else {
         std::ifstream file(source);
-        if (!file.is_open()) fatal_exit("Unable to open file " + source);
+        // A mistyped file name is answered, not the end of the engine.
+        if (!file.is_open()) {
+            if (error != nullptr) *error = "Unable to open file " + source;
+            return {};
+        }
         for (std::string line; std::getline(file, line);)
             if (!line.empty()) entries.push_back(line);
     }

@@ -18,8 +18,9 @@ const std::vector<std::vector<std::string>>& speedtest_games();
 // ("default", "current" or a file name) and limit type ("depth"): the Threads, Hash and
 // "ucinewgame" lines, then per entry "position fen ..." and the search line ("go <type>
 // <limit>" or "eval"); setoption entries are taken unchanged. A file that cannot be opened
-// ends the process with status 1.
-std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments);
+// gives an empty list and the text "Unable to open file " and its name in *error.
+std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments,
+                                            std::string* error = nullptr);
 
 struct SpeedtestSetup {
     std::int32_t hash_mb = 0;

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "kelno/engine/fatal.h"
 
 namespace kelno {
 
@@ -64,14 +63,18 @@ Tie::int_type Tie::overflow(int_type c) {
     return log(c, "<< ");
 }
 
-void start_debug_log(const std::string& file_name) {
+std::optional<std::string> start_debug_log(const std::string& file_name) {
     DebugLog* record = debug_log_record();
     record->stop();
-    if (file_name.empty()) return;
+    if (file_name.empty()) return std::nullopt;
     record->file.open(file_name, std::ios::out | std::ios::trunc);
-    if (!record->file.is_open()) fatal_exit("Unable to open debug log file " + file_name);
+    if (!record->file.is_open()) {
+        record->file.clear();
+        return "Unable to open debug log file " + file_name;
+    }
     std::cin.rdbuf(&record->in);
     std::cout.rdbuf(&record->out);
+    return std::nullopt;
 }
 
 }  // namespace kelno

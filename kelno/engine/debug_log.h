@@ -3,6 +3,7 @@
 // output lines "<< ".
 #pragma once
 
+#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -28,8 +29,8 @@ private:
 };
 
 // Stops any running log, then starts one into the named file unless the name is empty.
-// A file that cannot be opened ends the process (status 1) after one line on the error
-// stream.
-void start_debug_log(const std::string& file_name);
+// A file that cannot be opened leaves the log stopped and gives the text "Unable to open
+// debug log file " and the name; the engine goes on.
+std::optional<std::string> start_debug_log(const std::string& file_name);
 
 }  // namespace kelno

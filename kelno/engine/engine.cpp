@@ -68,12 +68,10 @@ Engine::~Engine() {
 
 void Engine::add_options() {
     using Message = std::optional<std::string>;
-    options_.add_option("Debug Log File", Option("", [](const Option& o) -> Message {
-                            start_debug_log(o.as_text());
-                            return std::nullopt;
-                        }));
+    options_.add_option("Debug Log File",
+                        Option("", [](const Option& o) -> Message { return start_debug_log(o.as_text()); }));
     options_.add_option("NumaPolicy", Option("auto", [this](const Option& o) -> Message {
-                            apply_numa_policy(o.as_text());
+                            if (const Message refused = apply_numa_policy(o.as_text())) return refused;
                             return numa_information_text() + "\n" + thread_allocation_text();
                         }));
     options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option&) -> Message {
@@ -98,7 +96,8 @@ void Engine::add_options() {
     options_.add_option("UCI_ShowWDL", Option(false));
     options_.add_option("SyzygyPath", Option("", [](const Option& o) -> Message {
                             tablebase_init(o.as_text());
-                            return std::nullopt;
+                            if (o.as_text().empty()) return std::nullopt;
+                            return std::string("No tablebase is read: this build has no table reader");
                         }));
     options_.add_option("SyzygyProbeDepth", Option(1, 1, 100));
     options_.add_option("Syzygy50MoveRule", Option(true));

@@ -77,7 +77,10 @@ public:
     // keeps its size (or a smaller one) and the text says so.
     std::optional<std::string> resize_transposition_table(std::size_t size_mb);
     unsigned hash_occupancy(int max_age) const;
-    void apply_numa_policy(const std::string& policy);
+    // Installs the configuration the text names and rebuilds the threads. A list of
+    // processors that cannot serve (named twice, none, or absent) is refused: the text says
+    // why and the configuration stays.
+    std::optional<std::string> apply_numa_policy(const std::string& policy);
     std::string numa_config_text() const;
     std::string numa_information_text() const;
     std::vector<std::pair<std::size_t, std::size_t>> bound_threads_per_node() const;

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <set>
 #include <sstream>
 
 #include "kelno/engine/console.h"
 #include "kelno/engine/engine.h"
+#include "kelno/engine/numa_policy_check.h"
 #include "kelno/engine/tablebase_registry.h"
 #include "kelno/eval/breakdown.h"
 #include "kelno/search/movegen.h"
@@ -128,7 +130,7 @@ std::optional<std::string> Engine::resize_transposition_table(std::size_t size_m
 
 unsigned Engine::hash_occupancy(int max_age) const { return unsigned(transposition_table_.occupancy_permille(max_age)); }
 
-void Engine::apply_numa_policy(const std::string& policy) {
+std::optional<std::string> Engine::apply_numa_policy(const std::string& policy) {
     if (policy == "auto" || policy == "system")
         numa_context_.set_config(NumaConfig::detect_system_nodes(NumaDetectionPolicy::bundled_l3_domains(32), true));
     else if (policy == "hardware")
@@ -136,12 +138,18 @@ void Engine::apply_numa_policy(const std::string& policy) {
     else if (policy == "none")
         numa_context_.set_config(NumaConfig::single_node(Kelno::Eval::startup_values().system_thread_count));
     else {
+        std::set<std::uint64_t> present;
+        for (const auto& processor : Kelno::Eval::SystemTopology::of_this_machine().processors)
+            present.insert(processor.cpu);
+        if (const auto problem = numa_policy_problem(policy, present))
+            return "NumaPolicy " + policy + " refused (" + *problem + "); the processors stay " + numa_config_text();
         NumaConfig config = NumaConfig::from_text(policy);
         config.custom_affinity = true;
         numa_context_.set_config(std::move(config));
     }
     rebuild_threads();
     threads_.replicate_networks();
+    return std::nullopt;
 }
 
 std::string Engine::numa_config_text() const { return numa_context_.config().to_text(); }

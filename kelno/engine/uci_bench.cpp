@@ -27,7 +27,15 @@ void UCIEngine::bench(std::istream& arguments) {
         print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
     });
 
-    const std::vector<std::string> list = bench_command_list(engine_.position_fen(), arguments);
+    std::string error;
+    const std::vector<std::string> list = bench_command_list(engine_.position_fen(), arguments, &error);
+    if (!error.empty()) {
+        std::cerr << error << std::endl;
+        engine_.set_full_info_listener([this](const InfoFull& report) {
+            print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
+        });
+        return;
+    }
     const auto num = std::count_if(list.begin(), list.end(),
                                    [](const std::string& s) { return starts_with(s, "go ") || starts_with(s, "eval"); });
 

@@ -48,6 +48,13 @@ TEST(BenchCommandList, EvalAfterEveryPosition) {
     EXPECT_EQ(list[5], "eval");
 }
 
+TEST(BenchCommandList, MissingFileIsAnErrorNotAnEnd) {
+    std::istringstream words("16 1 13 /no/such/file.epd depth");
+    std::string error;
+    EXPECT_TRUE(bench_command_list("8/8/8/8/8/8/8/K6k w - - 0 1", words, &error).empty());
+    EXPECT_EQ(error, "Unable to open file /no/such/file.epd");
+}
+
 TEST(BenchCommandList, PositionFileLines) {
     const std::string path = ::testing::TempDir() + "kelno_bench_positions.txt";
     {

@@ -120,3 +120,17 @@ TEST(DebugLog, CopiesConsoleTrafficWithDirectionPrefixes) {
 
 }  // namespace
 }  // namespace kelno
+
+namespace kelno {
+namespace {
+
+TEST(DebugLog, AFileThatCannotBeOpenedIsAnswered) {
+    const auto message = start_debug_log("/no/such/folder/kelno.log");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, "Unable to open debug log file /no/such/folder/kelno.log");
+    std::cout << "";  // the console still works
+    EXPECT_FALSE(start_debug_log("").has_value());
+}
+
+}  // namespace
+}  // namespace kelno

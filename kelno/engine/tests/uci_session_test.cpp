@@ -160,6 +160,11 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     ASSERT_TRUE(engine->wait_for("info string", 5, &line));
     engine->send("setoption name Hash value 99999999999");
     ASSERT_TRUE(engine->wait_for("info string", 5, &line));
+    engine->send("setoption name NumaPolicy value 0,0");  // would end the process when bound
+    ASSERT_TRUE(engine->wait_for("info string NumaPolicy 0,0 refused", 5));
+    engine->send("setoption name Debug Log File value /no/such/folder/kelno.log");
+    ASSERT_TRUE(engine->wait_for("info string Unable to open debug log file", 5));
+    engine->send("bench 16 1 3 /no/such/file.epd");
     engine->send("setoption name NoSuchThing value 1");
     ASSERT_TRUE(engine->wait_for("No such option: NoSuchThing", 5));
     engine->send("position fen this is not a fen");
