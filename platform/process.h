@@ -39,4 +39,12 @@ void set_unbuffered(std::FILE* stream);
 // running never meet destroyed objects.
 [[noreturn]] void quit_process(int status, std::FILE* extra_stream = nullptr);
 
+// Registers a short handler that quit_process runs before the process ends, for system
+// objects that would outlive the process otherwise (named shared memory on POSIX). At most
+// eight; returns 0 when the list is full. Handlers must not wait for other threads.
+int on_quit(void (*handler)());
+
+// Runs the handlers registered with on_quit once; quit_process calls it.
+void run_quit_handlers();
+
 }  // namespace platform

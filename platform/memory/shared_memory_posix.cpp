@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/memory/shared_memory.h"
+#include "platform/process.h"
 
 namespace Platform::Memory {
 namespace {
@@ -27,9 +28,10 @@ std::string posix_name(const std::string& name) {
 // process holds it any more, since POSIX objects, unlike Windows mappings, outlive their users.
 class LiveObjects {
  public:
+  // Never destroyed: the exit handlers that empty it may run after static destructors.
   static LiveObjects& instance() {
-    static LiveObjects objects;
-    return objects;
+    static LiveObjects* objects = new LiveObjects;
+    return *objects;
   }
   void add(int fd, const std::string& name) {
     std::lock_guard guard(lock_);
@@ -44,8 +46,11 @@ class LiveObjects {
     objects_.erase(it);
     return true;
   }
+  // Runs at exit and at a quick process end, when another thread may hold the lock: then the
+  // objects stay (the next process of the same name reuses them).
   void release_all() {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_, std::try_to_lock);
+    if (!guard.owns_lock()) return;
     for (const auto& [fd, name] : objects_) close_and_remove_if_last(fd, name);
     objects_.clear();
   }
@@ -59,7 +64,10 @@ class LiveObjects {
   }
 
  private:
-  LiveObjects() { std::atexit([] { LiveObjects::instance().release_all(); }); }
+  LiveObjects() {
+    std::atexit([] { LiveObjects::instance().release_all(); });
+    platform::on_quit([] { LiveObjects::instance().release_all(); });
+  }
   std::mutex lock_;
   std::map<int, std::string> objects_;
 };

@@ -81,6 +81,7 @@ void quit_process(int status, std::FILE* extra_stream) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (extra_stream != nullptr) std::fflush(extra_stream);
+    run_quit_handlers();
     _exit(status);
 }
 

@@ -80,6 +80,7 @@ void quit_process(int status, std::FILE* extra_stream) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (extra_stream != nullptr) std::fflush(extra_stream);
+    run_quit_handlers();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));
 }
