@@ -185,12 +185,11 @@ void self_play(const std::string& name, const TimeControl& tc, int games, int ma
 
 TEST(Match, SelfPlayAtAFastClockWithIncrement) {
 #if defined(BRISEL_SANITIZED)
-    // The instrumented judge costs several times its native time outside the search it is
-    // given, which a 3 s game cannot absorb; the clock logic is the same at 10 s.
-    self_play("clock", TimeControl{10000, 100, 0}, 1, 120);
-#else
-    self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
+    // Under instrumentation the judge costs several times its native time outside the search
+    // it is given, so a clock game measures the instrumentation, not the time plan.
+    GTEST_SKIP() << "clock games are played by the native and Windows builds";
 #endif
+    self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
 }
 
 TEST(Match, SelfPlayWithMovetime) {
