@@ -1,4 +1,5 @@
-// Fills the search core's process-wide tables once before any test runs, as the engine does.
+// Fills the search core's process-wide tables once before any test runs, as the engine does
+// at start-up. Every test binary of the judge engine compiles this file in.
 #include <gtest/gtest.h>
 
 #include "kelno/search/bitboard.h"
@@ -7,11 +8,11 @@
 namespace {
 
 class SearchTablesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    kelno::bitboard_tables_init();
-    kelno::position_keys_init();
-  }
+public:
+    void SetUp() override {
+        kelno::bitboard_tables_init();
+        kelno::position_keys_init();
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const tables_environment =
