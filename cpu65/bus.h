@@ -13,11 +13,11 @@
 namespace cpu65 {
 
 struct FunctionPointerBus {
-  int (*read_fn)(uint16_t address) = nullptr;
-  void (*write_fn)(uint16_t address, uint8_t value) = nullptr;
+    int (*read_fn)(uint16_t address) = nullptr;
+    void (*write_fn)(uint16_t address, uint8_t value) = nullptr;
 
-  int read(uint16_t address) const { return read_fn(address); }
-  void write(uint16_t address, uint8_t value) const { write_fn(address, value); }
+    int read(uint16_t address) const { return read_fn(address); }
+    void write(uint16_t address, uint8_t value) const { write_fn(address, value); }
 };
 
 }  // namespace cpu65

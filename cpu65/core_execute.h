@@ -5,6 +5,8 @@
 
 namespace cpu65 {
 
+// One line per opcode, kept as a table.
+// clang-format off
 template <class Bus>
 CPU65_INLINE void Cpu65Core<Bus>::execute(Regs& r, uint8_t op) {
   switch (op) {
@@ -247,4 +249,5 @@ CPU65_INLINE void Cpu65Core<Bus>::execute_bit_and_undefined(Regs& r, uint8_t op)
   // Every other value (x3, xB, WAI and STP included): NOP1, nothing happens.
 }
 
+// clang-format on
 }  // namespace cpu65

@@ -22,14 +22,14 @@ inline constexpr uint16_t kIrqVector = 0xFFFE;
 
 // One per machine. Field order is fixed: A, X, Y, S, P, PC, cycles, extra_cycles.
 struct Cpu65Block {
-  uint8_t A;
-  uint8_t X;
-  uint8_t Y;
-  uint8_t S;       // the stack byte it designates is at 0x0100 + S
-  uint8_t P;       // N V 1 B D I Z C
-  uint16_t PC;
-  uint64_t cycles;       // machine cycles since power-on; only ever increased by the core
-  int32_t extra_cycles;  // extra cycles of the instruction being interpreted
+    uint8_t A;
+    uint8_t X;
+    uint8_t Y;
+    uint8_t S;  // the stack byte it designates is at 0x0100 + S
+    uint8_t P;  // N V 1 B D I Z C
+    uint16_t PC;
+    uint64_t cycles;       // machine cycles since power-on; only ever increased by the core
+    int32_t extra_cycles;  // extra cycles of the instruction being interpreted
 };
 
 }  // namespace cpu65

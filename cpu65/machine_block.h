@@ -26,7 +26,7 @@ using HandlerFnT = HandlerTransfer<Block> (*)(HandlerStateT<Block>&);
 // The value a handler returns: the entry that control passes to next.
 template <class Block>
 struct HandlerTransfer {
-  HandlerFnT<Block> next;
+    HandlerFnT<Block> next;
 };
 
 inline constexpr uint32_t kAddressSpace = 0x10000;
@@ -35,18 +35,18 @@ inline constexpr uint32_t kAddressSpace = 0x10000;
 // banks (the table copy then holds bank 0's table followed by bank 1's), else 1.
 template <int kBanks>
 struct MachineBlockT {
-  static_assert(kBanks == 1 || kBanks == 2, "one or two ROM banks");
-  static constexpr int kBankCount = kBanks;
-  static constexpr uint32_t kTableEntries = kAddressSpace * kBanks;
+    static_assert(kBanks == 1 || kBanks == 2, "one or two ROM banks");
+    static constexpr int kBankCount = kBanks;
+    static constexpr uint32_t kTableEntries = kAddressSpace * kBanks;
 
-  uint8_t memory[kAddressSpace];  // RAM and the ROM copy, indexed by emulated address
-  uint64_t v_slot;                // V in bit 7; other bits meaningless
-  uint64_t flag_slot;             // (P & 0x3C) | 0x30: I, D, and bits 4-5 always 1
-  uint64_t exit_pc;               // low 16 bits: PC handed to a stub or to the table dispatch
-  uint64_t bank_offset;           // 0 or 65,536 in a two-bank machine; else always 0
-  uint64_t irq_pending;           // nonzero while a periodic IRQ is due and unacknowledged
-  uint64_t exit_request;          // nonzero: give control back right after this bus write
-  HandlerFnT<MachineBlockT> table_copy[kTableEntries];  // made once, by the first run until
+    uint8_t memory[kAddressSpace];  // RAM and the ROM copy, indexed by emulated address
+    uint64_t v_slot;                // V in bit 7; other bits meaningless
+    uint64_t flag_slot;             // (P & 0x3C) | 0x30: I, D, and bits 4-5 always 1
+    uint64_t exit_pc;               // low 16 bits: PC handed to a stub or to the table dispatch
+    uint64_t bank_offset;           // 0 or 65,536 in a two-bank machine; else always 0
+    uint64_t irq_pending;           // nonzero while a periodic IRQ is due and unacknowledged
+    uint64_t exit_request;          // nonzero: give control back right after this bus write
+    HandlerFnT<MachineBlockT> table_copy[kTableEntries];  // made once, by the first run until
 };
 
 // The handler state. Registers are zero-extended words; N/Z: Z when bits 0-7 are zero, N
@@ -54,21 +54,21 @@ struct MachineBlockT {
 // deadline minus the cycle count. V, I and D live in the block's slots meanwhile.
 template <class Block>
 struct HandlerStateT {
-  Block* block;
-  uint64_t a;
-  uint64_t x;
-  uint64_t y;
-  uint64_t s;
-  uint64_t nz;
-  uint64_t carry;
-  int64_t budget;
+    Block* block;
+    uint64_t a;
+    uint64_t x;
+    uint64_t y;
+    uint64_t s;
+    uint64_t nz;
+    uint64_t carry;
+    int64_t budget;
 };
 
 // Run-time globals of each unit, beside its MachineBlock.
 struct HandlerRunGlobals {
-  int32_t table_copied;  // 1 once the table copy has been made
-  uint64_t target;       // cycle count at which the current run until ends
-  uint64_t deadline;     // translated code may run up to here without coming back
+    int32_t table_copied;  // 1 once the table copy has been made
+    uint64_t target;       // cycle count at which the current run until ends
+    uint64_t deadline;     // translated code may run up to here without coming back
 };
 
 // The single-bank family (Victoria, MM IV, Modena).

@@ -12,48 +12,48 @@
 namespace cpu65 {
 
 enum class Mode : uint8_t {
-  Implied,          // also the stack instructions and NOP1
-  Accumulator,      // A
-  Immediate,        // #
-  ZeroPage,         // zp
-  ZeroPageX,        // zp,X
-  ZeroPageY,        // zp,Y
-  Absolute,         // abs
-  AbsoluteX,        // abs,X
-  AbsoluteY,        // abs,Y
-  IndexedIndirect,  // (zp,X)
-  IndirectIndexed,  // (zp),Y
-  ZeroPageIndirect, // (zp)
-  AbsoluteIndirect, // (abs), JMP only
-  AbsoluteIndexedIndirect,  // (abs,X), JMP only
-  Relative,         // rel
-  ZeroPageRelative, // zp,rel (BBR, BBS)
-  SkipOne,          // NOP2: skips one byte without reading it
-  SkipTwo,          // NOP3: skips two bytes without reading them
+    Implied,                  // also the stack instructions and NOP1
+    Accumulator,              // A
+    Immediate,                // #
+    ZeroPage,                 // zp
+    ZeroPageX,                // zp,X
+    ZeroPageY,                // zp,Y
+    Absolute,                 // abs
+    AbsoluteX,                // abs,X
+    AbsoluteY,                // abs,Y
+    IndexedIndirect,          // (zp,X)
+    IndirectIndexed,          // (zp),Y
+    ZeroPageIndirect,         // (zp)
+    AbsoluteIndirect,         // (abs), JMP only
+    AbsoluteIndexedIndirect,  // (abs,X), JMP only
+    Relative,                 // rel
+    ZeroPageRelative,         // zp,rel (BBR, BBS)
+    SkipOne,                  // NOP2: skips one byte without reading it
+    SkipTwo,                  // NOP3: skips two bytes without reading them
 };
 
 constexpr int mode_length(Mode m) {
-  switch (m) {
-    case Mode::Implied:
-    case Mode::Accumulator:
-      return 1;
-    case Mode::Absolute:
-    case Mode::AbsoluteX:
-    case Mode::AbsoluteY:
-    case Mode::AbsoluteIndirect:
-    case Mode::AbsoluteIndexedIndirect:
-    case Mode::ZeroPageRelative:
-    case Mode::SkipTwo:
-      return 3;
-    default:
-      return 2;
-  }
+    switch (m) {
+        case Mode::Implied:
+        case Mode::Accumulator:
+            return 1;
+        case Mode::Absolute:
+        case Mode::AbsoluteX:
+        case Mode::AbsoluteY:
+        case Mode::AbsoluteIndirect:
+        case Mode::AbsoluteIndexedIndirect:
+        case Mode::ZeroPageRelative:
+        case Mode::SkipTwo:
+            return 3;
+        default:
+            return 2;
+    }
 }
 
 struct OpcodeInfo {
-  const char* mnemonic;
-  Mode mode;
-  uint8_t base_cycles;
+    const char* mnemonic;
+    Mode mode;
+    uint8_t base_cycles;
 };
 
 namespace detail {
@@ -144,9 +144,9 @@ inline constexpr OpcodeInfo kOpcodes[256] = {
 // clang-format on
 
 constexpr std::array<uint8_t, 256> make_base_cycles() {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = kOpcodes[i].base_cycles;
-  return t;
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = kOpcodes[i].base_cycles;
+    return t;
 }
 }  // namespace detail
 

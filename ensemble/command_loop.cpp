@@ -23,15 +23,16 @@ void answer_uci(Ensemble& ens) {
         if (i == 2) {
             std::snprintf(credits + used, sizeof credits - used, "%sQuorvelle", i ? ", " : "");
         } else {
-            std::snprintf(credits + used, sizeof credits - used, "%sauteurs du programme %s",
-                          i ? ", " : "", row.short_name);
+            std::snprintf(credits + used, sizeof credits - used, "%sauteurs du programme %s", i ? ", " : "",
+                          row.short_name);
         }
     }
     std::size_t used = std::strlen(credits);
     std::snprintf(credits + used, sizeof credits - used, " ; juge Kelno 18");
     ens_uci_send(ens, "%s", credits);
-    ens_uci_send(ens, "option name Vitesse type combo default x1 var maximum var x1 var x2 var x4 "
-                      "var x5 var x10 var x20 var x50");
+    ens_uci_send(ens,
+                 "option name Vitesse type combo default x1 var maximum var x1 var x2 var x4 "
+                 "var x5 var x10 var x20 var x50");
     ens_uci_send(ens, "option name TempsCible type spin default %d min 5 max 600",
                  static_cast<int>(ens.ens_target_seconds));
     ens_uci_send(ens, "uciok");
@@ -56,8 +57,7 @@ void set_option(Ensemble& ens, char** words, int n) {
                 return;
             case TargetCheck::raised:
             case TargetCheck::lowered:
-                ens_journal(ens, "TempsCible %s hors des bornes (5 a 600), %.0f s retenu", value,
-                            target);
+                ens_journal(ens, "TempsCible %s hors des bornes (5 a 600), %.0f s retenu", value, target);
                 break;
             case TargetCheck::accepted:
                 break;

@@ -30,8 +30,8 @@ void ens_go(Ensemble& ens, char** words, int count) {
     }
 
     // Step 3.
-    MoveTimePlan plan = ens_move_time(limits, g.board.side, ens.ens_target_seconds,
-                                      ens.ens_bank_moves, ens.ens_bank_seconds);
+    MoveTimePlan plan =
+        ens_move_time(limits, g.board.side, ens.ens_target_seconds, ens.ens_bank_moves, ens.ens_bank_seconds);
     g.move_time = plan.move_time;
     g.deadline = g.start_time + g.move_time;
     g.clock_limited = plan.clock_limited;

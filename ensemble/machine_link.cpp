@@ -106,8 +106,7 @@ void ens_start_machines(Ensemble& ens) {
     char judge_message[kJudgeMessageRoom] = {};
     for (MachineEntry& e : ens.machine_table) {
         if (e.present) continue;
-        ens_uci_send(ens, "info string %s absente (%s), non demarree", e.full_name,
-                     e.absent_reason);
+        ens_uci_send(ens, "info string %s absente (%s), non demarree", e.full_name, e.absent_reason);
         ens_journal(ens, "%s : absente (%s), non demarree", e.full_name, e.absent_reason);
     }
     set_machine_journals(ens);
@@ -134,8 +133,7 @@ void ens_start_machines(Ensemble& ens) {
     for (MachineEntry& e : ens.machine_table) {
         if (!e.present) continue;
         ens_machine_send(e, "isready");
-        if (e.alive &&
-            !ens_machine_wait_line(e, "readyok", ens_now() + ens.readyok_wait_seconds, line)) {
+        if (e.alive && !ens_machine_wait_line(e, "readyok", ens_now() + ens.readyok_wait_seconds, line)) {
             e.alive = 0;
         }
         if (!e.alive) ens_journal(ens, "%s : ne repond pas", e.full_name);

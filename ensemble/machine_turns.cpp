@@ -21,8 +21,8 @@ int int_after(const char* line, const char* key, bool* found) {
 // Waits for the answer of the machine that has just received its "go": reads its lines,
 // sends "stop" when its slice is over or the interface stopped, and gives it up when it
 // does not answer within the grace after "stop".
-void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_go,
-                     double slice, double go_seconds, double give_up_cap) {
+void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_go, double slice,
+                     double go_seconds, double give_up_cap) {
     char line[LineQueue::kLineRoom];
     double slice_end = t_go + slice;
     bool stop_sent = false;
@@ -54,8 +54,8 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
         if (g.clock_limited) due = std::min(due, give_up_cap);
         if (now >= due) {
             e.seconds = now - t_go;
-            ens_journal(ens, "%s : hors delai (%.2f s, tranche %.2f s), coup jete", e.full_name,
-                        e.seconds, slice);
+            ens_journal(ens, "%s : hors delai (%.2f s, tranche %.2f s), coup jete", e.full_name, e.seconds,
+                        slice);
             e.move[0] = '\0';
             return;
         }

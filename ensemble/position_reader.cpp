@@ -56,20 +56,20 @@ bool read_placement(const char* field, RulesBoard& b) {
 // en-passant square that no pawn can just have passed over is none: both would make the
 // rules board play moves of pieces that are not there.
 void drop_impossible_rights(RulesBoard& b) {
-    struct Right { int bit, king_square, rook_square, king; } rights[] = {
-        {1, 4, 7, 6}, {2, 4, 0, 6}, {4, 60, 63, -6}, {8, 60, 56, -6}};
+    struct Right {
+        int bit, king_square, rook_square, king;
+    } rights[] = {{1, 4, 7, 6}, {2, 4, 0, 6}, {4, 60, 63, -6}, {8, 60, 56, -6}};
     for (const Right& r : rights) {
         int rook = r.king > 0 ? 4 : -4;
-        if (b.squares[r.king_square] != r.king || b.squares[r.rook_square] != rook)
-            b.castling &= ~r.bit;
+        if (b.squares[r.king_square] != r.king || b.squares[r.rook_square] != rook) b.castling &= ~r.bit;
     }
     if (b.ep_square >= 0) {
         // White to move: the square is on rank 6 with a black pawn in front of it (rank 5).
         int rank = b.ep_square / 8;
         int pawn_square = b.side == 1 ? b.ep_square - 8 : b.ep_square + 8;
         int pawn = b.side == 1 ? -1 : 1;
-        bool possible = rank == (b.side == 1 ? 5 : 2) && b.squares[b.ep_square] == 0 &&
-                        b.squares[pawn_square] == pawn;
+        bool possible =
+            rank == (b.side == 1 ? 5 : 2) && b.squares[b.ep_square] == 0 && b.squares[pawn_square] == pawn;
         if (!possible) b.ep_square = -1;
     }
 }
@@ -82,7 +82,8 @@ const char* impossible_board(const RulesBoard& b) {
         int piece = b.squares[sq];
         if (piece == 6) ++white_kings, white_king = sq;
         if (piece == -6) ++black_kings, black_king = sq;
-        if ((piece == 1 || piece == -1) && (sq < 8 || sq >= 56)) return "pion sur la premiere ou la derniere rangee";
+        if ((piece == 1 || piece == -1) && (sq < 8 || sq >= 56))
+            return "pion sur la premiere ou la derniere rangee";
     }
     if (white_kings != 1 || black_kings != 1) return "nombre de rois impossible";
     int other_king = b.side == 1 ? black_king : white_king;

@@ -63,8 +63,8 @@ void read_target(Ensemble& ens) {
     long length = platform::env_get("BRISEL_CIBLE", value, sizeof value);
     if (length < 0) return;
     double target = ens.ens_target_seconds;
-    TargetCheck check = length < static_cast<long>(sizeof value) ? ens_check_target(value, &target)
-                                                                  : TargetCheck::refused;
+    TargetCheck check =
+        length < static_cast<long>(sizeof value) ? ens_check_target(value, &target) : TargetCheck::refused;
     switch (check) {
         case TargetCheck::refused:
             ens_journal(ens, "BRISEL_CIBLE refuse : %.40s n'est pas un nombre, %.0f s garde", value,

@@ -40,15 +40,15 @@ int ens_report_depth(const Ensemble& ens, const GoState& g) {
 void ens_report_move(Ensemble& ens, GoState& g) {
     int proposing = 0;
     for (const MachineEntry& e : ens.machine_table) proposing += e.move[0] != '\0';
-    ens_uci_send(ens, "info string Brisel RT : %d machine(s), %d proposition(s) distincte(s) [%s]",
-                 proposing, g.distinct_count, g.decision_word);
+    ens_uci_send(ens, "info string Brisel RT : %d machine(s), %d proposition(s) distincte(s) [%s]", proposing,
+                 g.distinct_count, g.decision_word);
     for (int i = 0; i < kMachineCount; ++i) {
         const MachineEntry& e = ens.machine_table[i];
         char eval[32];
         ens_machine_eval_text(e, eval, sizeof eval);
         bool retained = e.move[0] != '\0' && std::strcmp(e.move, g.chosen) == 0;
-        ens_uci_send(ens, "info string   [%d] %-28s %-5s eval %-6s prof %-3d %5.1f s%s", i + 1,
-                     e.full_name, e.move[0] != '\0' ? e.move : "-", eval, e.depth, e.seconds,
+        ens_uci_send(ens, "info string   [%d] %-28s %-5s eval %-6s prof %-3d %5.1f s%s", i + 1, e.full_name,
+                     e.move[0] != '\0' ? e.move : "-", eval, e.depth, e.seconds,
                      retained ? "  <- retenu" : "");
     }
     char judge_eval[32], judge_score[32];

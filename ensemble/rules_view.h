@@ -12,9 +12,7 @@ constexpr int kMoveListRoom = toolkit::rules_move_list_room;
 inline int generate_moves(const RulesBoard& board, RulesMove* moves) {
     return toolkit::rules_generate_moves(&board, moves);
 }
-inline void make_move(RulesBoard& board, const RulesMove& move) {
-    toolkit::rules_make_move(&board, &move);
-}
+inline void make_move(RulesBoard& board, const RulesMove& move) { toolkit::rules_make_move(&board, &move); }
 inline bool find_move(const RulesBoard& board, const char* text, RulesMove* move) {
     return toolkit::rules_find_move(&board, text, move) != 0;
 }

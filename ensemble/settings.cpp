@@ -46,8 +46,8 @@ bool ens_folder_of(const char* exe_path, char* out, std::size_t room) {
     return true;
 }
 
-JournalPathForm ens_form_journal_path(const char* variable, const char* exe_dir, int pid,
-                                      char* out, std::size_t room) {
+JournalPathForm ens_form_journal_path(const char* variable, const char* exe_dir, int pid, char* out,
+                                      std::size_t room) {
     out[0] = '\0';
     if (variable != nullptr) {
         const char* mark = std::strstr(variable, "%p");
@@ -55,15 +55,14 @@ JournalPathForm ens_form_journal_path(const char* variable, const char* exe_dir,
         if (mark == nullptr) {
             n = std::snprintf(out, room, "%s", variable);
         } else {
-            n = std::snprintf(out, room, "%.*s%d%s", static_cast<int>(mark - variable), variable,
-                              pid, mark + 2);
+            n = std::snprintf(out, room, "%.*s%d%s", static_cast<int>(mark - variable), variable, pid,
+                              mark + 2);
         }
         if (n >= 0 && static_cast<std::size_t>(n) < room) return JournalPathForm::from_variable;
     }
     int n = std::snprintf(out, room, "%s/journaux/brisel_%d.txt", exe_dir, pid);
     if (n < 0 || static_cast<std::size_t>(n) >= room) out[0] = '\0';
-    return variable != nullptr ? JournalPathForm::variable_too_long
-                               : JournalPathForm::default_pattern;
+    return variable != nullptr ? JournalPathForm::variable_too_long : JournalPathForm::default_pattern;
 }
 
 bool ens_machine_journal_path(const char* exe_dir, int pid, const char* short_name, char* out,

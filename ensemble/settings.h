@@ -6,7 +6,7 @@
 
 namespace brisel::ensemble {
 
-constexpr double kTargetMin = 5.0;     // "TempsCible" range, as the "uci" answer announces it
+constexpr double kTargetMin = 5.0;  // "TempsCible" range, as the "uci" answer announces it
 constexpr double kTargetMax = 600.0;
 constexpr double kTargetDefault = 15.0;
 constexpr std::size_t kPathRoom = 1100;  // every path text of the ensemble
@@ -17,10 +17,10 @@ double ens_parse_speed(const char* value);
 
 // How a target value was taken.
 enum class TargetCheck {
-    accepted,   // a number within 5 to 600
-    raised,     // a number below 5: 5 was stored
-    lowered,    // a number above 600: 600 was stored
-    refused,    // no finite number: nothing was stored
+    accepted,  // a number within 5 to 600
+    raised,    // a number below 5: 5 was stored
+    lowered,   // a number above 600: 600 was stored
+    refused,   // no finite number: nothing was stored
 };
 
 // Checks a "TempsCible" or BRISEL_CIBLE text; on anything but `refused` writes the value
@@ -40,8 +40,8 @@ enum class JournalPathForm {
 
 // Forms the ensemble's journal path into out (room kPathRoom). variable is the value of
 // BRISEL_JOURNAL, or null when it is unset; an empty value gives an empty path (no journal).
-JournalPathForm ens_form_journal_path(const char* variable, const char* exe_dir, int pid,
-                                      char* out, std::size_t room);
+JournalPathForm ens_form_journal_path(const char* variable, const char* exe_dir, int pid, char* out,
+                                      std::size_t room);
 
 // The default journal of a machine: "%s/journaux/brisel_%d_%s.txt" with the blanks of the
 // part after exe_dir made '_'. Returns false when it does not fit in room (1,200 bytes).

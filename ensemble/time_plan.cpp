@@ -16,12 +16,18 @@ GoLimits ens_parse_go_limits(char** words, int count) {
     for (int i = 1; i <= count - 2; ++i) {
         const char* key = words[i];
         int value = read_int32(words[i + 1]);
-        if (std::strcmp(key, "wtime") == 0) limits.wtime = value;
-        else if (std::strcmp(key, "btime") == 0) limits.btime = value;
-        else if (std::strcmp(key, "winc") == 0) limits.winc = value;
-        else if (std::strcmp(key, "binc") == 0) limits.binc = value;
-        else if (std::strcmp(key, "movestogo") == 0) limits.movestogo = value;
-        else if (std::strcmp(key, "movetime") == 0) limits.movetime = value;
+        if (std::strcmp(key, "wtime") == 0)
+            limits.wtime = value;
+        else if (std::strcmp(key, "btime") == 0)
+            limits.btime = value;
+        else if (std::strcmp(key, "winc") == 0)
+            limits.winc = value;
+        else if (std::strcmp(key, "binc") == 0)
+            limits.binc = value;
+        else if (std::strcmp(key, "movestogo") == 0)
+            limits.movestogo = value;
+        else if (std::strcmp(key, "movetime") == 0)
+            limits.movetime = value;
     }
     return limits;
 }

@@ -44,7 +44,7 @@ GoLimits ens_parse_go_limits(char** words, int count);
 
 // The time planned for one move.
 struct MoveTimePlan {
-    double move_time = 0.0;   // the time aimed at, seconds
+    double move_time = 0.0;  // the time aimed at, seconds
     bool clock_limited = false;
     double hard_limit = 0.0;  // when clock_limited: the move must end within this, seconds
 };

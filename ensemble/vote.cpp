@@ -16,8 +16,7 @@ void ens_collect_proposals(Ensemble& ens, GoState& g) {
         RulesMove move{};
         if (!find_move(g.board, e.move, &move)) {
             ens_journal(ens, "%s : coup illegal ecarte (%s)", e.full_name, e.move);
-            ens_uci_send(ens, "info string   coup illegal ecarte : %s a propose %s", e.full_name,
-                         e.move);
+            ens_uci_send(ens, "info string   coup illegal ecarte : %s a propose %s", e.full_name, e.move);
             e.move[0] = '\0';
             continue;
         }
@@ -46,9 +45,9 @@ void ens_call_judge(Ensemble& ens, GoState& g) {
     std::memset(g.pv, 0, sizeof g.pv);
     g.judge_ok = 0;
     if (ens.judge.judge == nullptr) return;
-    g.judge_ok = ens.judge.judge(g.position_text, g.moves_text, g.candidates_text, g.judge_ms,
-                                 g.judge_move, &g.judge_depth, &g.judge_cp, &g.judge_mate, g.pv,
-                                 static_cast<int>(sizeof g.pv));
+    g.judge_ok =
+        ens.judge.judge(g.position_text, g.moves_text, g.candidates_text, g.judge_ms, g.judge_move,
+                        &g.judge_depth, &g.judge_cp, &g.judge_mate, g.pv, static_cast<int>(sizeof g.pv));
     g.judge_move[sizeof g.judge_move - 1] = '\0';
     g.pv[sizeof g.pv - 1] = '\0';
     if (g.judge_ok && g.judge_move[0] == '\0') g.judge_ok = 0;

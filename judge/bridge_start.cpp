@@ -47,18 +47,18 @@ void kl_on_full_info(const kelno::InfoFull& report) {
     s.pv.assign(report.pv);
     const int v = report.score.value;
     switch (report.score.kind) {
-    case kelno::ReportedScore::mate:
-        s.mate_moves = v > 0 ? (v + 1) / 2 : v / 2;
-        s.score_cp = 0;
-        break;
-    case kelno::ReportedScore::tablebase:
-        s.score_cp = report.score.tablebase_win ? 20000 - v : -20000 - v;
-        s.mate_moves = 0;
-        break;
-    default:
-        s.score_cp = v;
-        s.mate_moves = 0;
-        break;
+        case kelno::ReportedScore::mate:
+            s.mate_moves = v > 0 ? (v + 1) / 2 : v / 2;
+            s.score_cp = 0;
+            break;
+        case kelno::ReportedScore::tablebase:
+            s.score_cp = report.score.tablebase_win ? 20000 - v : -20000 - v;
+            s.mate_moves = 0;
+            break;
+        default:
+            s.score_cp = v;
+            s.mate_moves = 0;
+            break;
     }
 }
 
@@ -117,8 +117,8 @@ bool start_engine(const char* program_path, int hash_mb) {
     if (const std::optional<std::string> folder = environment_value("KELNO_RESEAUX")) {
         kelno::apply_setoption_text(engine.options_map(),
                                     "name EvalFile value " + *folder + "/" + kelno::big_network_default_name);
-        kelno::apply_setoption_text(engine.options_map(),
-                                    "name EvalFileSmall value " + *folder + "/" + kelno::small_network_default_name);
+        kelno::apply_setoption_text(engine.options_map(), "name EvalFileSmall value " + *folder + "/" +
+                                                              kelno::small_network_default_name);
     }
 
     // The check that does not end the process: the ensemble's machines run on their own

@@ -51,12 +51,13 @@ CheckedInput check_input(const std::string& fen, const std::vector<std::string>&
         checked.moves.push_back(text);
     }
     for (const std::string& text : candidates)
-        if (kelno::uci_text_to_move(pos, text) != kelno::PackedMove::none()) checked.candidates.push_back(text);
+        if (kelno::uci_text_to_move(pos, text) != kelno::PackedMove::none())
+            checked.candidates.push_back(text);
     return checked;
 }
 
-void write_outputs(const JudgeBridgeState& s, char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
-                   std::int32_t* mate_out, char* pv_out, int pv_len) {
+void write_outputs(const JudgeBridgeState& s, char* best_move_out, std::int32_t* depth_out,
+                   std::int32_t* score_cp_out, std::int32_t* mate_out, char* pv_out, int pv_len) {
     copy_bounded(s.best_move, best_move_out, 8);
     copy_bounded(s.pv, pv_out, pv_len);
     if (depth_out != nullptr) *depth_out = s.depth;
@@ -69,16 +70,18 @@ void write_outputs(const JudgeBridgeState& s, char* best_move_out, std::int32_t*
 }  // namespace judge
 
 int kl_arbitrer(const char* position, const char* moves, const char* candidates, int movetime_ms,
-                char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out, std::int32_t* mate_out,
-                char* pv_out, int pv_len) {
+                char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
+                std::int32_t* mate_out, char* pv_out, int pv_len) {
     judge::JudgeBridgeState& s = judge::bridge_state();
     if (s.engine == nullptr || !s.networks_ready) return 0;
     kelno::Engine& engine = *s.engine;
 
     try {
-        const std::string fen =
-            position == nullptr || std::string(position) == "startpos" ? kelno::start_fen : std::string(position);
-        const judge::CheckedInput input = judge::check_input(fen, judge::words_of(moves), judge::words_of(candidates));
+        const std::string fen = position == nullptr || std::string(position) == "startpos"
+                                    ? kelno::start_fen
+                                    : std::string(position);
+        const judge::CheckedInput input =
+            judge::check_input(fen, judge::words_of(moves), judge::words_of(candidates));
 
         engine.reset_search_state();
         {

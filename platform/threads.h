@@ -31,7 +31,7 @@ void sleep_ms(int milliseconds);
 
 // A lock between the threads of one process (a critical section). Not copyable.
 class Lock {
-public:
+  public:
     Lock();
     ~Lock();
     Lock(const Lock&) = delete;
@@ -39,25 +39,25 @@ public:
     void enter();
     void leave();
 
-private:
+  private:
     alignas(8) unsigned char storage_[64];
 };
 
 // Holds a Lock for the lifetime of a scope.
 class LockHold {
-public:
+  public:
     explicit LockHold(Lock& lock) : lock_(lock) { lock_.enter(); }
     ~LockHold() { lock_.leave(); }
     LockHold(const LockHold&) = delete;
     LockHold& operator=(const LockHold&) = delete;
 
-private:
+  private:
     Lock& lock_;
 };
 
 // A counting semaphore, unnamed, created with an initial count. Not copyable.
 class Semaphore {
-public:
+  public:
     explicit Semaphore(long initial_count = 0, long maximum_count = 0x100000);
     ~Semaphore();
     Semaphore(const Semaphore&) = delete;
@@ -69,7 +69,7 @@ public:
     // Waits at most the given time; returns 1 when a count was taken, 0 on time-out.
     int wait_for(int milliseconds);
 
-private:
+  private:
     alignas(16) unsigned char storage_[128];
 };
 

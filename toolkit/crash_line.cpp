@@ -8,7 +8,7 @@ namespace toolkit {
 namespace {
 
 class LineBuilder {
-public:
+  public:
     LineBuilder(char* out, std::size_t room) : out_(out), room_(room) {
         if (room_ > 0) out_[0] = '\0';
     }
@@ -16,7 +16,8 @@ public:
         while (*s != '\0') put(*s++);
     }
     void hex(std::uint64_t value, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(value >> shift) & 15]);
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            put("0123456789ABCDEF"[(value >> shift) & 15]);
     }
     void two_digits(int value) {
         put(static_cast<char>('0' + value / 10 % 10));
@@ -25,7 +26,7 @@ public:
     void pointer(std::uintptr_t value) { hex(value, static_cast<int>(sizeof(void*) * 2)); }
     std::size_t length() const { return length_; }
 
-private:
+  private:
     void put(char c) {
         if (length_ + 1 >= room_) return;
         out_[length_++] = c;

@@ -59,7 +59,8 @@ bool read_placement(RulesBoard* board, const char* placement, FenReport* report)
             return false;
         }
         int code = static_cast<int>(found - letters) + 1;
-        board->squares[rank * 8 + file] = static_cast<std::int8_t>(ch == static_cast<unsigned char>(upper) ? code : -code);
+        board->squares[rank * 8 + file] =
+            static_cast<std::int8_t>(ch == static_cast<unsigned char>(upper) ? code : -code);
         ++file;
     }
     return true;
@@ -74,11 +75,26 @@ bool check_pieces(const RulesBoard& board, FenReport* report) {
         if (code == -king) ++black_kings;
     }
     bool ok = true;
-    if (white_kings == 0) { note(report, "FEN illisible : pas de roi blanc"); ok = false; }
-    if (black_kings == 0) { note(report, "FEN illisible : pas de roi noir"); ok = false; }
-    if (white_kings > 1) { note(report, "FEN illisible : %d rois blancs", white_kings); ok = false; }
-    if (black_kings > 1) { note(report, "FEN illisible : %d rois noirs", black_kings); ok = false; }
-    if (pieces > 32) { note(report, "FEN illisible : %d pieces (32 au plus)", pieces); ok = false; }
+    if (white_kings == 0) {
+        note(report, "FEN illisible : pas de roi blanc");
+        ok = false;
+    }
+    if (black_kings == 0) {
+        note(report, "FEN illisible : pas de roi noir");
+        ok = false;
+    }
+    if (white_kings > 1) {
+        note(report, "FEN illisible : %d rois blancs", white_kings);
+        ok = false;
+    }
+    if (black_kings > 1) {
+        note(report, "FEN illisible : %d rois noirs", black_kings);
+        ok = false;
+    }
+    if (pieces > 32) {
+        note(report, "FEN illisible : %d pieces (32 au plus)", pieces);
+        ok = false;
+    }
     for (int square = 0; square < 64; ++square) {
         bool back_rank = square < 8 || square >= 56;
         if (back_rank && (board.squares[square] == pawn || board.squares[square] == -pawn)) {
@@ -100,11 +116,14 @@ void check_castling(RulesBoard* board, FenReport* report) {
         int king_square;
         int rook_square;
         int sign;
-    } rights[4] = {{white_king_side, 'K', 4, 7, 1}, {white_queen_side, 'Q', 4, 0, 1},
-                   {black_king_side, 'k', 60, 63, -1}, {black_queen_side, 'q', 60, 56, -1}};
+    } rights[4] = {{white_king_side, 'K', 4, 7, 1},
+                   {white_queen_side, 'Q', 4, 0, 1},
+                   {black_king_side, 'k', 60, 63, -1},
+                   {black_queen_side, 'q', 60, 56, -1}};
     for (const auto& right : rights) {
         if (!(board->castling & right.bit)) continue;
-        if (board->squares[right.king_square] == king * right.sign && board->squares[right.rook_square] == rook * right.sign)
+        if (board->squares[right.king_square] == king * right.sign &&
+            board->squares[right.rook_square] == rook * right.sign)
             continue;
         board->castling &= ~right.bit;
         note(report, "FEN : droit de roque '%c' sans son roi et sa tour, ignore", right.letter);
@@ -156,7 +175,8 @@ int rules_read_fen(RulesBoard* board, const char* const* fields, int field_count
         if (std::strchr(field[2], 'k')) board->castling |= black_king_side;
         if (std::strchr(field[2], 'q')) board->castling |= black_queen_side;
     }
-    if (field_count >= 4 && field[3][0] >= 'a' && field[3][0] <= 'h' && field[3][1] >= '1' && field[3][1] <= '8')
+    if (field_count >= 4 && field[3][0] >= 'a' && field[3][0] <= 'h' && field[3][1] >= '1' &&
+        field[3][1] <= '8')
         board->ep_square = (field[3][0] - 'a') + 8 * (field[3][1] - '1');
     if (!check_pieces(*board, report)) return 0;
     check_castling(board, report);

@@ -40,7 +40,7 @@
 
 namespace toolkit {
 
-constexpr int uci_line_room = 2048;            // an output line: at most 2,047 characters
+constexpr int uci_line_room = 2048;  // an output line: at most 2,047 characters
 constexpr std::size_t unit_stack_guarantee = 65536;
 
 // The unit's two text streams, connected by the ensemble before the unit's main starts.
@@ -50,7 +50,7 @@ struct MachineStreams {
 };
 
 class FrontEndUnit {
-public:
+  public:
     FrontEndUnit() = default;
     FrontEndUnit(const FrontEndUnit&) = delete;
     FrontEndUnit& operator=(const FrontEndUnit&) = delete;
@@ -113,7 +113,7 @@ public:
     // teardown in tests; units in the engine never join it.
     void input_reader_join();
 
-private:
+  private:
     platform::ThreadHandle reader_thread_;
 };
 

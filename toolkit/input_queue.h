@@ -13,10 +13,10 @@ constexpr int input_line_room = 8192;  // up to 8,191 characters and the termina
 
 struct InputQueue {
     platform::Semaphore semaphore{0, 0x100000};  // one count per line pushed and not taken
-    platform::Lock lock;                          // guards the indexes, the count and the slots
-    std::int32_t write_index = 0;                 // slot the next push fills
-    std::int32_t read_index = 0;                  // slot the next take empties
-    std::int32_t unread = 0;                      // lines pushed and not yet taken
+    platform::Lock lock;                         // guards the indexes, the count and the slots
+    std::int32_t write_index = 0;                // slot the next push fills
+    std::int32_t read_index = 0;                 // slot the next take empties
+    std::int32_t unread = 0;                     // lines pushed and not yet taken
     char lines[input_queue_slots][input_line_room] = {};
 
     // Copies at most 8,191 bytes of text into the next slot and counts it. Returns 1; a
@@ -29,7 +29,7 @@ struct InputQueue {
     // The same with a time limit: 1 when a line was taken, 0 on time-out.
     int take_within(char line[input_line_room], int milliseconds);
 
-private:
+  private:
     void copy_oldest(char line[input_line_room]);
 };
 

@@ -8,7 +8,9 @@ namespace toolkit {
 
 namespace {
 
-bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Removes white space from the end of the line, then returns the line past the white
 // space at its start.
@@ -47,7 +49,8 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
     auto* unit = static_cast<FrontEndUnit*>(argument);
     char* buffer = unit->reader_line;
     for (;;) {
-        if (unit->streams.machine_in == nullptr || std::fgets(buffer, input_line_room, unit->streams.machine_in) == nullptr) {
+        if (unit->streams.machine_in == nullptr ||
+            std::fgets(buffer, input_line_room, unit->streams.machine_in) == nullptr) {
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
             // The main must see the end, so this one push waits for room.
@@ -56,8 +59,9 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
         }
         std::size_t length = std::strlen(buffer);
         if (length == input_line_room - 1 && buffer[length - 1] != '\n')
-            unit->journal_write("ligne recue de plus de %d caracteres : coupee, la suite arrive comme ligne suivante",
-                                input_line_room - 1);
+            unit->journal_write(
+                "ligne recue de plus de %d caracteres : coupee, la suite arrive comme ligne suivante",
+                input_line_room - 1);
         char* line = trim(buffer);
         if (line[0] == 'g' && line[1] == 'o') {
             unit->stop_flag.store(0);

@@ -38,8 +38,8 @@ void journal_path_expand_pid(const char* pattern, int process_id, char path[jour
         std::snprintf(path, journal_path_room, "%s", pattern);
         return;
     }
-    std::snprintf(path, journal_path_room, "%.*s%d%s", static_cast<int>(marker - pattern), pattern, process_id,
-                  marker + 2);
+    std::snprintf(path, journal_path_room, "%.*s%d%s", static_cast<int>(marker - pattern), pattern,
+                  process_id, marker + 2);
 }
 
 void Journal::set_path(const char* path) { std::snprintf(journal_path, sizeof journal_path, "%s", path); }

@@ -25,7 +25,7 @@ void find_program_folder(char folder[program_folder_room]);
 void journal_path_expand_pid(const char* pattern, int process_id, char path[journal_path_room]);
 
 class Journal {
-public:
+  public:
     // Empty: this unit keeps no journal.
     char journal_path[journal_path_room] = "";
 
@@ -44,7 +44,7 @@ public:
     [[gnu::format(printf, 2, 3)]] void journal_write(const char* format, ...);
     void journal_write_list(const char* format, va_list values);
 
-private:
+  private:
     platform::Lock lock_;
 };
 

@@ -15,20 +15,24 @@ struct Step {
 
 // Directions 0-3 are orthogonal (towards the h-file, the a-file, rank 8, rank 1),
 // 4-7 diagonal.
-constexpr Step direction_table[8] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}, {+1, +1}, {+1, -1}, {-1, +1}, {-1, -1}};
-constexpr Step knight_table[8] = {{+1, +2}, {+2, +1}, {+2, -1}, {+1, -2}, {-1, -2}, {-2, -1}, {-2, +1}, {-1, +2}};
+constexpr Step direction_table[8] = {{+1, 0},  {-1, 0},  {0, +1},  {0, -1},
+                                     {+1, +1}, {+1, -1}, {-1, +1}, {-1, -1}};
+constexpr Step knight_table[8] = {{+1, +2}, {+2, +1}, {+2, -1}, {+1, -2},
+                                  {-1, -2}, {-2, -1}, {-2, +1}, {-1, +2}};
 
 constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 // Collects the legal moves of one generation: each pseudo-legal move is tried on a copy
 // of the board and kept when the mover's king is then not attacked.
 class LegalMoveSink {
-public:
-    LegalMoveSink(const RulesBoard& board, RulesMove* list) : board_(board), list_(list), mover_(board.side ? 1 : -1) {}
+  public:
+    LegalMoveSink(const RulesBoard& board, RulesMove* list)
+        : board_(board), list_(list), mover_(board.side ? 1 : -1) {}
 
     void add(int from, int to, int promotion) {
         if (count_ >= rules_move_list_room) return;
-        RulesMove move{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(promotion)};
+        RulesMove move{static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to),
+                       static_cast<std::uint8_t>(promotion)};
         RulesBoard trial = board_;
         rules_make_move(&trial, &move);
         int king_square = -1;
@@ -54,7 +58,7 @@ public:
 
     int count() const { return count_; }
 
-private:
+  private:
     const RulesBoard& board_;
     RulesMove* list_;
     int mover_;
@@ -71,7 +75,8 @@ void generate_pawn(const RulesBoard& b, int square, int s, LegalMoveSink& sink) 
     if (b.squares[push] == 0) {
         sink.add_pawn(square, push, promotes);
         int double_rank = target_rank + s;
-        if (rank == start_rank && double_rank >= 0 && double_rank < 8 && b.squares[double_rank * 8 + file] == 0)
+        if (rank == start_rank && double_rank >= 0 && double_rank < 8 &&
+            b.squares[double_rank * 8 + file] == 0)
             sink.add(square, double_rank * 8 + file, 0);
     }
     for (int side_step : {-1, +1}) {
@@ -181,16 +186,27 @@ int rules_generate_moves(const RulesBoard* board, RulesMove* list) {
         int piece = b.squares[square] * s;
         if (piece <= 0) continue;
         switch (piece) {
-            case pawn: generate_pawn(b, square, s, sink); break;
-            case knight: generate_steps(b, square, s, knight_table, sink); break;
-            case bishop: generate_rays(b, square, s, 4, 7, sink); break;
-            case rook: generate_rays(b, square, s, 0, 3, sink); break;
-            case queen: generate_rays(b, square, s, 0, 7, sink); break;
+            case pawn:
+                generate_pawn(b, square, s, sink);
+                break;
+            case knight:
+                generate_steps(b, square, s, knight_table, sink);
+                break;
+            case bishop:
+                generate_rays(b, square, s, 4, 7, sink);
+                break;
+            case rook:
+                generate_rays(b, square, s, 0, 3, sink);
+                break;
+            case queen:
+                generate_rays(b, square, s, 0, 7, sink);
+                break;
             case king:
                 generate_steps(b, square, s, direction_table, sink);
                 generate_castling(b, square, s, sink);
                 break;
-            default: break;  // codes beyond the king are no piece
+            default:
+                break;  // codes beyond the king are no piece
         }
     }
     return sink.count();
@@ -223,8 +239,12 @@ void rules_make_move(RulesBoard* board, const RulesMove* move) {
     static constexpr struct {
         int square;
         int cleared;
-    } rights[6] = {{4, white_king_side | white_queen_side}, {60, black_king_side | black_queen_side},
-                   {7, white_king_side}, {0, white_queen_side}, {63, black_king_side}, {56, black_queen_side}};
+    } rights[6] = {{4, white_king_side | white_queen_side},
+                   {60, black_king_side | black_queen_side},
+                   {7, white_king_side},
+                   {0, white_queen_side},
+                   {63, black_king_side},
+                   {56, black_queen_side}};
     for (const auto& right : rights)
         if (from == right.square || to == right.square) board->castling &= ~right.cleared;
     board->side = board->side == 0 ? 1 : 0;

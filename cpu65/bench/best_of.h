@@ -6,12 +6,12 @@ namespace cpu65::bench {
 
 template <class Round>
 double best_of(int rounds, Round round) {
-  double best = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const double rate = round();
-    if (rate > best) best = rate;
-  }
-  return best;
+    double best = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const double rate = round();
+        if (rate > best) best = rate;
+    }
+    return best;
 }
 
 }  // namespace cpu65::bench

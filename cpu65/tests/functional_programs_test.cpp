@@ -15,53 +15,53 @@ namespace cpu65::test {
 namespace {
 
 bool load_image(const std::string& name, std::vector<uint8_t>& memory) {
-  std::ifstream in(std::string(BRISEL_TESTDATA_DIR) + "/6502/" + name, std::ios::binary);
-  if (!in) return false;
-  memory.assign(0x10000, 0);
-  in.read(reinterpret_cast<char*>(memory.data()), 0x10000);
-  return in.gcount() == 0x10000;
+    std::ifstream in(std::string(BRISEL_TESTDATA_DIR) + "/6502/" + name, std::ios::binary);
+    if (!in) return false;
+    memory.assign(0x10000, 0);
+    in.read(reinterpret_cast<char*>(memory.data()), 0x10000);
+    return in.gcount() == 0x10000;
 }
 
 struct ProgramRun {
-  uint16_t trap_pc = 0;
-  uint64_t cycles = 0;
-  bool trapped = false;
+    uint16_t trap_pc = 0;
+    uint64_t cycles = 0;
+    bool trapped = false;
 };
 
 // Runs from 0x0400 until an instruction leaves PC where it was, or the cycle limit.
 ProgramRun run_program(std::vector<uint8_t>& memory, uint64_t cycle_limit) {
-  Cpu65Core<FlatBus> core{FlatBus{memory.data()}};
-  core.cpu.PC = 0x0400;
-  core.cpu.S = 0xFF;
-  core.cpu.P = 0x34;
-  ProgramRun run;
-  while (core.cpu.cycles < cycle_limit) {
-    const uint16_t pc = core.cpu.PC;
-    core.cpu65_interpret();
-    if (core.cpu.PC == pc) {
-      run.trapped = true;
-      break;
+    Cpu65Core<FlatBus> core{FlatBus{memory.data()}};
+    core.cpu.PC = 0x0400;
+    core.cpu.S = 0xFF;
+    core.cpu.P = 0x34;
+    ProgramRun run;
+    while (core.cpu.cycles < cycle_limit) {
+        const uint16_t pc = core.cpu.PC;
+        core.cpu65_interpret();
+        if (core.cpu.PC == pc) {
+            run.trapped = true;
+            break;
+        }
     }
-  }
-  run.trap_pc = core.cpu.PC;
-  run.cycles = core.cpu.cycles;
-  return run;
+    run.trap_pc = core.cpu.PC;
+    run.cycles = core.cpu.cycles;
+    return run;
 }
 
 struct ProgramCase {
-  const char* file;
-  uint16_t success_pc;
+    const char* file;
+    uint16_t success_pc;
 };
 
 class FunctionalPrograms : public testing::TestWithParam<ProgramCase> {};
 
 TEST_P(FunctionalPrograms, ReachesItsSuccessTrap) {
-  const ProgramCase& c = GetParam();
-  std::vector<uint8_t> memory;
-  if (!load_image(c.file, memory)) GTEST_SKIP() << c.file << " not found under " << BRISEL_TESTDATA_DIR;
-  const ProgramRun run = run_program(memory, 400'000'000);
-  ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
-  EXPECT_EQ(run.trap_pc, c.success_pc) << "trapped at a failed check, see the listing";
+    const ProgramCase& c = GetParam();
+    std::vector<uint8_t> memory;
+    if (!load_image(c.file, memory)) GTEST_SKIP() << c.file << " not found under " << BRISEL_TESTDATA_DIR;
+    const ProgramRun run = run_program(memory, 400'000'000);
+    ASSERT_TRUE(run.trapped) << "no trap within the cycle limit";
+    EXPECT_EQ(run.trap_pc, c.success_pc) << "trapped at a failed check, see the listing";
 }
 
 // The 65C02 program is assembled with WAI and STP left untested and ignores V in decimal
@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, FunctionalPrograms,
                          testing::Values(ProgramCase{"6502_functional_test.bin", 0x3469},
                                          ProgramCase{"65C02_extended_opcodes_test.bin", 0x24F1}),
                          [](const testing::TestParamInfo<ProgramCase>& info) {
-                           return info.index == 0 ? std::string("Nmos6502") : std::string("Cmos65C02Extended");
+                             return info.index == 0 ? std::string("Nmos6502")
+                                                    : std::string("Cmos65C02Extended");
                          });
 
 }  // namespace

@@ -20,9 +20,8 @@ Script g_scripts[kSlots];
 Record g_records[kSlots];
 std::FILE* g_in[kSlots];
 std::FILE* g_out[kSlots];
-const char* g_journal_vars[kSlots] = {"FA_JOURNAL",  "MM4_JOURNAL", "VARLO_JOURNAL",
-                                      "AMS_JOURNAL", "VIC_JOURNAL", "MOD_JOURNAL",
-                                      "COR_JOURNAL", "PAREX_JOURNAL"};
+const char* g_journal_vars[kSlots] = {"FA_JOURNAL",  "MM4_JOURNAL", "VARLO_JOURNAL", "AMS_JOURNAL",
+                                      "VIC_JOURNAL", "MOD_JOURNAL", "COR_JOURNAL",   "PAREX_JOURNAL"};
 
 // Notes a line received by the stand-in of the given start; a stand-in of an earlier
 // start (its ensemble gone, its thread still running) notes nothing.
@@ -99,11 +98,11 @@ int run(int slot) {
             if (s.sends_info) {
                 say(out, "info string thinking");
                 if (s.mate != 0) {
-                    std::fprintf(out, "info depth %d score mate %d nodes 10 pv %s\n", s.depth,
-                                 s.mate, pending_move.c_str());
+                    std::fprintf(out, "info depth %d score mate %d nodes 10 pv %s\n", s.depth, s.mate,
+                                 pending_move.c_str());
                 } else {
-                    std::fprintf(out, "info depth %d score cp %d nodes 10 pv %s\n", s.depth,
-                                 s.score_cp, pending_move.c_str());
+                    std::fprintf(out, "info depth %d score cp %d nodes 10 pv %s\n", s.depth, s.score_cp,
+                                 pending_move.c_str());
                 }
                 std::fflush(out);
             }
@@ -124,7 +123,9 @@ int run(int slot) {
 }
 
 template <int N>
-int main_of(int, char**) { return run(N); }
+int main_of(int, char**) {
+    return run(N);
+}
 template <int N>
 bool firmware_of() {
     std::lock_guard<std::mutex> hold(g_lock);

@@ -23,11 +23,11 @@ struct Script {
     bool answers_uci = true;
     bool answers_ready = true;
     Answer answer = Answer::first_legal;
-    std::string move;             // for Answer::fixed
+    std::string move;                      // for Answer::fixed
     std::vector<std::string> moves_by_go;  // for Answer::fixed: the move of go 1, 2, ...
-    bool waits_for_stop = false;  // thinks until "stop" (also always under "go infinite")
-    int late_ms = 0;              // after "stop", waits this long before answering ...
-    int late_on_go = 0;           // ... on this "go" only (1 = the first); 0 = on every "go"
+    bool waits_for_stop = false;           // thinks until "stop" (also always under "go infinite")
+    int late_ms = 0;                       // after "stop", waits this long before answering ...
+    int late_on_go = 0;                    // ... on this "go" only (1 = the first); 0 = on every "go"
     int depth = 5;
     int score_cp = 20;
     int mate = 0;
@@ -50,7 +50,7 @@ struct Record {
     std::vector<std::string> received;  // every line, in order
     std::string journal_value;          // its journal variable, read when its main started
     bool journal_set = false;
-    bool every_journal_set = false;     // all eight machines' variables were set by then
+    bool every_journal_set = false;  // all eight machines' variables were set by then
     int starts = 0;
 };
 Record record(int slot);

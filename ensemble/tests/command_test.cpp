@@ -23,7 +23,9 @@ TEST(Commands, UciIsAnsweredAtOnceWithTheCurrentTarget) {
     EXPECT_EQ(out[1].rfind("id author ", 0), 0u);
     EXPECT_NE(out[1].find(", Quorvelle, "), std::string::npos);
     EXPECT_EQ(out[1].substr(out[1].size() - 16), " ; juge Kelno 18");
-    EXPECT_EQ(out[2], "option name Vitesse type combo default x1 var maximum var x1 var x2 var x4 var x5 var x10 var x20 var x50");
+    EXPECT_EQ(out[2],
+              "option name Vitesse type combo default x1 var maximum var x1 var x2 var x4 var x5 var x10 var "
+              "x20 var x50");
     EXPECT_EQ(out[3], "option name TempsCible type spin default 15 min 5 max 600");
     EXPECT_EQ(out[4], "uciok");
     EXPECT_FALSE(rig.ens().ens_started);
@@ -32,7 +34,11 @@ TEST(Commands, UciIsAnsweredAtOnceWithTheCurrentTarget) {
 // TempsCible stays within the range the "uci" answer announces; what is no number is
 // refused; both leave a journal line.
 TEST(Commands, TempsCibleIsClampedOrRefusedWithAJournalLine) {
-    struct Case { const char* value; double stored; const char* journal; } cases[] = {
+    struct Case {
+        const char* value;
+        double stored;
+        const char* journal;
+    } cases[] = {
         {"30", 30, nullptr},
         {"2", 5, "TempsCible 2 hors des bornes (5 a 600), 5 s retenu"},
         {"1000", 600, "TempsCible 1000 hors des bornes (5 a 600), 600 s retenu"},
@@ -56,7 +62,10 @@ TEST(Commands, TempsCibleIsClampedOrRefusedWithAJournalLine) {
 }
 
 TEST(Commands, VitesseTakesTheWordAfterTheLastValue) {
-    struct Case { const char* line; double speed; } cases[] = {
+    struct Case {
+        const char* line;
+        double speed;
+    } cases[] = {
         {"setoption name Vitesse value x4", 4},
         {"setoption name Vitesse value X4", 4},
         {"setoption name Vitesse value max", 0},
@@ -94,8 +103,8 @@ TEST(Commands, PositionIsStoredWholeAndNewGameEmptiesTheBank) {
 
 TEST(Commands, UnknownAndMisspelledCommandsAreIgnored) {
     Rig rig(kNone);
-    const char* lines[] = {"Go", "gox", "UCI", "isready2", "QUIT", "quitter", "hello world",
-                           "stop", "ponderhit", "register later", "debug on", "\xff\xfe"};
+    const char* lines[] = {"Go",          "gox",  "UCI",       "isready2",       "QUIT",     "quitter",
+                           "hello world", "stop", "ponderhit", "register later", "debug on", "\xff\xfe"};
     for (const char* line : lines) EXPECT_FALSE(rig.send(line)) << line;
     EXPECT_TRUE(rig.output().empty());
     EXPECT_FALSE(rig.ens().ens_started);
@@ -112,8 +121,12 @@ TEST(Commands, BadGoAndPositionLinesStillAnswerEveryGo) {
         "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7",
         "position",
     };
-    const char* gos[] = {"go wtime", "go wtime abc btime -5 winc x", "go movetime -1",
-                         "go movestogo 0 wtime 0", "go depth nodes mate", "go infinite searchmoves"};
+    const char* gos[] = {"go wtime",
+                         "go wtime abc btime -5 winc x",
+                         "go movetime -1",
+                         "go movestogo 0 wtime 0",
+                         "go depth nodes mate",
+                         "go infinite searchmoves"};
     for (const char* position : lines) {
         for (const char* go : gos) {
             rig.clear_output();

@@ -64,8 +64,7 @@ std::string scratch_path(const std::string& name) {
     return path;
 }
 
-EngineProcess::EngineProcess(const std::string& name, const std::string& journal_path,
-                             const char* target)
+EngineProcess::EngineProcess(const std::string& name, const std::string& journal_path, const char* target)
     : out_path_(scratch_path(name + ".out")) {
     if (target != nullptr) platform::env_set("BRISEL_CIBLE", target);
     std::remove(out_path_.c_str());

@@ -15,11 +15,10 @@ std::string engine_path();
 std::string scratch_path(const std::string& name);
 
 class EngineProcess {
-public:
+  public:
     // Starts the engine with BRISEL_JOURNAL set to journal_path (empty: left as it is) and
     // BRISEL_CIBLE set to target (null: left as it is).
-    EngineProcess(const std::string& name, const std::string& journal_path,
-                  const char* target = nullptr);
+    EngineProcess(const std::string& name, const std::string& journal_path, const char* target = nullptr);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
@@ -34,7 +33,7 @@ public:
     // Returns its exit status (0 for a clean end).
     int finish();
 
-private:
+  private:
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
     std::string out_path_;

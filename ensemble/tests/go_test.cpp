@@ -18,7 +18,7 @@ namespace {
 using testing::Rig;
 
 class GoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         standin::set_all_scripts(standin::Script{});
         testing::set_judge({});
@@ -77,8 +77,10 @@ TEST_F(GoTest, UnanimousVoteIsPlayedAndReported) {
 
 TEST_F(GoTest, SeveralProposalsAreJudgedOrFallToTheFirstInTableOrder) {
     for (int i = 0; i < kMachineCount; ++i) standin::set_script(i, fixed(i % 2 ? "d2d4" : "e2e4"));
-    struct Case { const char* judge; const char* expected; } cases[] = {
-        {"d2d4", "d2d4"}, {"", "e2e4"}, {"g1f3", "e2e4"}};
+    struct Case {
+        const char* judge;
+        const char* expected;
+    } cases[] = {{"d2d4", "d2d4"}, {"", "e2e4"}, {"g1f3", "e2e4"}};
     for (const auto& c : cases) {
         testing::JudgeScript js;
         js.move = c.judge;
@@ -199,7 +201,9 @@ TEST_F(GoTest, ClockLimitedMoveEndsWithinTheClock) {
     standin::Script slow;
     slow.waits_for_stop = true;  // every machine uses its whole slice
     standin::set_all_scripts(slow);
-    struct Case { int clock; } cases[] = {{3000}, {30000}};
+    struct Case {
+        int clock;
+    } cases[] = {{3000}, {30000}};
     for (const auto& c : cases) {
         Rig rig;
         rig.send("isready");
@@ -263,7 +267,7 @@ TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
         "position startpos moves e2e5",
         "position startpos moves f2f3 e7e5 g2g4 d8h4",  // mate: no legal move
         "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",  // stalemate
-        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",       // kings side by side
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",     // kings side by side
     };
     Rig rig(kOnlyFirst);
     rig.send("isready");

@@ -30,7 +30,7 @@ TEST(LineQueue, KeepsOrderCutsLongLinesAndRefusesWhenFull) {
 }
 
 class WaitLine : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<LineQueue> queue = std::make_unique<LineQueue>();
     MachineEntry entry;
     char line[LineQueue::kLineRoom] = {};

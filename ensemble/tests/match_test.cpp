@@ -81,8 +81,7 @@ const char* const kOpenings[] = {
 };
 
 // One game between two engines from an opening; White is engines[0].
-GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_plies,
-                      const char* opening) {
+GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_plies, const char* opening) {
     GameOutcome out;
     toolkit::RulesBoard board;
     toolkit::rules_init(&board);
@@ -119,8 +118,8 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
             std::snprintf(go, sizeof go, "go movetime %d", tc.movetime_ms);
         } else {
             std::snprintf(go, sizeof go, "go wtime %d btime %d winc %d binc %d",
-                          static_cast<int>(clock[0] * 1000), static_cast<int>(clock[1] * 1000),
-                          tc.inc_ms, tc.inc_ms);
+                          static_cast<int>(clock[0] * 1000), static_cast<int>(clock[1] * 1000), tc.inc_ms,
+                          tc.inc_ms);
         }
         double t0 = seconds_now();
         e.send(go);
@@ -130,8 +129,8 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
         double took = seconds_now() - t0;
         if (tc.movetime_ms == 0) {
             if (took > clock[side]) {
-                out.fault = "time loss: " + std::to_string(took) + " s with " +
-                            std::to_string(clock[side]) + " s left";
+                out.fault = "time loss: " + std::to_string(took) + " s with " + std::to_string(clock[side]) +
+                            " s left";
                 return out;
             }
             clock[side] += tc.inc_ms / 1000.0 - took;
@@ -145,8 +144,8 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
         toolkit::RulesMove move;
         if (!toolkit::rules_find_move(&board, text.c_str(), &move))
             return out.fault = "illegal move " + text + " after" + moves, out;
-        bool reset = board.squares[move.to] != 0 || board.squares[move.from] == 1 ||
-                     board.squares[move.from] == -1;
+        bool reset =
+            board.squares[move.to] != 0 || board.squares[move.from] == 1 || board.squares[move.from] == -1;
         toolkit::rules_make_move(&board, &move);
         fifty = reset ? 0 : fifty + 1;
         moves += " " + text;
@@ -192,13 +191,9 @@ TEST(Match, SelfPlayAtAFastClockWithIncrement) {
     self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
 }
 
-TEST(Match, SelfPlayWithMovetime) {
-    self_play("movetime", TimeControl{0, 0, 200}, 1, 120);
-}
+TEST(Match, SelfPlayWithMovetime) { self_play("movetime", TimeControl{0, 0, 200}, 1, 120); }
 
-TEST(Match, SlowLongerGamesAtAFastClock) {
-    self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400);
-}
+TEST(Match, SlowLongerGamesAtAFastClock) { self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400); }
 
 // Nothing the interface sends ends the engine: it still answers afterwards.
 TEST(Match, BadInputNeverEndsTheEngine) {
@@ -206,13 +201,24 @@ TEST(Match, BadInputNeverEndsTheEngine) {
     EngineProcess e("bad", journal);
     ASSERT_TRUE(handshake(e));
     const std::vector<std::string> lines = {
-        "hello", "Go", "gox", "setoption name TempsCible value nan", "setoption name Vitesse value inf",
-        "setoption name", "position fen", "position fen 9/8/8/8/8/8/8/K6k w",
+        "hello",
+        "Go",
+        "gox",
+        "setoption name TempsCible value nan",
+        "setoption name Vitesse value inf",
+        "setoption name",
+        "position fen",
+        "position fen 9/8/8/8/8/8/8/K6k w",
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e5",
-        "position startpos moves e2e4 e7e5 a1a8", "go wtime abc btime -1 winc 99999999999",
-        "go movestogo -1", "go movetime 0", "\xff\xfe\x01 \x7f",
-        std::string(20000, 'x'), "position startpos moves " + std::string(20000, 'e'),
-        "position fen " + std::string(20000, '8'), "go " + std::string(20000, '1'),
+        "position startpos moves e2e4 e7e5 a1a8",
+        "go wtime abc btime -1 winc 99999999999",
+        "go movestogo -1",
+        "go movetime 0",
+        "\xff\xfe\x01 \x7f",
+        std::string(20000, 'x'),
+        "position startpos moves " + std::string(20000, 'e'),
+        "position fen " + std::string(20000, '8'),
+        "go " + std::string(20000, '1'),
     };
     for (const std::string& l : lines) e.send(l);
     e.send("position startpos moves e2e4");
@@ -243,7 +249,11 @@ TEST(Match, BadInputNeverEndsTheEngine) {
 // BRISEL_CIBLE gives the target within the option's range, or is refused, with a journal
 // line either way.
 TEST(Match, TargetFromTheEnvironmentStaysInRange) {
-    struct Case { const char* value; const char* announced; const char* journal; } cases[] = {
+    struct Case {
+        const char* value;
+        const char* announced;
+        const char* journal;
+    } cases[] = {
         {"30", "default 30 ", nullptr},
         {"3", "default 5 ", "BRISEL_CIBLE 3 hors des bornes (5 a 600), 5 s retenu"},
         {"1000", "default 600 ", "BRISEL_CIBLE 1000 hors des bornes (5 a 600), 600 s retenu"},

@@ -56,7 +56,8 @@ TEST(ReadPosition, ImpossibleRightsAreDropped) {
     Read castling("position fen r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1");
     ASSERT_GT(castling.count, 0);
     EXPECT_EQ(castling.g.board.castling, 12);
-    EXPECT_STREQ(castling.g.position_text, "r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1");  // the judge gets it as sent
+    EXPECT_STREQ(castling.g.position_text,
+                 "r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1");  // the judge gets it as sent
     Read ep("position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(ep.g.board.ep_square, 43);
     Read bogus("position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1");
@@ -87,13 +88,15 @@ TEST(ReadPosition, UnreadableLines) {
 // Boards the rules cannot play on, and texts longer than their buffers, are refused with a
 // reason for the journal, never cut.
 TEST(ReadPosition, RefusalsNameTheirReason) {
-    std::string long_fen = "position fen 8/8/8/8/8/8/8/K6k w - - " + std::string(95, '0') + " " +
-                           std::string(95, '1');
+    std::string long_fen =
+        "position fen 8/8/8/8/8/8/8/K6k w - - " + std::string(95, '0') + " " + std::string(95, '1');
     const char* lines[] = {
-        "position fen K6k/8/8/8/8/8/8/K7 w - - 0 1",        // two white kings
-        "position fen P6k/8/8/8/8/8/8/K7 w - - 0 1",        // a pawn on the last rank
-        "position fen k7/1Q6/8/8/8/8/8/K7 w - - 0 1",       // the side that moved is in check
-        "position fen 8/8/8/8/8/8/8/K6k w - - 0 1111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111",
+        "position fen K6k/8/8/8/8/8/8/K7 w - - 0 1",   // two white kings
+        "position fen P6k/8/8/8/8/8/8/K7 w - - 0 1",   // a pawn on the last rank
+        "position fen k7/1Q6/8/8/8/8/8/K7 w - - 0 1",  // the side that moved is in check
+        "position fen 8/8/8/8/8/8/8/K6k w - - 0 "
+        "1111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"
+        "111",
     };
     for (const char* line : lines) {
         Read r(line);

@@ -10,9 +10,13 @@ namespace brisel::ensemble {
 namespace {
 
 TEST(ReportTexts, MachineScores) {
-    struct Case { int has_score, cp, mate; const char* eval; const char* uci; } cases[] = {
-        {1, 0, 3, "#3", "score mate 3"},   {1, 35, 0, "+0.35", "score cp 35"},
-        {0, 0, 0, "?", "score cp 0"},      {1, -120, 0, "-1.20", "score cp -120"},
+    struct Case {
+        int has_score, cp, mate;
+        const char* eval;
+        const char* uci;
+    } cases[] = {
+        {1, 0, 3, "#3", "score mate 3"},    {1, 35, 0, "+0.35", "score cp 35"},
+        {0, 0, 0, "?", "score cp 0"},       {1, -120, 0, "-1.20", "score cp -120"},
         {1, 0, -2, "#-2", "score mate -2"}, {0, 77, 0, "?", "score cp 0"},
     };
     for (const auto& c : cases) {
@@ -76,8 +80,10 @@ TEST(ReportLines, OneMoveInOrder) {
     auto starts = [](const std::string& line, const std::string& prefix) {
         return line.rfind(prefix, 0) == 0;
     };
-    EXPECT_TRUE(starts(out[1], "info string   [1] Novag Constellation Forte A  e2e4  eval +0.35  prof 9 ")) << out[1];
-    EXPECT_TRUE(starts(out[2], "info string   [2] Mephisto MM IV (v7.10)       d2d4  eval #3     prof 9  ")) << out[2];
+    EXPECT_TRUE(starts(out[1], "info string   [1] Novag Constellation Forte A  e2e4  eval +0.35  prof 9 "))
+        << out[1];
+    EXPECT_TRUE(starts(out[2], "info string   [2] Mephisto MM IV (v7.10)       d2d4  eval #3     prof 9  "))
+        << out[2];
     EXPECT_EQ(out[2].substr(out[2].size() - 11), "  <- retenu");
     EXPECT_EQ(out[4], "info string   [4] Mephisto Amsterdam           -     eval ?      prof 0     0.0 s");
     EXPECT_EQ(out[9], "info string   Kelno 18 : d2d4, eval -0.12, prof 11 (" +

@@ -21,12 +21,10 @@ std::mutex g_judge_lock;
 JudgeScript g_judge;
 std::vector<JudgeCall> g_judge_calls;
 
-int scripted_judge(const char* position, const char* moves, const char* candidates, int ms,
-                   char* best, std::int32_t* depth, std::int32_t* cp, std::int32_t* mate, char* pv,
-                   int pv_len) {
+int scripted_judge(const char* position, const char* moves, const char* candidates, int ms, char* best,
+                   std::int32_t* depth, std::int32_t* cp, std::int32_t* mate, char* pv, int pv_len) {
     std::lock_guard<std::mutex> hold(g_judge_lock);
-    g_judge_calls.push_back({position ? position : "", moves ? moves : "",
-                             candidates ? candidates : "", ms});
+    g_judge_calls.push_back({position ? position : "", moves ? moves : "", candidates ? candidates : "", ms});
     if (g_judge.move.empty()) return 0;
     std::snprintf(best, 8, "%s", g_judge.move.c_str());
     *depth = g_judge.depth;
@@ -148,9 +146,7 @@ Rig::~Rig() {
     delete capture_;
 }
 
-bool Rig::send(const std::string& line) {
-    return ens_handle_line(*ens_, line.c_str());
-}
+bool Rig::send(const std::string& line) { return ens_handle_line(*ens_, line.c_str()); }
 
 std::vector<std::string> Rig::output() const {
     std::lock_guard<std::mutex> hold(capture_->lock);

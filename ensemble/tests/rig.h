@@ -24,7 +24,7 @@ struct JudgeCall {
 std::vector<JudgeCall> judge_calls();
 
 class Rig {
-public:
+  public:
     // Units: a stand-in per slot, or null (not built) where present[i] is false.
     explicit Rig(const bool* present = nullptr);
     // Units given whole (null: not built); journal variables keep their table names.
@@ -45,7 +45,7 @@ public:
     bool journal_has(const std::string& text) const;
     std::string last_bestmove() const;
 
-private:
+  private:
     void set_up(const machines::UnitInterface* const* units, bool fresh_journal_vars);
     Ensemble* ens_;
     struct Capture* capture_;

@@ -8,15 +8,22 @@ namespace brisel::ensemble {
 namespace {
 
 TEST(Speed, ParsesTheComboValuesAndNumbers) {
-    struct Case { const char* text; double value; } cases[] = {
-        {"x4", 4}, {"X4", 4}, {"max", 0}, {"maximum", 0}, {"Max", 0}, {"abc", 0},
-        {"x1", 1}, {"2.5", 2.5}, {"-3", -3}, {"inf", 0}, {"xnan", 0}, {"xx4", 0},
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"x4", 4}, {"X4", 4},    {"max", 0}, {"maximum", 0}, {"Max", 0},  {"abc", 0},
+        {"x1", 1}, {"2.5", 2.5}, {"-3", -3}, {"inf", 0},     {"xnan", 0}, {"xx4", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ens_parse_speed(c.text), c.value) << c.text;
 }
 
 TEST(Target, KeepsTheOptionsRange) {
-    struct Case { const char* text; TargetCheck check; double stored; } cases[] = {
+    struct Case {
+        const char* text;
+        TargetCheck check;
+        double stored;
+    } cases[] = {
         {"15", TargetCheck::accepted, 15},   {"5", TargetCheck::accepted, 5},
         {"600", TargetCheck::accepted, 600}, {"2", TargetCheck::raised, 5},
         {"3", TargetCheck::raised, 5},       {"1000", TargetCheck::lowered, 600},
@@ -56,8 +63,7 @@ TEST(JournalPath, ReplacesTheFirstPidMarkOnly) {
     EXPECT_EQ(ens_form_journal_path(nullptr, "D:/e", 4242, out, sizeof out),
               JournalPathForm::default_pattern);
     EXPECT_STREQ(out, "D:/e/journaux/brisel_4242.txt");
-    EXPECT_EQ(ens_form_journal_path("", "D:/e", 4242, out, sizeof out),
-              JournalPathForm::from_variable);
+    EXPECT_EQ(ens_form_journal_path("", "D:/e", 4242, out, sizeof out), JournalPathForm::from_variable);
     EXPECT_STREQ(out, "");
 }
 

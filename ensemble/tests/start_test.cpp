@@ -14,7 +14,7 @@ namespace {
 using testing::Rig;
 
 class StartTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         standin::set_all_scripts(standin::Script{});
         testing::set_judge({});
@@ -37,8 +37,8 @@ TEST_F(StartTest, EveryMachineIsStartedInTurnAndGetsTheSpeed) {
         EXPECT_EQ(lines[1], "isready");
         EXPECT_EQ(lines[2], "setoption name Vitesse value 9.6000");
     }
-    EXPECT_TRUE(rig.journal_has(
-        "vitesse des machines : acceleree (9.6000), 1.56 s par machine pour 15 s par coup"));
+    EXPECT_TRUE(
+        rig.journal_has("vitesse des machines : acceleree (9.6000), 1.56 s par machine pour 15 s par coup"));
     EXPECT_TRUE(rig.journal_has("pret en "));
     // A second "isready" starts nothing again.
     int starts = standin::record(0).starts;
@@ -54,8 +54,8 @@ TEST_F(StartTest, JournalVariablesAreAllSetBeforeAnyMachineRuns) {
     platform::env_set(kept, "mine.txt");
     rig.send("isready");
     std::string dir = rig.ens().ens_exe_dir;
-    const char* files[] = {"Forte_A", "MM_IV", "Varlo65_C", "Amsterdam",
-                           "Victoria", "Modena", "Corona", "Par_Excellence"};
+    const char* files[] = {"Forte_A",  "MM_IV",  "Varlo65_C", "Amsterdam",
+                           "Victoria", "Modena", "Corona",    "Par_Excellence"};
     for (int i = 0; i < kMachineCount; ++i) {
         standin::Record r = standin::record(i);
         EXPECT_TRUE(r.every_journal_set) << i;
@@ -109,15 +109,20 @@ TEST_F(StartTest, AbsentMachinesAreNamedOnceNeverStartedAndKeepTheNumbering) {
     EXPECT_EQ(standin::record(4).starts, victoria_starts);
     auto absent = rig.output_starting("info string Quorvelle Varlo65 C absente");
     ASSERT_EQ(absent.size(), 1u);
-    EXPECT_EQ(absent[0], "info string Quorvelle Varlo65 C absente (unite pas encore construite), non demarree");
-    EXPECT_EQ(rig.output_starting("info string Conchess Plymate Victoria absente (image du firmware absente)").size(), 1u);
-    EXPECT_TRUE(rig.journal_has("Conchess Plymate Victoria : absente (image du firmware absente), non demarree"));
+    EXPECT_EQ(absent[0],
+              "info string Quorvelle Varlo65 C absente (unite pas encore construite), non demarree");
+    EXPECT_EQ(rig.output_starting("info string Conchess Plymate Victoria absente (image du firmware absente)")
+                  .size(),
+              1u);
+    EXPECT_TRUE(
+        rig.journal_has("Conchess Plymate Victoria : absente (image du firmware absente), non demarree"));
     EXPECT_FALSE(rig.journal_has("Conchess Plymate Victoria : coup precedent pas fini"));
     // The absent machines keep their numbers 3 and 5 and multipv 4 and 6.
     auto multipv4 = rig.output_starting("info multipv 4 ");
     ASSERT_FALSE(multipv4.empty());
     EXPECT_EQ(multipv4.back(), "info multipv 4 depth 1 score cp 0 time 0 pv 0000");
-    EXPECT_EQ(rig.output_starting("info multipv 6 ").back(), "info multipv 6 depth 1 score cp 0 time 0 pv 0000");
+    EXPECT_EQ(rig.output_starting("info multipv 6 ").back(),
+              "info multipv 6 depth 1 score cp 0 time 0 pv 0000");
     EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
               "info string Brisel RT : 6 machine(s), 1 proposition(s) distincte(s) [un seul]");
 }

@@ -9,11 +9,11 @@ namespace brisel::ensemble {
 namespace {
 
 TEST(TrimLine, RemovesWhiteSpaceAtBothEndsOnly) {
-    struct Case { const char* in; const char* out; } cases[] = {
-        {"  go infinite \r\n", "go infinite"},
-        {"\t\v\fstop", "stop"},
-        {"   ", ""},
-        {"", ""},
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  go infinite \r\n", "go infinite"},        {"\t\v\fstop", "stop"}, {"   ", ""}, {"", ""},
         {"position  startpos", "position  startpos"},
     };
     for (const auto& c : cases) {
@@ -68,11 +68,14 @@ TEST(SplitWords, BlankOnlySeparatorsLeaveTabsInWords) {
 }
 
 TEST(ReadDecimal, AcceptsDecimalsAndRefusesEverythingElse) {
-    struct Case { const char* text; bool ok; double value; } cases[] = {
-        {"15", true, 15},     {"-3.5", true, -3.5}, {"+.5", true, 0.5}, {"1e2", true, 100},
-        {"7.", true, 7},      {"abc", false, 0},    {"inf", false, 0},  {"nan", false, 0},
-        {"0x10", false, 0},   {"1e999", false, 0},  {"", false, 0},     {"12abc", false, 0},
-        {" 30 ", true, 30},   {"-", false, 0},      {".", false, 0},
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"15", true, 15},  {"-3.5", true, -3.5}, {"+.5", true, 0.5}, {"1e2", true, 100}, {"7.", true, 7},
+        {"abc", false, 0}, {"inf", false, 0},    {"nan", false, 0},  {"0x10", false, 0}, {"1e999", false, 0},
+        {"", false, 0},    {"12abc", false, 0},  {" 30 ", true, 30}, {"-", false, 0},    {".", false, 0},
     };
     for (const auto& c : cases) {
         double v = -1;

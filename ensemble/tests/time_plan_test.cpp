@@ -29,8 +29,7 @@ struct GoWords {
     GoLimits limits() { return ens_parse_go_limits(words.data(), static_cast<int>(words.size())); }
 };
 
-MoveTimePlan plan(const char* go, int side, double target = 15, int bank_moves = 0,
-                  double bank_seconds = 0) {
+MoveTimePlan plan(const char* go, int side, double target = 15, int bank_moves = 0, double bank_seconds = 0) {
     GoWords w(go);
     return ens_move_time(w.limits(), side, target, bank_moves, bank_seconds);
 }
@@ -63,9 +62,11 @@ TEST(MoveTime, SideToMoveChoosesItsClock) {
 // A clock-derived move never asks for more than the clock holds, however the floor and the
 // bank would have it.
 TEST(MoveTime, NeverExceedsWhatTheClockAllows) {
-    struct Case { int clock, inc, movestogo; } cases[] = {
-        {3000, 0, 0}, {1000, 100, 0}, {200, 0, 0}, {0, 0, 0}, {6000, 2000, 0},
-        {10000, 100, 0}, {4000, 0, 1}, {4000, 0, 2}, {500, 1000, 0}, {30000, 0, 40},
+    struct Case {
+        int clock, inc, movestogo;
+    } cases[] = {
+        {3000, 0, 0},    {1000, 100, 0}, {200, 0, 0},  {0, 0, 0},      {6000, 2000, 0},
+        {10000, 100, 0}, {4000, 0, 1},   {4000, 0, 2}, {500, 1000, 0}, {30000, 0, 40},
     };
     for (const auto& c : cases) {
         std::string go = "go wtime " + std::to_string(c.clock) + " winc " + std::to_string(c.inc);
@@ -82,10 +83,15 @@ TEST(MoveTime, NeverExceedsWhatTheClockAllows) {
 }
 
 TEST(MoveTime, GarbageTokensGiveNoCrashAndSaneTimes) {
-    const char* lines[] = {
-        "go wtime", "go wtime abc btime -5", "go movetime -20", "go movetime 99999999999999",
-        "go wtime 99999999999 winc 99999999999", "go movestogo -3 wtime 20000", "go ponder",
-        "go searchmoves e2e4 wtime 30000", "go depth 5 nodes 100"};
+    const char* lines[] = {"go wtime",
+                           "go wtime abc btime -5",
+                           "go movetime -20",
+                           "go movetime 99999999999999",
+                           "go wtime 99999999999 winc 99999999999",
+                           "go movestogo -3 wtime 20000",
+                           "go ponder",
+                           "go searchmoves e2e4 wtime 30000",
+                           "go depth 5 nodes 100"};
     for (const char* line : lines) {
         MoveTimePlan p = plan(line, 1);
         EXPECT_GE(p.move_time, 0.0) << line;
@@ -110,8 +116,8 @@ TEST(Slices, WorkedNumbers) {
     w = ens_slice(even, end, 0.0, 8);
     EXPECT_DOUBLE_EQ(w, 0.5);
     EXPECT_EQ(ens_go_millis(w, 0.0), 350);
-    EXPECT_EQ(ens_go_millis(w, 0.1), 300);   // less its overhead ...
-    EXPECT_EQ(ens_go_millis(w, 0.4), 300);   // ... but at least 300
+    EXPECT_EQ(ens_go_millis(w, 0.1), 300);  // less its overhead ...
+    EXPECT_EQ(ens_go_millis(w, 0.4), 300);  // ... but at least 300
 }
 
 TEST(Slices, NoSliceExceedsTheEvenShareAndLateOnesShrink) {

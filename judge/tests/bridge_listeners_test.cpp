@@ -21,7 +21,7 @@ kelno::InfoFull report(int depth, const char* bound, std::uint8_t kind, int valu
 }
 
 class FullInfoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         JudgeBridgeState& s = bridge_state();
         std::lock_guard<std::mutex> hold(s.lock);
@@ -53,11 +53,16 @@ TEST_F(FullInfoTest, ScoresByKind) {
         int mate;
     };
     const Case cases[] = {
-        {kelno::ReportedScore::mate, 1, false, 0, 1},      {kelno::ReportedScore::mate, 2, false, 0, 1},
-        {kelno::ReportedScore::mate, 3, false, 0, 2},      {kelno::ReportedScore::mate, -2, false, 0, -1},
-        {kelno::ReportedScore::mate, -3, false, 0, -1},    {kelno::ReportedScore::mate, -4, false, 0, -2},
-        {kelno::ReportedScore::mate, 0, false, 0, 0},      {kelno::ReportedScore::tablebase, 10, true, 19990, 0},
-        {kelno::ReportedScore::tablebase, -10, false, -19990, 0}, {kelno::ReportedScore::centipawns, -35, false, -35, 0},
+        {kelno::ReportedScore::mate, 1, false, 0, 1},
+        {kelno::ReportedScore::mate, 2, false, 0, 1},
+        {kelno::ReportedScore::mate, 3, false, 0, 2},
+        {kelno::ReportedScore::mate, -2, false, 0, -1},
+        {kelno::ReportedScore::mate, -3, false, 0, -1},
+        {kelno::ReportedScore::mate, -4, false, 0, -2},
+        {kelno::ReportedScore::mate, 0, false, 0, 0},
+        {kelno::ReportedScore::tablebase, 10, true, 19990, 0},
+        {kelno::ReportedScore::tablebase, -10, false, -19990, 0},
+        {kelno::ReportedScore::centipawns, -35, false, -35, 0},
     };
     for (const Case& c : cases) {
         kl_on_full_info(report(5, "", c.kind, c.value, c.win));
@@ -83,9 +88,10 @@ TEST(BestMoveListener, StoresAnyTextAndSignals) {
 
 TEST(NetworkMessages, OnlyErrorLinesMeanFailure) {
     EXPECT_FALSE(network_messages_report_failure(""));
-    EXPECT_FALSE(network_messages_report_failure(
-        "NNUE evaluation using /home/me/ERRORS/not loaded/nn-5e0a6b3f41c7.nnue (125MiB, (102384, 1024, 15, 32, 1))\n"
-        "Network replica 1: Shared memory.\n"));
+    EXPECT_FALSE(
+        network_messages_report_failure("NNUE evaluation using /home/me/ERRORS/not "
+                                        "loaded/nn-5e0a6b3f41c7.nnue (125MiB, (102384, 1024, 15, 32, 1))\n"
+                                        "Network replica 1: Shared memory.\n"));
     EXPECT_TRUE(network_messages_report_failure(
         "ERROR: Network evaluation parameters compatible with the engine must be available.\n"
         "ERROR: The network file x/nn-5e0a6b3f41c7.nnue was not loaded successfully.\n"));

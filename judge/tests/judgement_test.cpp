@@ -23,12 +23,13 @@ struct Judgement {
 Judgement judge(const char* position, const char* moves, const char* candidates, int movetime_ms = 100,
                 int pv_len = 4096) {
     Judgement j;
-    j.result = kl_arbitrer(position, moves, candidates, movetime_ms, j.best, &j.depth, &j.score, &j.mate, j.pv, pv_len);
+    j.result = kl_arbitrer(position, moves, candidates, movetime_ms, j.best, &j.depth, &j.score, &j.mate,
+                           j.pv, pv_len);
     return j;
 }
 
 class JudgeBridge : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         char err[600] = {};
         ASSERT_TRUE(kl_demarrer("judge_tests", 64, err, sizeof err)) << err;
@@ -59,7 +60,8 @@ TEST_F(JudgeBridge, AllCandidatesIllegalSearchesEveryMove) {
 }
 
 TEST_F(JudgeBridge, MatedOrStalematedGivesTheEmptyResult) {
-    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
         const Judgement j = judge(fen, "", "");
         EXPECT_EQ(j.result, 0) << fen;
         EXPECT_STREQ(j.best, "(none)");
@@ -83,8 +85,9 @@ TEST_F(JudgeBridge, MoveListStopsAtTheFirstIllegalMove) {
 }
 
 TEST_F(JudgeBridge, RefusedInputGivesNoMove) {
-    for (const char* fen : {"STARTPOS", "", "8/8/8/8/8/8/8/8 w - - 0 1", "rnbqkbnr/pppppppp w KQkq - 0 1",
-                            "4k3/8/8/8/8/8/8/4K2Q w - - 0 1 extra words here", "kK6/8/8/8/8/8/8/8 w - - 0 1"}) {
+    for (const char* fen :
+         {"STARTPOS", "", "8/8/8/8/8/8/8/8 w - - 0 1", "rnbqkbnr/pppppppp w KQkq - 0 1",
+          "4k3/8/8/8/8/8/8/4K2Q w - - 0 1 extra words here", "kK6/8/8/8/8/8/8/8 w - - 0 1"}) {
         const Judgement j = judge(fen, "e2e4", "");
         EXPECT_EQ(j.result, 0) << fen;
         EXPECT_STREQ(j.best, "(none)") << fen;
@@ -152,7 +155,7 @@ TEST_F(JudgeBridge, SecondStartKeepsTheFirstEngine) {
 // --- starts in fresh processes of this program
 
 class JudgeStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 

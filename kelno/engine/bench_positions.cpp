@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-
 namespace kelno {
 
 std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments,
@@ -35,8 +34,8 @@ std::vector<std::string> bench_command_list(const std::string& current_fen, std:
             if (!line.empty()) entries.push_back(line);
     }
 
-    std::vector<std::string> list = {"setoption name Threads value " + threads, "setoption name Hash value " + hash,
-                                     "ucinewgame"};
+    std::vector<std::string> list = {"setoption name Threads value " + threads,
+                                     "setoption name Hash value " + hash, "ucinewgame"};
     for (const std::string& entry : entries) {
         if (entry.find("setoption") != std::string::npos) {
             list.push_back(entry);

@@ -19,7 +19,9 @@ void console_lock_end();
 
 // Manipulators for the stream form.
 inline std::ostream& console_sync_take(std::ostream& out) { return console_sync(out, ConsoleSyncOp::take); }
-inline std::ostream& console_sync_release(std::ostream& out) { return console_sync(out, ConsoleSyncOp::release); }
+inline std::ostream& console_sync_release(std::ostream& out) {
+    return console_sync(out, ConsoleSyncOp::release);
+}
 
 // Writes text, a line end and a flush to standard output under the console lock.
 void console_write_line(const char* text, std::size_t length);

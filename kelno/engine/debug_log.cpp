@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 
-
 namespace kelno {
 
 namespace {

@@ -12,19 +12,19 @@ namespace kelno {
 // A stream buffer that joins a console stream to the log file. It keeps no buffer of its
 // own: every character goes straight to the console's buffer and to the log's.
 class Tie : public std::streambuf {
-public:
+  public:
     Tie(std::streambuf* console, std::streambuf* log) : console_buf(console), log_buf(log) {}
 
     std::streambuf* console_buf;
     std::streambuf* log_buf;
 
-protected:
+  protected:
     int sync() override;
     int_type underflow() override;
     int_type uflow() override;
     int_type overflow(int_type c) override;
 
-private:
+  private:
     int_type log(int_type c, const char* prefix);
 };
 

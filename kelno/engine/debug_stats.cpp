@@ -24,9 +24,9 @@ constexpr std::size_t slot_count = 32;
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
 
-std::array<Slot<2>, slot_count> hit_slots;      // total, hits
-std::array<Slot<2>, slot_count> mean_slots;     // count, sum
-std::array<Slot<3>, slot_count> stdev_slots;    // count, sum, sum of squares
+std::array<Slot<2>, slot_count> hit_slots;       // total, hits
+std::array<Slot<2>, slot_count> mean_slots;      // count, sum
+std::array<Slot<3>, slot_count> stdev_slots;     // count, sum, sum of squares
 std::array<Slot<3>, slot_count> extremes_slots;  // count, max, min
 
 // At start-up each extremes slot's max starts at the lowest value and its min at the highest.
@@ -37,7 +37,7 @@ std::array<Slot<3>, slot_count> extremes_slots;  // count, max, min
     }
     return true;
 }();
-std::array<Slot<6>, slot_count> correl_slots;   // count, x, x², y, y², x·y
+std::array<Slot<6>, slot_count> correl_slots;  // count, x, x², y, y², x·y
 
 std::size_t checked(int slot) {
     if (slot < 0 || slot >= int(slot_count)) throw std::out_of_range("debug statistics slot");
@@ -71,11 +71,9 @@ void debug_extremes(std::int64_t value, int slot) {
     auto& s = extremes_slots[checked(slot)];
     ++s[0];
     std::int64_t current = s[1].load();
-    while (current < value && !s[1].compare_exchange_weak(current, value)) {
-    }
+    while (current < value && !s[1].compare_exchange_weak(current, value)) {}
     current = s[2].load();
-    while (current > value && !s[2].compare_exchange_weak(current, value)) {
-    }
+    while (current > value && !s[2].compare_exchange_weak(current, value)) {}
 }
 
 void debug_correlation(std::int64_t x, std::int64_t y, int slot) {

@@ -30,13 +30,14 @@ std::size_t system_threads() {
 struct NetworksBlock {
     NNUE::Networks* networks;
     NetworksBlock()
-        : networks(new (::operator new(sizeof(NNUE::Networks), std::align_val_t{64}))
-                       NNUE::Networks(NNUE::Networks::default_big_info(), NNUE::Networks::default_small_info())) {}
+        : networks(new (::operator new (sizeof(NNUE::Networks), std::align_val_t{64})) NNUE::Networks(
+              NNUE::Networks::default_big_info(), NNUE::Networks::default_small_info())) {}
     explicit NetworksBlock(const NNUE::Networks& source)
-        : networks(static_cast<NNUE::Networks*>(::operator new(sizeof(NNUE::Networks), std::align_val_t{64}))) {
+        : networks(
+              static_cast<NNUE::Networks*>(::operator new (sizeof(NNUE::Networks), std::align_val_t{64}))) {
         std::memcpy(static_cast<void*>(networks), &source, sizeof(NNUE::Networks));
     }
-    ~NetworksBlock() { ::operator delete(networks, std::align_val_t{64}); }
+    ~NetworksBlock() { ::operator delete (networks, std::align_val_t{64}); }
     NetworksBlock(const NetworksBlock&) = delete;
     NetworksBlock& operator=(const NetworksBlock&) = delete;
 };
@@ -102,16 +103,15 @@ void Engine::add_options() {
     options_.add_option("SyzygyProbeDepth", Option(1, 1, 100));
     options_.add_option("Syzygy50MoveRule", Option(true));
     options_.add_option("SyzygyProbeLimit", Option(7, 0, 7));
-    options_.add_option("EvalFile", Option(big_network_default_name,
-                                           [this](const Option& o) -> Message {
-                                               load_big_network(o.as_text());
-                                               return std::nullopt;
-                                           }));
-    options_.add_option("EvalFileSmall", Option(small_network_default_name,
-                                                [this](const Option& o) -> Message {
-                                                    load_small_network(o.as_text());
-                                                    return std::nullopt;
-                                                }));
+    options_.add_option("EvalFile", Option(big_network_default_name, [this](const Option& o) -> Message {
+                            load_big_network(o.as_text());
+                            return std::nullopt;
+                        }));
+    options_.add_option("EvalFileSmall",
+                        Option(small_network_default_name, [this](const Option& o) -> Message {
+                            load_small_network(o.as_text());
+                            return std::nullopt;
+                        }));
 }
 
 }  // namespace kelno

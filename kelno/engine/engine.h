@@ -38,7 +38,7 @@ inline constexpr const char* small_network_default_name = "nn-a2d97c10e84b.nnue"
 int max_threads();
 
 class Engine {
-public:
+  public:
     using NetworkCheckListener = std::function<void(std::string_view)>;
 
     // Builds a ready engine: both networks loaded (the built-in ones), one idle search
@@ -107,7 +107,7 @@ public:
     std::uint64_t perft(const std::string& fen, int depth, bool chess960);
     void evaluation_breakdown();
 
-private:
+  private:
     void add_options();
     void reset_threads_for_new_networks();
     std::optional<std::string> replica_texts_and_check(bool end_on_mismatch);

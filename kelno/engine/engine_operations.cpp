@@ -27,22 +27,23 @@ namespace {
 struct NetworksCopy {
     NNUE::Networks* networks;
     explicit NetworksCopy(const NNUE::Networks& source)
-        : networks(static_cast<NNUE::Networks*>(::operator new(sizeof(NNUE::Networks), std::align_val_t{64}))) {
+        : networks(
+              static_cast<NNUE::Networks*>(::operator new (sizeof(NNUE::Networks), std::align_val_t{64}))) {
         std::memcpy(static_cast<void*>(networks), &source, sizeof(NNUE::Networks));
     }
-    ~NetworksCopy() { ::operator delete(networks, std::align_val_t{64}); }
+    ~NetworksCopy() { ::operator delete (networks, std::align_val_t{64}); }
     NetworksCopy(const NetworksCopy&) = delete;
     NetworksCopy& operator=(const NetworksCopy&) = delete;
 };
 
 std::string replica_status_text(Kelno::Eval::ReplicaKind kind) {
     switch (kind) {
-    case Kelno::Eval::ReplicaKind::SharedCopy:
-        return "Shared memory.";
-    case Kelno::Eval::ReplicaKind::LocalCopy:
-        return "Local memory. Shared memory not supported by the OS. Local allocation fallback.";
-    default:
-        return "No allocation.";
+        case Kelno::Eval::ReplicaKind::SharedCopy:
+            return "Shared memory.";
+        case Kelno::Eval::ReplicaKind::LocalCopy:
+            return "Local memory. Shared memory not supported by the OS. Local allocation fallback.";
+        default:
+            return "No allocation.";
     }
 }
 
@@ -109,15 +110,18 @@ void Engine::set_best_move_listener(std::function<void(std::string_view, std::st
     update_context_.on_best_move = std::move(listener);
 }
 
-void Engine::set_network_check_listener(NetworkCheckListener listener) { network_check_listener_ = std::move(listener); }
+void Engine::set_network_check_listener(NetworkCheckListener listener) {
+    network_check_listener_ = std::move(listener);
+}
 
 // --- threads, table and NUMA
 
 void Engine::rebuild_threads() {
     threads_.wait_for_helpers();
-    threads_.set(numa_topology_,
-                 SharedState{options_, threads_, transposition_table_, shared_histories_, &evaluation_networks_},
-                 update_context_);
+    threads_.set(
+        numa_topology_,
+        SharedState{options_, threads_, transposition_table_, shared_histories_, &evaluation_networks_},
+        update_context_);
     if (const auto failure = resize_transposition_table(std::size_t(options_.lookup("Hash").as_int())))
         std::cerr << *failure << std::endl;
     threads_.replicate_networks();
@@ -128,13 +132,17 @@ std::optional<std::string> Engine::resize_transposition_table(std::size_t size_m
     return transposition_table_.set_size_mb(size_mb, threads_).failure;
 }
 
-unsigned Engine::hash_occupancy(int max_age) const { return unsigned(transposition_table_.occupancy_permille(max_age)); }
+unsigned Engine::hash_occupancy(int max_age) const {
+    return unsigned(transposition_table_.occupancy_permille(max_age));
+}
 
 std::optional<std::string> Engine::apply_numa_policy(const std::string& policy) {
     if (policy == "auto" || policy == "system")
-        numa_context_.set_config(NumaConfig::detect_system_nodes(NumaDetectionPolicy::bundled_l3_domains(32), true));
+        numa_context_.set_config(
+            NumaConfig::detect_system_nodes(NumaDetectionPolicy::bundled_l3_domains(32), true));
     else if (policy == "hardware")
-        numa_context_.set_config(NumaConfig::detect_system_nodes(NumaDetectionPolicy::bundled_l3_domains(32), false));
+        numa_context_.set_config(
+            NumaConfig::detect_system_nodes(NumaDetectionPolicy::bundled_l3_domains(32), false));
     else if (policy == "none")
         numa_context_.set_config(NumaConfig::single_node(Kelno::Eval::startup_values().system_thread_count));
     else {
@@ -142,7 +150,8 @@ std::optional<std::string> Engine::apply_numa_policy(const std::string& policy) 
         for (const auto& processor : Kelno::Eval::SystemTopology::of_this_machine().processors)
             present.insert(processor.cpu);
         if (const auto problem = numa_policy_problem(policy, present))
-            return "NumaPolicy " + policy + " refused (" + *problem + "); the processors stay " + numa_config_text();
+            return "NumaPolicy " + policy + " refused (" + *problem + "); the processors stay " +
+                   numa_config_text();
         NumaConfig config = NumaConfig::from_text(policy);
         config.custom_affinity = true;
         numa_context_.set_config(std::move(config));
@@ -235,7 +244,8 @@ std::optional<std::string> Engine::replica_texts_and_check(bool end_on_mismatch)
     } else {
         error = primary.big.check_loaded_text(options_.lookup("EvalFile").as_text(), network_check_listener_);
         if (!error)
-            error = primary.small.check_loaded_text(options_.lookup("EvalFileSmall").as_text(), network_check_listener_);
+            error = primary.small.check_loaded_text(options_.lookup("EvalFileSmall").as_text(),
+                                                    network_check_listener_);
         if (error) {
             network_check_listener_(*error);
             return error;

@@ -11,8 +11,9 @@ namespace kelno {
 namespace NNUE = Kelno::Eval::NNUE;
 
 class ThreadEvaluation {
-public:
-    ThreadEvaluation(const EvaluationNetworks* networks, std::size_t node) : source(networks), numa_node(node) {}
+  public:
+    ThreadEvaluation(const EvaluationNetworks* networks, std::size_t node)
+        : source(networks), numa_node(node) {}
 
     const NNUE::Networks& networks() const { return source->replicas->node_replica(numa_node); }
 
@@ -31,7 +32,9 @@ ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks* networks, s
 
 void destroy_thread_evaluation(ThreadEvaluation* evaluation) { delete evaluation; }
 
-void reset_thread_evaluation(ThreadEvaluation& evaluation) { evaluation.refresh_cache.clear(evaluation.networks()); }
+void reset_thread_evaluation(ThreadEvaluation& evaluation) {
+    evaluation.refresh_cache.clear(evaluation.networks());
+}
 
 void evaluation_reset_to_root(ThreadEvaluation& evaluation) { evaluation.accumulators.reset_to_root(); }
 
@@ -43,8 +46,8 @@ PlyRecords evaluation_push_ply(ThreadEvaluation& evaluation) {
 void evaluation_pop_ply(ThreadEvaluation& evaluation) { evaluation.accumulators.pop_ply(); }
 
 Value evaluate_for_search(ThreadEvaluation& evaluation, const Position& pos, int optimism) {
-    return NNUE::static_evaluation(evaluation.networks(), pos, evaluation.accumulators, evaluation.refresh_cache,
-                                   optimism);
+    return NNUE::static_evaluation(evaluation.networks(), pos, evaluation.accumulators,
+                                   evaluation.refresh_cache, optimism);
 }
 
 void ensure_network_replica(const EvaluationNetworks* networks, std::size_t numa_node) {

@@ -12,7 +12,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(separator, start);
-        pieces.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        pieces.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) return pieces;
         start = at + 1;
     }
@@ -27,7 +28,8 @@ std::optional<std::uint64_t> number(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> numa_policy_problem(std::string_view text, const std::set<std::uint64_t>& present) {
+std::optional<std::string> numa_policy_problem(std::string_view text,
+                                               const std::set<std::uint64_t>& present) {
     std::set<std::uint64_t> named;
     for (std::string_view node : split(text, ':')) {
         for (std::string_view item : split(node, ',')) {
@@ -39,7 +41,8 @@ std::optional<std::string> numa_policy_problem(std::string_view text, const std:
                 last = number(ends[1]);
             }
             if (!first || !last || *last < *first) continue;
-            if (*last - *first >= present.size() + 1) return "processor " + std::to_string(*last) + " is not present";
+            if (*last - *first >= present.size() + 1)
+                return "processor " + std::to_string(*last) + " is not present";
             for (std::uint64_t cpu = *first; cpu <= *last; ++cpu) {
                 if (present.count(cpu) == 0) return "processor " + std::to_string(cpu) + " is not present";
                 if (!named.insert(cpu).second) return "processor " + std::to_string(cpu) + " is named twice";

@@ -21,8 +21,8 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 std::string program_directory(const std::string& program_path) {
     const std::size_t last = program_path.find_last_of("\\/");
-    std::string folder = last == std::string::npos ? std::string(".") + platform_separator
-                                                   : program_path.substr(0, last + 1);
+    std::string folder =
+        last == std::string::npos ? std::string(".") + platform_separator : program_path.substr(0, last + 1);
     if (folder.size() >= 2 && folder[0] == '.' && folder[1] == platform_separator)
         folder = working_directory() + folder.substr(1);
     return folder;

@@ -10,8 +10,8 @@
 namespace kelno {
 
 void print_no_moves_report(const InfoShort& report) {
-    std::cout << console_sync_take << "info depth " << report.depth << " score " << score_to_uci_text(report.score)
-              << std::endl
+    std::cout << console_sync_take << "info depth " << report.depth << " score "
+              << score_to_uci_text(report.score) << std::endl
               << console_sync_release;
 }
 
@@ -68,7 +68,8 @@ void print_info_string_lines(std::string_view text) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t end = text.find('\n', start);
-            const std::string line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            const std::string line(
+                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
             if (!is_all_whitespace(line)) std::cout << "info string " << line << '\n';
             if (end == std::string_view::npos) break;
             start = end + 1;
@@ -83,7 +84,8 @@ void init_search_update_listeners(Engine& engine) {
     engine.set_full_info_listener([&engine](const InfoFull& report) {
         print_full_report(report, engine.options_map().lookup("UCI_ShowWDL").as_int() != 0);
     });
-    engine.set_best_move_listener([](std::string_view best, std::string_view ponder) { print_best_move(best, ponder); });
+    engine.set_best_move_listener(
+        [](std::string_view best, std::string_view ponder) { print_best_move(best, ponder); });
     engine.set_network_check_listener([](std::string_view text) { print_info_string_lines(text); });
 }
 

@@ -26,7 +26,8 @@ void add_tuning_option(OptionsMap& options, const std::string& name, int value, 
     if (range.of(value).first == range.of(value).second) return;
     if (const auto found = tuned_values().find(name); found != tuned_values().end()) value = found->second;
     const auto [lowest, highest] = range.of(value);
-    options.add_option(name, Option(value, lowest, highest, [](const Option& o) -> std::optional<std::string> {
+    options.add_option(name,
+                       Option(value, lowest, highest, [](const Option& o) -> std::optional<std::string> {
                            tuning_option_changed(o);
                            return std::nullopt;
                        }));
@@ -61,7 +62,8 @@ std::string next_tuning_name(std::string& names, bool pop) {
         std::string word;
         words >> word;
         name += word;
-        if (std::count(name.begin(), name.end(), '(') == std::count(name.begin(), name.end(), ')')) return name;
+        if (std::count(name.begin(), name.end(), '(') == std::count(name.begin(), name.end(), ')'))
+            return name;
         // An unbalanced name at the end of the list is returned as it is rather than
         // looked for forever.
         if (comma == std::string::npos) return name;

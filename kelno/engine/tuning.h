@@ -24,33 +24,33 @@ struct ValueRange {
 };
 
 class TunableEntry {
-public:
+  public:
     virtual ~TunableEntry() = default;
     virtual void register_option() = 0;
     virtual void read_back() = 0;
 };
 
 class TunableInt final : public TunableEntry {
-public:
+  public:
     TunableInt(std::string name, int* variable, ValueRange range)
         : name_(std::move(name)), variable_(variable), range_(std::move(range)) {}
     void register_option() override;
     void read_back() override;
 
-private:
+  private:
     std::string name_;
     int* variable_;
     ValueRange range_;
 };
 
 class TunableHook final : public TunableEntry {
-public:
+  public:
     TunableHook(std::string name, std::function<void()> function)
         : name_(std::move(name)), function_(std::move(function)) {}
     void register_option() override {}
     void read_back() override { function_(); }
 
-private:
+  private:
     std::string name_;
     std::function<void()> function_;
 };

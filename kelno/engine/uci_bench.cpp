@@ -36,8 +36,9 @@ void UCIEngine::bench(std::istream& arguments) {
         });
         return;
     }
-    const auto num = std::count_if(list.begin(), list.end(),
-                                   [](const std::string& s) { return starts_with(s, "go ") || starts_with(s, "eval"); });
+    const auto num = std::count_if(list.begin(), list.end(), [](const std::string& s) {
+        return starts_with(s, "go ") || starts_with(s, "eval");
+    });
 
     std::uint64_t nodes = 0;
     int k = 0;
@@ -47,7 +48,8 @@ void UCIEngine::bench(std::istream& arguments) {
         std::string token;
         words >> std::skipws >> token;
         if (token == "go" || token == "eval") {
-            std::cerr << "\nPosition: " << ++k << "/" << num << " (" << engine_.position_fen() << ")" << std::endl;
+            std::cerr << "\nPosition: " << ++k << "/" << num << " (" << engine_.position_fen() << ")"
+                      << std::endl;
             if (token == "go") {
                 const LimitsType limits = parse_go_limits(words);
                 if (limits.perft != 0) {
@@ -74,9 +76,9 @@ void UCIEngine::bench(std::istream& arguments) {
     const std::int64_t elapsed = steady_now_ms() - start + 1;
 
     debug_stats_print();
-    std::cerr << "\n===========================" << "\nTotal time (ms) : " << elapsed
-              << "\nNodes searched  : " << nodes << "\nNodes/second    : " << 1000 * nodes / std::uint64_t(elapsed)
-              << std::endl;
+    std::cerr << "\n==========================="
+              << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << nodes
+              << "\nNodes/second    : " << 1000 * nodes / std::uint64_t(elapsed) << std::endl;
 
     engine_.set_full_info_listener([this](const InfoFull& report) {
         print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
@@ -95,9 +97,9 @@ void UCIEngine::benchmark(std::istream& arguments) {
     const auto num = std::count_if(setup.commands.begin(), setup.commands.end(),
                                    [](const std::string& s) { return starts_with(s, "go "); });
 
-    for (const std::string& setting : {"name Threads value " + std::to_string(setup.threads),
-                                       "name Hash value " + std::to_string(setup.hash_mb),
-                                       std::string("name UCI_Chess960 value false")}) {
+    for (const std::string& setting :
+         {"name Threads value " + std::to_string(setup.threads),
+          "name Hash value " + std::to_string(setup.hash_mb), std::string("name UCI_Chess960 value false")}) {
         engine_.wait_until_search_done();
         apply_setoption_text(engine_.options_map(), setting);
     }
@@ -161,17 +163,19 @@ void UCIEngine::benchmark(std::istream& arguments) {
     if (binding.empty()) binding = "none";
     const std::int64_t time = std::max<std::int64_t>(total_time, 1);
     searches = std::max<std::uint64_t>(searches, 1);
-    std::cerr << "===========================" << "\nVersion                    : " << engine_version_text()
-              << compiler_info_text() << "Large pages                : "
-              << (Platform::Memory::large_pages_usable() ? "yes" : "no")
+    std::cerr << "==========================="
+              << "\nVersion                    : " << engine_version_text() << compiler_info_text()
+              << "Large pages                : " << (Platform::Memory::large_pages_usable() ? "yes" : "no")
               << "\nUser invocation            : speedtest " << setup.user_invocation
               << "\nFilled invocation          : speedtest " << setup.filled_invocation
               << "\nAvailable processors       : " << engine_.numa_config_text()
-              << "\nThread count               : " << setup.threads << "\nThread binding             : " << binding
+              << "\nThread count               : " << setup.threads
+              << "\nThread binding             : " << binding
               << "\nTT size [MiB]              : " << setup.hash_mb << "\nHash max, avg [per mille]  : "
               << "\n    single search          : " << max_h << ", " << sum_h / searches
               << "\n    single game            : " << max_g << ", " << sum_g / searches
-              << "\nTotal nodes searched       : " << nodes << "\nTotal search time [s]      : " << double(time) / 1000
+              << "\nTotal nodes searched       : " << nodes
+              << "\nTotal search time [s]      : " << double(time) / 1000
               << "\nNodes/second               : " << 1000 * nodes / std::uint64_t(time) << std::endl;
 
     init_search_update_listeners(engine_);

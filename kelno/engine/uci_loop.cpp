@@ -153,8 +153,7 @@ bool UCIEngine::execute(const std::string& line) {
         else if (token == "ucinewgame") {
             end_running_search(engine_);
             engine_.reset_search_state();
-        }
-        else if (token == "isready")
+        } else if (token == "isready")
             send("readyok");
         else if (token == "flip") {
             end_running_search(engine_);
@@ -165,18 +164,17 @@ bool UCIEngine::execute(const std::string& line) {
         } else if (token == "speedtest") {
             end_running_search(engine_);
             benchmark(words);
-        }
-        else if (token == "d")
+        } else if (token == "d")
             send(engine_.board_text());
         else if (token == "eval") {
             end_running_search(engine_);
             engine_.evaluation_breakdown();
-        }
-        else if (token == "compiler")
+        } else if (token == "compiler")
             send(compiler_info_text());
         else if (token == "export_net") {
             std::pair<std::optional<std::string>, std::string> big{std::nullopt, big_network_default_name};
-            std::pair<std::optional<std::string>, std::string> small{std::nullopt, small_network_default_name};
+            std::pair<std::optional<std::string>, std::string> small{std::nullopt,
+                                                                     small_network_default_name};
             std::string name;
             if (words >> name) big.first = name;
             if (words >> name) small.first = name;
@@ -232,7 +230,8 @@ void UCIEngine::go_command(std::istream& words) {
     // Zero clocks and a move time of 0 or less would read as "no limit" and the search
     // would never end: time that was given but is used up means a move at once.
     if (time_given && !limits.infinite && !limits.ponder_mode) {
-        if (limits.movetime < 0 || (limits.movetime == 0 && limits.time[white] == 0 && limits.time[black] == 0))
+        if (limits.movetime < 0 ||
+            (limits.movetime == 0 && limits.time[white] == 0 && limits.time[black] == 0))
             limits.movetime = 1;
     }
     if (limits.perft != 0) {

@@ -19,7 +19,7 @@ namespace kelno {
 LimitsType parse_go_limits(std::istream& words, bool* time_given = nullptr);
 
 class UCIEngine {
-public:
+  public:
     UCIEngine(int argc, char** argv);
     ~UCIEngine();
 
@@ -37,7 +37,7 @@ public:
 
     Engine& engine() { return engine_; }
 
-private:
+  private:
     Engine engine_;
     std::vector<std::string> arguments_;  // after the program path
 };

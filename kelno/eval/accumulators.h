@@ -17,107 +17,107 @@ namespace Kelno::Eval::NNUE {
 
 template <std::uint32_t L>
 struct Accumulator {
-  alignas(64) std::int16_t accumulation[2][L];
-  alignas(64) std::int32_t psqt_values[2][kPsqtBuckets];
-  bool computed[2];
+    alignas(64) std::int16_t accumulation[2][L];
+    alignas(64) std::int32_t psqt_values[2][kPsqtBuckets];
+    bool computed[2];
 };
 
 struct PieceSquareEntry {
-  Accumulator<kBigWidth> big;
-  Accumulator<kSmallWidth> small;
-  kelno::PieceChangeRecord piece_change;
+    Accumulator<kBigWidth> big;
+    Accumulator<kSmallWidth> small;
+    kelno::PieceChangeRecord piece_change;
 };
 
 struct ThreatEntry {
-  Accumulator<kBigWidth> threats;
-  kelno::ThreatChangeRecord threat_change;
+    Accumulator<kBigWidth> threats;
+    kelno::ThreatChangeRecord threat_change;
 };
 
 template <std::uint32_t L>
 struct RefreshCacheEntry {
-  alignas(64) std::int16_t accumulation[L];
-  alignas(64) std::int32_t psqt_values[kPsqtBuckets];
-  std::uint8_t pieces[64];
-  kelno::Bitboard occupied;
+    alignas(64) std::int16_t accumulation[L];
+    alignas(64) std::int32_t psqt_values[kPsqtBuckets];
+    std::uint8_t pieces[64];
+    kelno::Bitboard occupied;
 };
 
 // Per network, one entry per king square and view; used only while that view's king stands
 // on that square. Plain data, kept from one search to the next.
 struct AccumulatorRefreshCache {
-  template <std::uint32_t L>
-  using Part = RefreshCacheEntry<L>[64][2];
+    template <std::uint32_t L>
+    using Part = RefreshCacheEntry<L>[64][2];
 
-  Part<kBigWidth> big;
-  Part<kSmallWidth> small;
+    Part<kBigWidth> big;
+    Part<kSmallWidth> small;
 
-  // Every entry back to the empty board: accumulation = that network's biases, the rest 0.
-  void clear(const Networks& networks);
+    // Every entry back to the empty board: accumulation = that network's biases, the rest 0.
+    void clear(const Networks& networks);
 
-  template <std::uint32_t L>
-  Part<L>& part();
+    template <std::uint32_t L>
+    Part<L>& part();
 };
 
 template <>
 inline AccumulatorRefreshCache::Part<kBigWidth>& AccumulatorRefreshCache::part<kBigWidth>() {
-  return big;
+    return big;
 }
 template <>
 inline AccumulatorRefreshCache::Part<kSmallWidth>& AccumulatorRefreshCache::part<kSmallWidth>() {
-  return small;
+    return small;
 }
 
 class PlyAccumulators {
- public:
-  static constexpr std::uint64_t capacity = 247;  // the root and 246 plies beyond it
+  public:
+    static constexpr std::uint64_t capacity = 247;  // the root and 246 plies beyond it
 
-  struct ChangeRecords {
-    kelno::PieceChangeRecord& piece_change;
-    kelno::ThreatChangeRecord& threat_change;
-  };
+    struct ChangeRecords {
+        kelno::PieceChangeRecord& piece_change;
+        kelno::ThreatChangeRecord& threat_change;
+    };
 
-  // Nothing computed, one entry. Call at the start of every search.
-  void reset_to_root();
-  // Opens the next entry and returns its two records for Position::make_move to fill.
-  ChangeRecords push_ply();
-  void pop_ply() { --size_; }
+    // Nothing computed, one entry. Call at the start of every search.
+    void reset_to_root();
+    // Opens the next entry and returns its two records for Position::make_move to fill.
+    ChangeRecords push_ply();
+    void pop_ply() { --size_; }
 
-  PieceSquareEntry& top_piece_square() { return piece_square_[size_ - 1]; }
-  ThreatEntry& top_threat() { return threat_[size_ - 1]; }
-  std::uint64_t size() const { return size_; }
-  PieceSquareEntry& piece_square_entry(std::uint64_t i) { return piece_square_[i]; }
-  ThreatEntry& threat_entry(std::uint64_t i) { return threat_[i]; }
+    PieceSquareEntry& top_piece_square() { return piece_square_[size_ - 1]; }
+    ThreatEntry& top_threat() { return threat_[size_ - 1]; }
+    std::uint64_t size() const { return size_; }
+    PieceSquareEntry& piece_square_entry(std::uint64_t i) { return piece_square_[i]; }
+    ThreatEntry& threat_entry(std::uint64_t i) { return threat_[i]; }
 
-  // Bring the top entry of one network up to date for both views.
-  void update_big_network(const kelno::Position& pos, const BigNetwork& network,
-                          AccumulatorRefreshCache::Part<kBigWidth>& cache);
-  void update_small_network(const kelno::Position& pos, const SmallNetwork& network,
-                            AccumulatorRefreshCache::Part<kSmallWidth>& cache);
+    // Bring the top entry of one network up to date for both views.
+    void update_big_network(const kelno::Position& pos, const BigNetwork& network,
+                            AccumulatorRefreshCache::Part<kBigWidth>& cache);
+    void update_small_network(const kelno::Position& pos, const SmallNetwork& network,
+                              AccumulatorRefreshCache::Part<kSmallWidth>& cache);
 
-  // One view's update (exposed for tests of the walk).
-  template <std::uint32_t L>
-  void update_piece_square_side(int view, const kelno::Position& pos, const Network<L>& network,
-                                AccumulatorRefreshCache::Part<L>& cache);
-  void update_threat_side(int view, const kelno::Position& pos, const BigNetwork& network);
+    // One view's update (exposed for tests of the walk).
+    template <std::uint32_t L>
+    void update_piece_square_side(int view, const kelno::Position& pos, const Network<L>& network,
+                                  AccumulatorRefreshCache::Part<L>& cache);
+    void update_threat_side(int view, const kelno::Position& pos, const BigNetwork& network);
 
- private:
-  template <std::uint32_t L>
-  void refresh_from_cache(int view, const kelno::Position& pos, const Network<L>& network,
-                          AccumulatorRefreshCache::Part<L>& cache);
-  template <std::uint32_t L>
-  void forward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
-  template <std::uint32_t L>
-  void double_forward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
-  template <std::uint32_t L>
-  void backward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
+  private:
+    template <std::uint32_t L>
+    void refresh_from_cache(int view, const kelno::Position& pos, const Network<L>& network,
+                            AccumulatorRefreshCache::Part<L>& cache);
+    template <std::uint32_t L>
+    void forward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
+    template <std::uint32_t L>
+    void double_forward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
+    template <std::uint32_t L>
+    void backward_step(std::uint64_t k, int view, int ksq, const Network<L>& network);
 
-  void refresh_threats(int view, const kelno::Position& pos, const BigNetwork& network);
-  void threat_forward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
-  void threat_double_forward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
-  void threat_backward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
+    void refresh_threats(int view, const kelno::Position& pos, const BigNetwork& network);
+    void threat_forward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
+    void threat_double_forward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
+    void threat_backward_step(std::uint64_t k, int view, int ksq, const BigNetwork& network);
 
-  PieceSquareEntry piece_square_[capacity];
-  ThreatEntry threat_[capacity];
-  std::uint64_t size_ = 1;
+    PieceSquareEntry piece_square_[capacity];
+    ThreatEntry threat_[capacity];
+    std::uint64_t size_ = 1;
 };
 
 // The accumulator of one network within a piece-square entry.
@@ -125,11 +125,11 @@ template <std::uint32_t L>
 Accumulator<L>& piece_square_accumulator(PieceSquareEntry& entry);
 template <>
 inline Accumulator<kBigWidth>& piece_square_accumulator<kBigWidth>(PieceSquareEntry& entry) {
-  return entry.big;
+    return entry.big;
 }
 template <>
 inline Accumulator<kSmallWidth>& piece_square_accumulator<kSmallWidth>(PieceSquareEntry& entry) {
-  return entry.small;
+    return entry.small;
 }
 
 }  // namespace Kelno::Eval::NNUE

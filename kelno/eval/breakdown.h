@@ -15,7 +15,8 @@ namespace Kelno::Eval::NNUE {
 
 // `pos` is the caller's copy; pieces are taken off and put back, and it is left as given.
 std::string evaluation_breakdown_text(kelno::Position& pos, const Networks& networks);
-std::string network_trace_text(kelno::Position& pos, const Networks& networks, AccumulatorRefreshCache& cache);
+std::string network_trace_text(kelno::Position& pos, const Networks& networks,
+                               AccumulatorRefreshCache& cache);
 
 // '-', '+' or ' ' by the sign of v, then |centipawns| / 100 in fixed notation, two decimals,
 // right-aligned in six characters.

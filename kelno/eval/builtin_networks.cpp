@@ -12,15 +12,15 @@ std::atomic<std::uint32_t> big_size{0}, small_size{0};
 }  // namespace
 
 void install_builtin_networks(BuiltinNetworkBytes big, BuiltinNetworkBytes small) {
-  big_size.store(big.size);
-  big_data.store(big.data);
-  small_size.store(small.size);
-  small_data.store(small.data);
+    big_size.store(big.size);
+    big_data.store(big.data);
+    small_size.store(small.size);
+    small_data.store(small.data);
 }
 
 BuiltinNetworkBytes builtin_network_bytes(BuiltinNetworkKind kind) {
-  if (kind == BuiltinNetworkKind::Big) return {big_data.load(), big_size.load()};
-  return {small_data.load(), small_size.load()};
+    if (kind == BuiltinNetworkKind::Big) return {big_data.load(), big_size.load()};
+    return {small_data.load(), small_size.load()};
 }
 
 }  // namespace Kelno::Eval::NNUE

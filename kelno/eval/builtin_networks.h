@@ -10,8 +10,8 @@
 namespace Kelno::Eval::NNUE {
 
 struct BuiltinNetworkBytes {
-  const unsigned char* data = nullptr;
-  std::uint32_t size = 0;
+    const unsigned char* data = nullptr;
+    std::uint32_t size = 0;
 };
 
 void install_builtin_networks(BuiltinNetworkBytes big, BuiltinNetworkBytes small);

@@ -9,19 +9,19 @@ using FeatureIndex = std::uint32_t;
 
 template <std::uint32_t Capacity>
 struct FeatureIndexList {
-  static constexpr std::uint32_t capacity = Capacity;
-  FeatureIndex values[Capacity];
-  std::uint32_t count = 0;
+    static constexpr std::uint32_t capacity = Capacity;
+    FeatureIndex values[Capacity];
+    std::uint32_t count = 0;
 
-  bool full() const { return count == Capacity; }
-  // A full list takes nothing more: no position or move this program produces needs more room,
-  // and a malformed one must not write past the list.
-  void push(FeatureIndex index) {
-    if (count < Capacity) values[count++] = index;
-  }
-  void clear() { count = 0; }
-  const FeatureIndex* begin() const { return values; }
-  const FeatureIndex* end() const { return values + count; }
+    bool full() const { return count == Capacity; }
+    // A full list takes nothing more: no position or move this program produces needs more room,
+    // and a malformed one must not write past the list.
+    void push(FeatureIndex index) {
+        if (count < Capacity) values[count++] = index;
+    }
+    void clear() { count = 0; }
+    const FeatureIndex* begin() const { return values; }
+    const FeatureIndex* end() const { return values + count; }
 };
 
 // Piece-square changes of one move (at most two of each kind), or of a double step.

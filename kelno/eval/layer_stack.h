@@ -11,25 +11,25 @@
 namespace Kelno::Eval::NNUE {
 
 struct NetworkOutput {
-  std::int32_t positional;
-  std::int32_t psqt;
-  bool operator==(const NetworkOutput&) const = default;
+    std::int32_t positional;
+    std::int32_t psqt;
+    bool operator==(const NetworkOutput&) const = default;
 };
 
 struct NetworkTrace {
-  std::int32_t bucket_psqt[kLayerStacks];
-  std::int32_t bucket_positional[kLayerStacks];
-  std::uint64_t correct_bucket;
+    std::int32_t bucket_psqt[kLayerStacks];
+    std::int32_t bucket_positional[kLayerStacks];
+    std::uint64_t correct_bucket;
 };
 
 // Per thread and per architecture, kept for the thread's lifetime.
 struct LayerScratch {
-  alignas(64) std::int32_t affine_1_out[kAffine1Outputs];
-  alignas(64) std::uint8_t affine_2_in[kAffine2Inputs];  // 15 squared, 15 clipped, 2 zero
-  alignas(64) std::uint8_t affine_1_clipped[kAffine1Outputs];
-  alignas(64) std::int32_t affine_2_out[kAffine2Outputs];
-  alignas(64) std::uint8_t affine_2_clipped[kAffine2Outputs];
-  std::int32_t affine_3_out;
+    alignas(64) std::int32_t affine_1_out[kAffine1Outputs];
+    alignas(64) std::uint8_t affine_2_in[kAffine2Inputs];  // 15 squared, 15 clipped, 2 zero
+    alignas(64) std::uint8_t affine_1_clipped[kAffine1Outputs];
+    alignas(64) std::int32_t affine_2_out[kAffine2Outputs];
+    alignas(64) std::uint8_t affine_2_clipped[kAffine2Outputs];
+    std::int32_t affine_3_out;
 };
 
 // The calling thread's scratch record for networks of width L, zero-filled at first use.
@@ -37,8 +37,8 @@ template <std::uint32_t L>
 LayerScratch& thread_layer_scratch();
 
 // Activations of one hidden-layer output.
-std::uint8_t squared_activation(std::int32_t output);  // min(127, sat16(v)^2 >> 19)
-std::uint8_t clipped_activation(std::int32_t output);  // min(127, max(0, v) >> 6)
+std::uint8_t squared_activation(std::int32_t output);     // min(127, sat16(v)^2 >> 19)
+std::uint8_t clipped_activation(std::int32_t output);     // min(127, max(0, v) >> 6)
 std::int32_t skip_term(std::int32_t affine_1_output_15);  // v * 9600 / 8128
 
 // Runs one layer stack over L transformed bytes and returns `positional`:

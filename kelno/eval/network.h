@@ -33,54 +33,54 @@ using NetworkCheckListener = std::function<void(std::string_view)>;
 
 template <std::uint32_t L>
 class Network {
- public:
-  using Arch = Architecture<L>;
-  static constexpr std::uint32_t width = L;
+  public:
+    using Arch = Architecture<L>;
+    static constexpr std::uint32_t width = L;
 
-  // Parameters are left as they are (uninitialised in a fresh block) until the first load.
-  Network(const NetworkFileInfo& info, BuiltinNetworkKind kind)
-      : file_info(info), builtin_kind(kind), initialised(false) {}
+    // Parameters are left as they are (uninitialised in a fresh block) until the first load.
+    Network(const NetworkFileInfo& info, BuiltinNetworkKind kind)
+        : file_info(info), builtin_kind(kind), initialised(false) {}
 
-  // The network file format.
-  bool read_parameters(std::istream& in, std::string& description);
-  bool write_parameters(std::ostream& out, std::string_view description) const;
+    // The network file format.
+    bool read_parameters(std::istream& in, std::string& description);
+    bool write_parameters(std::ostream& out, std::string_view description) const;
 
-  // Loading by name: the built-in copy under the default name, else a file looked for in the
-  // working folder (the name as given) and then in the program folder. An empty name stands
-  // for the default name. A failed read leaves the network exactly as it was.
-  void load_named(std::string_view program_folder, std::string& requested_name);
-  void load_internal();
-  void load_file(std::string_view folder, std::string_view file_name);
-  std::optional<std::string> load_stream(std::istream& in);
-  void initialise() { initialised = true; }
+    // Loading by name: the built-in copy under the default name, else a file looked for in the
+    // working folder (the name as given) and then in the program folder. An empty name stands
+    // for the default name. A failed read leaves the network exactly as it was.
+    void load_named(std::string_view program_folder, std::string& requested_name);
+    void load_internal();
+    void load_file(std::string_view folder, std::string_view file_name);
+    std::optional<std::string> load_stream(std::istream& in);
+    void initialise() { initialised = true; }
 
-  // The check before every search: on a name mismatch hands the five "ERROR: " lines to the
-  // listener (when there is one) and ends the process with exit status 1.
-  void check_loaded(std::string requested_name, const NetworkCheckListener& listener) const;
-  // The same decision without ending the process: the error text, or nothing when the
-  // network is the one asked for (then the listener, if any, received the success text).
-  std::optional<std::string> check_loaded_text(std::string requested_name,
-                                               const NetworkCheckListener& listener) const;
+    // The check before every search: on a name mismatch hands the five "ERROR: " lines to the
+    // listener (when there is one) and ends the process with exit status 1.
+    void check_loaded(std::string requested_name, const NetworkCheckListener& listener) const;
+    // The same decision without ending the process: the error text, or nothing when the
+    // network is the one asked for (then the listener, if any, received the success text).
+    std::optional<std::string> check_loaded_text(std::string requested_name,
+                                                 const NetworkCheckListener& listener) const;
 
-  bool export_to_file(const std::optional<std::string>& file_name) const;
-  bool save(std::ostream& out, std::string_view name, std::string_view description) const;
+    bool export_to_file(const std::optional<std::string>& file_name) const;
+    bool save(std::ostream& out, std::string_view name, std::string_view description) const;
 
-  std::uint64_t content_hash() const;
+    std::uint64_t content_hash() const;
 
-  // The network's verdict on the position for the side to move. Brings the top entry of the
-  // accumulators up to date first (through this network's part of the refresh cache).
-  NetworkOutput evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
-                         RefreshCacheEntry<L> (&cache)[64][2]) const;
-  // Both terms under each of the eight buckets, and the bucket the position uses.
-  NetworkTrace trace_evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
-                              RefreshCacheEntry<L> (&cache)[64][2]) const;
+    // The network's verdict on the position for the side to move. Brings the top entry of the
+    // accumulators up to date first (through this network's part of the refresh cache).
+    NetworkOutput evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
+                           RefreshCacheEntry<L> (&cache)[64][2]) const;
+    // Both terms under each of the eight buckets, and the bucket the position uses.
+    NetworkTrace trace_evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
+                                RefreshCacheEntry<L> (&cache)[64][2]) const;
 
-  NetworkFileInfo file_info;
-  BuiltinNetworkKind builtin_kind;
-  bool initialised;
+    NetworkFileInfo file_info;
+    BuiltinNetworkKind builtin_kind;
+    bool initialised;
 
-  FeatureTransformer<L> transformer;
-  LayerStack<L> stacks[kLayerStacks];
+    FeatureTransformer<L> transformer;
+    LayerStack<L> stacks[kLayerStacks];
 };
 
 using BigNetwork = Network<kBigWidth>;
@@ -88,23 +88,23 @@ using SmallNetwork = Network<kSmallWidth>;
 
 // The pair the evaluation works with, big network first. Plain data throughout.
 struct Networks {
-  BigNetwork big;
-  SmallNetwork small;
+    BigNetwork big;
+    SmallNetwork small;
 
-  Networks(const NetworkFileInfo& big_info, const NetworkFileInfo& small_info)
-      : big(big_info, BuiltinNetworkKind::Big), small(small_info, BuiltinNetworkKind::Small) {}
+    Networks(const NetworkFileInfo& big_info, const NetworkFileInfo& small_info)
+        : big(big_info, BuiltinNetworkKind::Big), small(small_info, BuiltinNetworkKind::Small) {}
 
-  // A pair on the heap with the default file info and every parameter byte zero (padding
-  // included), ready for loading. Far too large for a stack.
-  static std::unique_ptr<Networks> create();
+    // A pair on the heap with the default file info and every parameter byte zero (padding
+    // included), ready for loading. Far too large for a stack.
+    static std::unique_ptr<Networks> create();
 
-  // File info with the default names, "None" as current name and an empty description.
-  static NetworkFileInfo default_big_info() {
-    return NetworkFileInfo::with_default_name(Architecture<kBigWidth>::default_name);
-  }
-  static NetworkFileInfo default_small_info() {
-    return NetworkFileInfo::with_default_name(Architecture<kSmallWidth>::default_name);
-  }
+    // File info with the default names, "None" as current name and an empty description.
+    static NetworkFileInfo default_big_info() {
+        return NetworkFileInfo::with_default_name(Architecture<kBigWidth>::default_name);
+    }
+    static NetworkFileInfo default_small_info() {
+        return NetworkFileInfo::with_default_name(Architecture<kSmallWidth>::default_name);
+    }
 };
 
 static_assert(std::is_trivially_copyable_v<Networks>);

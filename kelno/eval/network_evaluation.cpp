@@ -9,53 +9,55 @@ namespace {
 
 // The pieces of both colours, kings included, select one of eight buckets.
 std::uint32_t bucket_of(const kelno::Position& pos) {
-  const int n = pos.piece_count(kelno::white) + pos.piece_count(kelno::black);
-  return static_cast<std::uint32_t>((n - 1) / 4);
+    const int n = pos.piece_count(kelno::white) + pos.piece_count(kelno::black);
+    return static_cast<std::uint32_t>((n - 1) / 4);
 }
 
 template <std::uint32_t L>
 void update(const Network<L>& network, const kelno::Position& pos, PlyAccumulators& accumulators,
             RefreshCacheEntry<L> (&cache)[64][2]) {
-  if constexpr (Architecture<L>::has_threats) accumulators.update_big_network(pos, network, cache);
-  else accumulators.update_small_network(pos, network, cache);
+    if constexpr (Architecture<L>::has_threats)
+        accumulators.update_big_network(pos, network, cache);
+    else
+        accumulators.update_small_network(pos, network, cache);
 }
 
 // The top entry's accumulators after the update: the transform input and the PSQT sources.
 template <std::uint32_t L>
 struct TopAccumulators {
-  const Accumulator<L>* piece_square;
-  const Accumulator<kBigWidth>* threats;  // null for the small network
+    const Accumulator<L>* piece_square;
+    const Accumulator<kBigWidth>* threats;  // null for the small network
 };
 
 template <std::uint32_t L>
 TopAccumulators<L> top_accumulators(PlyAccumulators& accumulators) {
-  TopAccumulators<L> top{&piece_square_accumulator<L>(accumulators.top_piece_square()), nullptr};
-  if constexpr (Architecture<L>::has_threats) top.threats = &accumulators.top_threat().threats;
-  return top;
+    TopAccumulators<L> top{&piece_square_accumulator<L>(accumulators.top_piece_square()), nullptr};
+    if constexpr (Architecture<L>::has_threats) top.threats = &accumulators.top_threat().threats;
+    return top;
 }
 
 template <std::uint32_t L>
 std::int32_t psqt_term(const TopAccumulators<L>& top, int us, int them, std::uint32_t bucket) {
-  // 32-bit sums throughout, as the accumulators keep them.
-  std::uint32_t diff = static_cast<std::uint32_t>(top.piece_square->psqt_values[us][bucket]) -
-                       static_cast<std::uint32_t>(top.piece_square->psqt_values[them][bucket]);
-  if (top.threats != nullptr)
-    diff += static_cast<std::uint32_t>(top.threats->psqt_values[us][bucket]) -
-            static_cast<std::uint32_t>(top.threats->psqt_values[them][bucket]);
-  return static_cast<std::int32_t>(diff) / 32;
+    // 32-bit sums throughout, as the accumulators keep them.
+    std::uint32_t diff = static_cast<std::uint32_t>(top.piece_square->psqt_values[us][bucket]) -
+                         static_cast<std::uint32_t>(top.piece_square->psqt_values[them][bucket]);
+    if (top.threats != nullptr)
+        diff += static_cast<std::uint32_t>(top.threats->psqt_values[us][bucket]) -
+                static_cast<std::uint32_t>(top.threats->psqt_values[them][bucket]);
+    return static_cast<std::int32_t>(diff) / 32;
 }
 
 template <std::uint32_t L>
 void transform(const TopAccumulators<L>& top, int us, int them, std::uint8_t* out) {
-  TransformInput in{{top.piece_square->accumulation[us], top.piece_square->accumulation[them]},
-                    {nullptr, nullptr},
-                    L,
-                    Architecture<L>::clamp_bound};
-  if (top.threats != nullptr) {
-    in.second[0] = top.threats->accumulation[us];
-    in.second[1] = top.threats->accumulation[them];
-  }
-  active_kernels().transform_features(in, out);
+    TransformInput in{{top.piece_square->accumulation[us], top.piece_square->accumulation[them]},
+                      {nullptr, nullptr},
+                      L,
+                      Architecture<L>::clamp_bound};
+    if (top.threats != nullptr) {
+        in.second[0] = top.threats->accumulation[us];
+        in.second[1] = top.threats->accumulation[them];
+    }
+    active_kernels().transform_features(in, out);
 }
 
 }  // namespace
@@ -63,37 +65,37 @@ void transform(const TopAccumulators<L>& top, int us, int them, std::uint8_t* ou
 template <std::uint32_t L>
 NetworkOutput Network<L>::evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
                                    RefreshCacheEntry<L> (&cache)[64][2]) const {
-  update(*this, pos, accumulators, cache);
-  const int us = pos.side_to_move();
-  const int them = us ^ 1;
-  const std::uint32_t bucket = bucket_of(pos);
-  const TopAccumulators<L> top = top_accumulators<L>(accumulators);
+    update(*this, pos, accumulators, cache);
+    const int us = pos.side_to_move();
+    const int them = us ^ 1;
+    const std::uint32_t bucket = bucket_of(pos);
+    const TopAccumulators<L> top = top_accumulators<L>(accumulators);
 
-  alignas(64) std::uint8_t transformed[L];
-  transform(top, us, them, transformed);
-  const std::int32_t positional =
-      propagate_layer_stack(stacks[bucket], transformed, thread_layer_scratch<L>(), active_kernels());
-  return {positional, psqt_term(top, us, them, bucket)};
+    alignas(64) std::uint8_t transformed[L];
+    transform(top, us, them, transformed);
+    const std::int32_t positional =
+        propagate_layer_stack(stacks[bucket], transformed, thread_layer_scratch<L>(), active_kernels());
+    return {positional, psqt_term(top, us, them, bucket)};
 }
 
 template <std::uint32_t L>
 NetworkTrace Network<L>::trace_evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
                                         RefreshCacheEntry<L> (&cache)[64][2]) const {
-  update(*this, pos, accumulators, cache);
-  const int us = pos.side_to_move();
-  const int them = us ^ 1;
-  const TopAccumulators<L> top = top_accumulators<L>(accumulators);
-  alignas(64) std::uint8_t transformed[L];
-  transform(top, us, them, transformed);
+    update(*this, pos, accumulators, cache);
+    const int us = pos.side_to_move();
+    const int them = us ^ 1;
+    const TopAccumulators<L> top = top_accumulators<L>(accumulators);
+    alignas(64) std::uint8_t transformed[L];
+    transform(top, us, them, transformed);
 
-  NetworkTrace trace{};
-  trace.correct_bucket = bucket_of(pos);
-  for (std::uint32_t b = 0; b < kLayerStacks; ++b) {
-    trace.bucket_psqt[b] = psqt_term(top, us, them, b);
-    trace.bucket_positional[b] =
-        propagate_layer_stack(stacks[b], transformed, thread_layer_scratch<L>(), active_kernels());
-  }
-  return trace;
+    NetworkTrace trace{};
+    trace.correct_bucket = bucket_of(pos);
+    for (std::uint32_t b = 0; b < kLayerStacks; ++b) {
+        trace.bucket_psqt[b] = psqt_term(top, us, them, b);
+        trace.bucket_positional[b] =
+            propagate_layer_stack(stacks[b], transformed, thread_layer_scratch<L>(), active_kernels());
+    }
+    return trace;
 }
 
 template NetworkOutput Network<kBigWidth>::evaluate(const kelno::Position&, PlyAccumulators&,

@@ -9,7 +9,6 @@
 namespace Kelno::Eval::NNUE {
 
 bool read_network_header(std::istream& in, std::uint32_t& network_hash, std::string& description);
-bool write_network_header(std::ostream& out, std::uint32_t network_hash,
-                          std::string_view description);
+bool write_network_header(std::ostream& out, std::uint32_t network_hash, std::string_view description);
 
 }  // namespace Kelno::Eval::NNUE

@@ -19,11 +19,11 @@ constexpr const char* kDownloadLocation = "https://kelno.example/networks/";
 
 // A read-only stream buffer over a constant byte array; owns nothing.
 class MemoryBuffer : public std::streambuf {
- public:
-  MemoryBuffer(const unsigned char* data, std::size_t size) {
-    char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
-    setg(begin, begin, begin + size);
-  }
+  public:
+    MemoryBuffer(const unsigned char* data, std::size_t size) {
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
+        setg(begin, begin, begin + size);
+    }
 };
 
 // Reads a whole network into a fresh block, so that a truncated or damaged stream never leaves
@@ -31,171 +31,173 @@ class MemoryBuffer : public std::streambuf {
 template <std::uint32_t L>
 std::unique_ptr<Network<L>> read_into_staging(const Network<L>& network, std::istream& in,
                                               std::string& description) {
-  auto staging = std::make_unique<Network<L>>(network.file_info, network.builtin_kind);
-  // Zero first, padding included: the bytes of a loaded network are then the same in every
-  // process, so copies of it compare and share byte for byte.
-  std::memset(static_cast<void*>(&staging->transformer), 0, sizeof staging->transformer);
-  std::memset(static_cast<void*>(&staging->stacks), 0, sizeof staging->stacks);
-  if (!staging->read_parameters(in, description)) return nullptr;
-  return staging;
+    auto staging = std::make_unique<Network<L>>(network.file_info, network.builtin_kind);
+    // Zero first, padding included: the bytes of a loaded network are then the same in every
+    // process, so copies of it compare and share byte for byte.
+    std::memset(static_cast<void*>(&staging->transformer), 0, sizeof staging->transformer);
+    std::memset(static_cast<void*>(&staging->stacks), 0, sizeof staging->stacks);
+    if (!staging->read_parameters(in, description)) return nullptr;
+    return staging;
 }
 
 template <std::uint32_t L>
 void take_parameters(Network<L>& network, const Network<L>& staging) {
-  std::memcpy(static_cast<void*>(&network.transformer), &staging.transformer, sizeof network.transformer);
-  std::memcpy(static_cast<void*>(&network.stacks), &staging.stacks, sizeof network.stacks);
+    std::memcpy(static_cast<void*>(&network.transformer), &staging.transformer, sizeof network.transformer);
+    std::memcpy(static_cast<void*>(&network.stacks), &staging.stacks, sizeof network.stacks);
 }
 
 // Reads and records a network under `name`. A name or description that does not fit the
 // network's bounded texts counts as a failed load: nothing changes, and the check refuses it.
 template <std::uint32_t L>
 bool read_and_record(Network<L>& network, std::istream& in, std::string_view name) {
-  if (name.size() > BoundedText::capacity) return false;
-  std::string description;
-  const auto staging = read_into_staging(network, in, description);
-  if (!staging || description.size() > BoundedText::capacity) return false;
-  take_parameters(network, *staging);
-  network.file_info.current_name.assign(name);
-  network.file_info.description.assign(description);
-  return true;
+    if (name.size() > BoundedText::capacity) return false;
+    std::string description;
+    const auto staging = read_into_staging(network, in, description);
+    if (!staging || description.size() > BoundedText::capacity) return false;
+    take_parameters(network, *staging);
+    network.file_info.current_name.assign(name);
+    network.file_info.description.assign(description);
+    return true;
 }
 
 template <std::uint32_t L>
 std::string layer_sizes_text() {
-  std::ostringstream s;
-  s << Architecture<L>::input_features << ", " << L << ", 15, 32, 1";
-  return s.str();
+    std::ostringstream s;
+    s << Architecture<L>::input_features << ", " << L << ", 15, 32, 1";
+    return s.str();
 }
 
 }  // namespace
 
 template <std::uint32_t L>
 void Network<L>::load_named(std::string_view program_folder, std::string& requested_name) {
-  if (requested_name.empty()) requested_name = std::string(file_info.default_name.view());
-  const std::string_view candidates[] = {"<internal>", "", program_folder};
-  for (std::string_view folder : candidates) {
-    if (file_info.current_name == requested_name) continue;
-    if (folder == "<internal>") {
-      if (requested_name == file_info.default_name.view()) load_internal();
-    } else {
-      load_file(folder, requested_name);
+    if (requested_name.empty()) requested_name = std::string(file_info.default_name.view());
+    const std::string_view candidates[] = {"<internal>", "", program_folder};
+    for (std::string_view folder : candidates) {
+        if (file_info.current_name == requested_name) continue;
+        if (folder == "<internal>") {
+            if (requested_name == file_info.default_name.view()) load_internal();
+        } else {
+            load_file(folder, requested_name);
+        }
     }
-  }
 }
 
 template <std::uint32_t L>
 void Network<L>::load_internal() {
-  const BuiltinNetworkBytes bytes = builtin_network_bytes(builtin_kind);
-  MemoryBuffer buffer(bytes.data, bytes.data != nullptr ? bytes.size : 0);
-  std::istream in(&buffer);
-  initialised = true;
-  const std::string name(file_info.default_name.view());
-  read_and_record(*this, in, name);
+    const BuiltinNetworkBytes bytes = builtin_network_bytes(builtin_kind);
+    MemoryBuffer buffer(bytes.data, bytes.data != nullptr ? bytes.size : 0);
+    std::istream in(&buffer);
+    initialised = true;
+    const std::string name(file_info.default_name.view());
+    read_and_record(*this, in, name);
 }
 
 template <std::uint32_t L>
 void Network<L>::load_file(std::string_view folder, std::string_view file_name) {
-  std::string path(folder);
-  path += file_name;
-  std::ifstream in(path, std::ios::binary);
-  initialised = true;
-  if (!in) return;
-  read_and_record(*this, in, file_name);
+    std::string path(folder);
+    path += file_name;
+    std::ifstream in(path, std::ios::binary);
+    initialised = true;
+    if (!in) return;
+    read_and_record(*this, in, file_name);
 }
 
 template <std::uint32_t L>
 std::optional<std::string> Network<L>::load_stream(std::istream& in) {
-  initialised = true;
-  std::string description;
-  const auto staging = read_into_staging(*this, in, description);
-  if (!staging) return std::nullopt;
-  take_parameters(*this, *staging);
-  return description;
+    initialised = true;
+    std::string description;
+    const auto staging = read_into_staging(*this, in, description);
+    if (!staging) return std::nullopt;
+    take_parameters(*this, *staging);
+    return description;
 }
 
 template <std::uint32_t L>
 std::optional<std::string> Network<L>::check_loaded_text(std::string requested_name,
                                                          const NetworkCheckListener& listener) const {
-  if (requested_name.empty()) requested_name = std::string(file_info.default_name.view());
-  if (file_info.current_name.view() != requested_name) {
-    std::string text;
-    text += "ERROR: Network evaluation parameters compatible with the engine must be available.\n";
-    text += "ERROR: The network file " + requested_name + " was not loaded successfully.\n";
-    text += "ERROR: The UCI option EvalFile might need to spe" "cify the full path, including the "
+    if (requested_name.empty()) requested_name = std::string(file_info.default_name.view());
+    if (file_info.current_name.view() != requested_name) {
+        std::string text;
+        text += "ERROR: Network evaluation parameters compatible with the engine must be available.\n";
+        text += "ERROR: The network file " + requested_name + " was not loaded successfully.\n";
+        text +=
+            "ERROR: The UCI option EvalFile might need to spe"
+            "cify the full path, including the "
             "directory name, to the network file.\n";
-    text += "ERROR: The default net can be downloaded from: " + std::string(kDownloadLocation) +
-            std::string(file_info.default_name.view()) + "\n";
-    text += "ERROR: The engine will be terminated now.\n";
-    return text;
-  }
-  if (listener) {
-    std::ostringstream s;
-    s << "NNUE evaluation using " << requested_name << " (" << Arch::reported_mib << "MiB, ("
-      << layer_sizes_text<L>() << "))";
-    listener(s.str());
-  }
-  return std::nullopt;
+        text += "ERROR: The default net can be downloaded from: " + std::string(kDownloadLocation) +
+                std::string(file_info.default_name.view()) + "\n";
+        text += "ERROR: The engine will be terminated now.\n";
+        return text;
+    }
+    if (listener) {
+        std::ostringstream s;
+        s << "NNUE evaluation using " << requested_name << " (" << Arch::reported_mib << "MiB, ("
+          << layer_sizes_text<L>() << "))";
+        listener(s.str());
+    }
+    return std::nullopt;
 }
 
 template <std::uint32_t L>
 void Network<L>::check_loaded(std::string requested_name, const NetworkCheckListener& listener) const {
-  const std::optional<std::string> error = check_loaded_text(std::move(requested_name), listener);
-  if (!error) return;
-  if (listener) listener(*error);
-  std::exit(1);
+    const std::optional<std::string> error = check_loaded_text(std::move(requested_name), listener);
+    if (!error) return;
+    if (listener) listener(*error);
+    std::exit(1);
 }
 
 template <std::uint32_t L>
 bool Network<L>::save(std::ostream& out, std::string_view name, std::string_view description) const {
-  if (name.empty() || name == "None") return false;
-  return write_parameters(out, description);
+    if (name.empty() || name == "None") return false;
+    return write_parameters(out, description);
 }
 
 template <std::uint32_t L>
 bool Network<L>::export_to_file(const std::optional<std::string>& file_name) const {
-  std::string target;
-  if (file_name) {
-    target = *file_name;
-  } else if (file_info.current_name.view() == file_info.default_name.view()) {
-    target = std::string(file_info.default_name.view());
-  } else {
-    write_console_line(
-        "Failed to export a net. A non-embedded net can only be saved if the filename is spe" "cified");
-    return false;
-  }
-  bool saved = false;
-  {
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    saved = out && save(out, file_info.current_name.view(), file_info.description.view());
-    if (saved) {
-      out.flush();
-      saved = static_cast<bool>(out);
+    std::string target;
+    if (file_name) {
+        target = *file_name;
+    } else if (file_info.current_name.view() == file_info.default_name.view()) {
+        target = std::string(file_info.default_name.view());
+    } else {
+        write_console_line(
+            "Failed to export a net. A non-embedded net can only be saved if the filename is spe"
+            "cified");
+        return false;
     }
-  }
-  write_console_line(saved ? "Network saved successfully to " + target : "Failed to export a net");
-  return saved;
+    bool saved = false;
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        saved = out && save(out, file_info.current_name.view(), file_info.description.view());
+        if (saved) {
+            out.flush();
+            saved = static_cast<bool>(out);
+        }
+    }
+    write_console_line(saved ? "Network saved successfully to " + target : "Failed to export a net");
+    return saved;
 }
 
 std::unique_ptr<Networks> Networks::create() {
-  auto networks = std::make_unique<Networks>(default_big_info(), default_small_info());
-  std::memset(static_cast<void*>(&networks->big.transformer), 0, sizeof networks->big.transformer);
-  std::memset(static_cast<void*>(&networks->big.stacks), 0, sizeof networks->big.stacks);
-  std::memset(static_cast<void*>(&networks->small.transformer), 0, sizeof networks->small.transformer);
-  std::memset(static_cast<void*>(&networks->small.stacks), 0, sizeof networks->small.stacks);
-  return networks;
+    auto networks = std::make_unique<Networks>(default_big_info(), default_small_info());
+    std::memset(static_cast<void*>(&networks->big.transformer), 0, sizeof networks->big.transformer);
+    std::memset(static_cast<void*>(&networks->big.stacks), 0, sizeof networks->big.stacks);
+    std::memset(static_cast<void*>(&networks->small.transformer), 0, sizeof networks->small.transformer);
+    std::memset(static_cast<void*>(&networks->small.stacks), 0, sizeof networks->small.stacks);
+    return networks;
 }
 
-#define KELNO_INSTANTIATE_LOADING(L)                                                             \
-  template void Network<L>::load_named(std::string_view, std::string&);                          \
-  template void Network<L>::load_internal();                                                     \
-  template void Network<L>::load_file(std::string_view, std::string_view);                       \
-  template std::optional<std::string> Network<L>::load_stream(std::istream&);                    \
-  template std::optional<std::string> Network<L>::check_loaded_text(std::string,                 \
-                                                                    const NetworkCheckListener&) \
-      const;                                                                                     \
-  template void Network<L>::check_loaded(std::string, const NetworkCheckListener&) const;        \
-  template bool Network<L>::save(std::ostream&, std::string_view, std::string_view) const;       \
-  template bool Network<L>::export_to_file(const std::optional<std::string>&) const;
+#define KELNO_INSTANTIATE_LOADING(L)                                                                      \
+    template void Network<L>::load_named(std::string_view, std::string&);                                 \
+    template void Network<L>::load_internal();                                                            \
+    template void Network<L>::load_file(std::string_view, std::string_view);                              \
+    template std::optional<std::string> Network<L>::load_stream(std::istream&);                           \
+    template std::optional<std::string> Network<L>::check_loaded_text(std::string,                        \
+                                                                      const NetworkCheckListener&) const; \
+    template void Network<L>::check_loaded(std::string, const NetworkCheckListener&) const;               \
+    template bool Network<L>::save(std::ostream&, std::string_view, std::string_view) const;              \
+    template bool Network<L>::export_to_file(const std::optional<std::string>&) const;
 KELNO_INSTANTIATE_LOADING(kBigWidth)
 KELNO_INSTANTIATE_LOADING(kSmallWidth)
 #undef KELNO_INSTANTIATE_LOADING

@@ -14,7 +14,7 @@ struct ThreatWeights {};
 
 template <>
 struct ThreatWeights<true> {
-  alignas(64) std::int8_t threat_weights[kThreatFeatureCount][kBigWidth];
+    alignas(64) std::int8_t threat_weights[kThreatFeatureCount][kBigWidth];
 };
 
 template <bool Enabled>
@@ -22,7 +22,7 @@ struct ThreatPsqtWeights {};
 
 template <>
 struct ThreatPsqtWeights<true> {
-  alignas(64) std::int32_t threat_psqt_weights[kThreatFeatureCount][kPsqtBuckets];
+    alignas(64) std::int32_t threat_psqt_weights[kThreatFeatureCount][kPsqtBuckets];
 };
 
 // Member order follows the layout of the parameters: biases, weights, threat weights, PSQT
@@ -30,29 +30,29 @@ struct ThreatPsqtWeights<true> {
 template <std::uint32_t L>
 struct FeatureTransformer : ThreatWeights<Architecture<L>::has_threats>,
                             ThreatPsqtWeights<Architecture<L>::has_threats> {
-  static constexpr std::uint32_t width = L;
-  alignas(64) std::int16_t biases[L];
-  alignas(64) std::int16_t weights[kPieceSquareFeatureCount][L];
-  alignas(64) std::int32_t psqt_weights[kPieceSquareFeatureCount][kPsqtBuckets];
+    static constexpr std::uint32_t width = L;
+    alignas(64) std::int16_t biases[L];
+    alignas(64) std::int16_t weights[kPieceSquareFeatureCount][L];
+    alignas(64) std::int32_t psqt_weights[kPieceSquareFeatureCount][kPsqtBuckets];
 };
 
 // One of the eight layer stacks. The two hidden layers keep their weights input-grouped
 // (see grouped_weight_index); the output layer keeps plain input order.
 template <std::uint32_t L>
 struct LayerStack {
-  alignas(64) std::int32_t affine_1_biases[kAffine1Outputs];
-  alignas(64) std::int8_t affine_1_weights[kAffine1Outputs * L];
-  alignas(64) std::int32_t affine_2_biases[kAffine2Outputs];
-  alignas(64) std::int8_t affine_2_weights[kAffine2Outputs * kAffine2Inputs];
-  alignas(64) std::int32_t affine_3_bias[1];
-  alignas(64) std::int8_t affine_3_weights[kAffine3Inputs];
+    alignas(64) std::int32_t affine_1_biases[kAffine1Outputs];
+    alignas(64) std::int8_t affine_1_weights[kAffine1Outputs * L];
+    alignas(64) std::int32_t affine_2_biases[kAffine2Outputs];
+    alignas(64) std::int8_t affine_2_weights[kAffine2Outputs * kAffine2Inputs];
+    alignas(64) std::int32_t affine_3_bias[1];
+    alignas(64) std::int8_t affine_3_weights[kAffine3Inputs];
 };
 
 // Bytes one layer stack takes in a network file.
 template <std::uint32_t L>
 constexpr std::uint32_t layer_stack_file_bytes() {
-  return 4 + 4 * kAffine1Outputs + kAffine1Outputs * L + 4 * kAffine2Outputs +
-         kAffine2Outputs * kAffine2Inputs + 4 + kAffine3Inputs;
+    return 4 + 4 * kAffine1Outputs + kAffine1Outputs * L + 4 * kAffine2Outputs +
+           kAffine2Outputs * kAffine2Inputs + 4 + kAffine3Inputs;
 }
 static_assert(layer_stack_file_bytes<1024>() == 17640);
 static_assert(layer_stack_file_bytes<128>() == 3304);

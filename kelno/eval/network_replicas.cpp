@@ -6,7 +6,8 @@ namespace Kelno::Eval {
 
 template <>
 std::uint64_t replica_content_key<NNUE::Networks>(const NNUE::Networks& networks) {
-  return NNUE::hash_combine(NNUE::hash_combine(0, networks.big.content_hash()), networks.small.content_hash());
+    return NNUE::hash_combine(NNUE::hash_combine(0, networks.big.content_hash()),
+                              networks.small.content_hash());
 }
 
 }  // namespace Kelno::Eval

@@ -8,7 +8,7 @@
 namespace Kelno::Eval::NNUE {
 
 struct SetBitPositions {
-  alignas(64) std::uint16_t rows[256][8];
+    alignas(64) std::uint16_t rows[256][8];
 };
 
 extern const SetBitPositions kSetBitPositions;

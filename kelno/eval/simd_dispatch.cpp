@@ -17,27 +17,31 @@ namespace {
 
 bool processor_supports(SimdLevel level) {
 #if defined(__x86_64__) || defined(_M_X64)
-  __builtin_cpu_init();
-  switch (level) {
-    case SimdLevel::Scalar: return true;
-    case SimdLevel::Sse41:
-      return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
-    case SimdLevel::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  }
-  return false;
+    __builtin_cpu_init();
+    switch (level) {
+        case SimdLevel::Scalar:
+            return true;
+        case SimdLevel::Sse41:
+            return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+        case SimdLevel::Avx2:
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }
+    return false;
 #else
-  return level == SimdLevel::Scalar;
+    return level == SimdLevel::Scalar;
 #endif
 }
 
 const SimdKernels* compiled_kernels(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Scalar: return &scalar_kernels();
-    case SimdLevel::Sse41: return sse41_kernels();
-    case SimdLevel::Avx2: return avx2_kernels();
-  }
-  return nullptr;
+    switch (level) {
+        case SimdLevel::Scalar:
+            return &scalar_kernels();
+        case SimdLevel::Sse41:
+            return sse41_kernels();
+        case SimdLevel::Avx2:
+            return avx2_kernels();
+    }
+    return nullptr;
 }
 
 std::atomic<const SimdKernels*> active{nullptr};
@@ -45,30 +49,30 @@ std::atomic<const SimdKernels*> active{nullptr};
 }  // namespace
 
 const SimdKernels* simd_kernels(SimdLevel level) {
-  const SimdKernels* k = compiled_kernels(level);
-  return k != nullptr && processor_supports(level) ? k : nullptr;
+    const SimdKernels* k = compiled_kernels(level);
+    return k != nullptr && processor_supports(level) ? k : nullptr;
 }
 
 SimdLevel best_simd_level() {
-  for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Sse41})
-    if (simd_kernels(level) != nullptr) return level;
-  return SimdLevel::Scalar;
+    for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Sse41})
+        if (simd_kernels(level) != nullptr) return level;
+    return SimdLevel::Scalar;
 }
 
 const SimdKernels& active_kernels() {
-  const SimdKernels* k = active.load(std::memory_order_acquire);
-  if (k == nullptr) {
-    k = simd_kernels(best_simd_level());
-    active.store(k, std::memory_order_release);
-  }
-  return *k;
+    const SimdKernels* k = active.load(std::memory_order_acquire);
+    if (k == nullptr) {
+        k = simd_kernels(best_simd_level());
+        active.store(k, std::memory_order_release);
+    }
+    return *k;
 }
 
 bool set_active_simd_level(SimdLevel level) {
-  const SimdKernels* k = simd_kernels(level);
-  if (k == nullptr) return false;
-  active.store(k, std::memory_order_release);
-  return true;
+    const SimdKernels* k = simd_kernels(level);
+    if (k == nullptr) return false;
+    active.store(k, std::memory_order_release);
+    return true;
 }
 
 }  // namespace Kelno::Eval::NNUE

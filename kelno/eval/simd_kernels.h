@@ -12,44 +12,42 @@ enum class SimdLevel { Scalar = 0, Sse41 = 1, Avx2 = 2 };
 // accumulation is `first`, plus `second` element by element in wrapping 16-bit arithmetic when
 // `second` is not null (the big network's threat accumulation).
 struct TransformInput {
-  const std::int16_t* first[2];
-  const std::int16_t* second[2];
-  std::uint32_t width;  // accumulator length L per view
-  int clamp_bound;      // M: 255 for the big network, 254 for the small one
+    const std::int16_t* first[2];
+    const std::int16_t* second[2];
+    std::uint32_t width;  // accumulator length L per view
+    int clamp_bound;      // M: 255 for the big network, 254 for the small one
 };
 
 struct SimdKernels {
-  SimdLevel level;
-  const char* name;
+    SimdLevel level;
+    const char* name;
 
-  // Writes the L transformed bytes: view p fills bytes p*L/2 .. p*L/2 + L/2 - 1.
-  void (*transform_features)(const TransformInput& in, std::uint8_t* out);
+    // Writes the L transformed bytes: view p fills bytes p*L/2 .. p*L/2 + L/2 - 1.
+    void (*transform_features)(const TransformInput& in, std::uint8_t* out);
 
-  // Lists, in increasing order, the groups of four bytes of `in` holding a non-zero byte.
-  // `groups` is a multiple of 8; `list` needs room for groups + 8 entries (whole rows of
-  // eight are written). Returns the number of listed groups.
-  std::uint32_t (*find_nonzero_groups)(const std::uint8_t* in, std::uint32_t groups,
-                                       std::uint16_t* list);
+    // Lists, in increasing order, the groups of four bytes of `in` holding a non-zero byte.
+    // `groups` is a multiple of 8; `list` needs room for groups + 8 entries (whole rows of
+    // eight are written). Returns the number of listed groups.
+    std::uint32_t (*find_nonzero_groups)(const std::uint8_t* in, std::uint32_t groups, std::uint16_t* list);
 
-  // The first hidden layer over the listed groups only: 16 outputs, weights input-grouped.
-  void (*affine_1_sparse)(const std::uint8_t* in, const std::uint16_t* list, std::uint32_t count,
-                          const std::int8_t* weights, const std::int32_t* biases,
-                          std::int32_t* out);
+    // The first hidden layer over the listed groups only: 16 outputs, weights input-grouped.
+    void (*affine_1_sparse)(const std::uint8_t* in, const std::uint16_t* list, std::uint32_t count,
+                            const std::int8_t* weights, const std::int32_t* biases, std::int32_t* out);
 
-  // The second hidden layer: 32 outputs over 32 inputs, weights input-grouped.
-  void (*affine_2)(const std::uint8_t* in, const std::int8_t* weights, const std::int32_t* biases,
-                   std::int32_t* out);
+    // The second hidden layer: 32 outputs over 32 inputs, weights input-grouped.
+    void (*affine_2)(const std::uint8_t* in, const std::int8_t* weights, const std::int32_t* biases,
+                     std::int32_t* out);
 
-  // dst = src + sum(add rows) - sum(sub rows), over `width` int16 columns, wrapping.
-  // dst may equal src.
-  void (*apply_rows_i16)(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
-                         const std::int16_t* const* add, std::uint32_t add_count,
-                         const std::int16_t* const* sub, std::uint32_t sub_count);
+    // dst = src + sum(add rows) - sum(sub rows), over `width` int16 columns, wrapping.
+    // dst may equal src.
+    void (*apply_rows_i16)(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
+                           const std::int16_t* const* add, std::uint32_t add_count,
+                           const std::int16_t* const* sub, std::uint32_t sub_count);
 
-  // The same with int8 rows sign-extended to 16 bits (threat weights).
-  void (*apply_rows_i8)(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
-                        const std::int8_t* const* add, std::uint32_t add_count,
-                        const std::int8_t* const* sub, std::uint32_t sub_count);
+    // The same with int8 rows sign-extended to 16 bits (threat weights).
+    void (*apply_rows_i8)(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
+                          const std::int8_t* const* add, std::uint32_t add_count,
+                          const std::int8_t* const* sub, std::uint32_t sub_count);
 };
 
 // The kernels of a level; null when the build or the processor lacks that level.

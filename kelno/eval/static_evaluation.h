@@ -19,8 +19,9 @@ namespace Kelno::Eval::NNUE {
 
 inline constexpr std::int32_t kStaticEvaluationBound = 31506;
 
-std::int32_t static_evaluation(const Networks& networks, const kelno::Position& pos, PlyAccumulators& accumulators,
-                               AccumulatorRefreshCache& cache, std::int32_t optimism);
+std::int32_t static_evaluation(const Networks& networks, const kelno::Position& pos,
+                               PlyAccumulators& accumulators, AccumulatorRefreshCache& cache,
+                               std::int32_t optimism);
 
 // 208 x (own pawns - other pawns) + own non-pawn material - other non-pawn material.
 std::int32_t material_balance(const kelno::Position& pos);
@@ -34,7 +35,7 @@ std::int32_t blend_evaluation(NetworkOutput output, std::int32_t optimism, std::
 
 // (125 x psqt + 131 x positional) / 128.
 constexpr std::int32_t network_blend(NetworkOutput output) {
-  return (125 * output.psqt + 131 * output.positional) / 128;
+    return (125 * output.psqt + 131 * output.positional) / 128;
 }
 
 }  // namespace Kelno::Eval::NNUE

@@ -26,8 +26,9 @@ void update_pv(PackedMove* pv, PackedMove m, const PackedMove* child_pv) {
 // A piece shuffling back and forth between the same squares, deep in a quiet phase.
 bool is_shuffling_move(PackedMove m, const SearchStackEntry* ss, const Position& pos) {
     if (pos.is_capture_stage(m)) return false;
-    return pos.halfmove_clock() >= 10 && pos.current_state()->plies_since_null >= 7 && ss->ply >= 20
-           && m.from() == (ss - 2)->played_move.to() && (ss - 2)->played_move.from() == (ss - 4)->played_move.to();
+    return pos.halfmove_clock() >= 10 && pos.current_state()->plies_since_null >= 7 && ss->ply >= 20 &&
+           m.from() == (ss - 2)->played_move.to() &&
+           (ss - 2)->played_move.from() == (ss - 4)->played_move.to();
 }
 
 bool contains_lower(std::uint8_t bound) { return bound & bound_lower; }
@@ -35,13 +36,14 @@ bool contains_lower(std::uint8_t bound) { return bound & bound_lower; }
 }  // namespace
 
 template <NodeType Type>
-Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth, bool cut_node) {
+Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, int depth,
+                       bool cut_node) {
     constexpr bool pv_node = Type != NodeType::non_pv;
     constexpr bool root_node = Type == NodeType::root;
     const bool all_node = !pv_node && !cut_node;
 
     // 1. Out of depth: the quiescence search of the same kind.
-    if (depth <= 0) return quiescence<pv_node ? NodeType::pv : NodeType::non_pv>(pos, ss, alpha, beta);
+    if (depth <= 0) return quiescence < pv_node ? NodeType::pv : NodeType::non_pv > (pos, ss, alpha, beta);
 
     // 2. A reversible move back to an earlier position of the line.
     if (!root_node && alpha < 0 && pos.reachable_repetition(ss->ply)) {
@@ -84,8 +86,11 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
     const std::uint64_t key = pos.table_key(pos.key());
     const TableProbe probe = tt.find(key);
     ss->table_hit = probe.hit;
-    const Value tt_value = probe.hit ? value_from_table(probe.value, ss->ply, pos.halfmove_clock()) : value_none;
-    const PackedMove tt_move = root_node ? root_moves[pv_index].pv[0] : probe.hit ? probe.move : PackedMove::none();
+    const Value tt_value =
+        probe.hit ? value_from_table(probe.value, ss->ply, pos.halfmove_clock()) : value_none;
+    const PackedMove tt_move = root_node   ? root_moves[pv_index].pv[0]
+                               : probe.hit ? probe.move
+                                           : PackedMove::none();
     if (!excluded) ss->on_pv_line = pv_node || (probe.hit && probe.pv);
     const bool tt_capture = tt_move && pos.is_capture_stage(tt_move);
 
@@ -103,7 +108,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
     } else if (probe.hit) {
         unadjusted = probe.eval != value_none ? probe.eval : evaluate_position(pos);
         ss->static_score = eval = clamp_value(unadjusted + correction, -value_max_eval, value_max_eval);
-        if (tt_value != value_none && (probe.bound & (tt_value > eval ? bound_lower : bound_upper))) eval = tt_value;
+        if (tt_value != value_none && (probe.bound & (tt_value > eval ? bound_lower : bound_upper)))
+            eval = tt_value;
     } else {
         unadjusted = evaluate_position(pos);
         ss->static_score = eval = clamp_value(unadjusted + correction, -value_max_eval, value_max_eval);
@@ -120,17 +126,17 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
 
     if (!root_node) {
         // 12. Table cut-off.
-        if (!pv_node && !excluded && probe.depth > depth - (tt_value <= beta ? 1 : 0) && tt_value != value_none
-            && (probe.bound & (tt_value >= beta ? bound_lower : bound_upper))
-            && ((tt_value >= beta) == cut_node || depth > 5)) {
+        if (!pv_node && !excluded && probe.depth > depth - (tt_value <= beta ? 1 : 0) &&
+            tt_value != value_none && (probe.bound & (tt_value >= beta ? bound_lower : bound_upper)) &&
+            ((tt_value >= beta) == cut_node || depth > 5)) {
             if (tt_move && tt_value >= beta) {
                 if (!tt_capture) update_quiet_stats(pos, ss, *this, tt_move, std::min(132 * depth - 72, 985));
                 if (prev_sq != no_square && (ss - 1)->moves_seen <= 3 && !prior_capture)
                     update_continuation_stats(ss - 1, pos.piece_on(prev_sq), prev_sq, -2060);
             }
             if (pos.halfmove_clock() < 96) {
-                if (depth < 8 || !tt_move || !pos.is_pseudo_legal(tt_move) || !pos.is_legal(tt_move)
-                    || is_decisive(tt_value))
+                if (depth < 8 || !tt_move || !pos.is_pseudo_legal(tt_move) || !pos.is_legal(tt_move) ||
+                    is_decisive(tt_value))
                     return tt_value;
                 StateInfo child;
                 pos.make_move_unrecorded(tt_move, child);
@@ -143,8 +149,9 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         // 13. Tablebases.
         if (!excluded && tb_config.cardinality) {
             const int pieces = popcount(pos.pieces());
-            if ((pieces < tb_config.cardinality || (pieces == tb_config.cardinality && depth >= tb_config.probe_depth))
-                && pos.halfmove_clock() == 0 && !pos.castling_rights()) {
+            if ((pieces < tb_config.cardinality ||
+                 (pieces == tb_config.cardinality && depth >= tb_config.probe_depth)) &&
+                pos.halfmove_clock() == 0 && !pos.castling_rights()) {
                 int status = 0;
                 const int wdl = threads.tablebase_probes.wdl_lookup(pos, &status);
                 if (thread_index == 0) main_manager().poll_countdown = 0;
@@ -190,7 +197,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
             bounded_update<side_move_bound>(side_move_stats[~us][(ss - 1)->played_move.raw()], 9 * b);
             const Piece moved = pos.piece_on(prev_sq);
             if (!probe.hit && type_of(moved) != pawn && (ss - 1)->played_move.kind() != MoveKind::promotion)
-                stat_update(node_tables.pawn_structure(pos.current_state()->pawn_key)[moved][prev_sq], 13 * b);
+                stat_update(node_tables.pawn_structure(pos.current_state()->pawn_key)[moved][prev_sq],
+                            13 * b);
         }
 
         // 16. Razoring.
@@ -200,20 +208,22 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         // 17. Futility pruning of the whole node.
         if (!ss->on_pv_line && depth <= 13) {
             const int m = probe.hit ? 76 : 53;
-            const int margin = m * depth - ((improving ? 2474 : 0) + (opponent_worsening ? 331 : 0)) * m / 1024
-                               + std::abs(correction_sum) / 174665;
-            if (std::min(eval, eval - margin) >= beta && (!tt_move || tt_capture) && beta >= -value_max_eval
-                && eval <= value_max_eval)
+            const int margin = m * depth -
+                               ((improving ? 2474 : 0) + (opponent_worsening ? 331 : 0)) * m / 1024 +
+                               std::abs(correction_sum) / 174665;
+            if (std::min(eval, eval - margin) >= beta && (!tt_move || tt_capture) &&
+                beta >= -value_max_eval && eval <= value_max_eval)
                 return (eval + 2 * beta) / 3;
         }
 
         // 18. Null move.
-        if (cut_node && ss->static_score > beta - 18 * depth + 349 && !excluded && pos.non_pawn_material(us)
-            && ss->ply >= null_move_verification_ply && beta >= -value_max_eval) {
+        if (cut_node && ss->static_score > beta - 18 * depth + 349 && !excluded &&
+            pos.non_pawn_material(us) && ss->ply >= null_move_verification_ply && beta >= -value_max_eval) {
             StateInfo null_state;
             make_null_move(pos, null_state, ss);
             const int r = depth / 3 + 7;
-            const Value null_value = -search<NodeType::non_pv>(pos, ss + 1, -beta, -beta + 1, depth - r, false);
+            const Value null_value =
+                -search<NodeType::non_pv>(pos, ss + 1, -beta, -beta + 1, depth - r, false);
             unmake_null_move(pos);
             if (null_value >= beta && null_value <= value_max_eval) {
                 if (null_move_verification_ply || depth <= 15) return null_value;
@@ -239,8 +249,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
                 make_move(pos, m, probe_state, ss);
                 Value value = -quiescence<NodeType::non_pv>(pos, ss + 1, -probcut_beta, -probcut_beta + 1);
                 if (value >= probcut_beta && probcut_depth > 0)
-                    value = -search<NodeType::non_pv>(pos, ss + 1, -probcut_beta, -probcut_beta + 1, probcut_depth,
-                                                      !cut_node);
+                    value = -search<NodeType::non_pv>(pos, ss + 1, -probcut_beta, -probcut_beta + 1,
+                                                      probcut_depth, !cut_node);
                 unmake_move(pos, m);
                 if (value >= probcut_beta) {
                     probe.writer.store(key, value_to_table(value, ss->ply), ss->on_pv_line, bound_lower,
@@ -252,25 +262,25 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
     }
 
     // 22. Small ProbCut, also in check.
-    if (contains_lower(probe.bound) && probe.depth >= depth - 4 && tt_value != value_none && !is_decisive(tt_value)
-        && tt_value >= beta + 418 && !is_decisive(beta))
+    if (contains_lower(probe.bound) && probe.depth >= depth - 4 && tt_value != value_none &&
+        !is_decisive(tt_value) && tt_value >= beta + 418 && !is_decisive(beta))
         return beta + 418;
 
     // The move loop.
     const PieceSquareStats* continuation[6] = {(ss - 1)->continuation_table, (ss - 2)->continuation_table,
                                                (ss - 3)->continuation_table, (ss - 4)->continuation_table,
                                                (ss - 5)->continuation_table, (ss - 6)->continuation_table};
-    MoveOrderer orderer(pos, tt_move, depth, side_move_stats, early_ply_stats, capture_stats, continuation, node_tables,
-                        ss->ply);
+    MoveOrderer orderer(pos, tt_move, depth, side_move_stats, early_ply_stats, capture_stats, continuation,
+                        node_tables, ss->ply);
     PackedMove best_move = PackedMove::none();
     const PieceSquareStats& pawn_structure = node_tables.pawn_structure(pos.current_state()->pawn_key);
 
     while (const PackedMove m = orderer.next_move()) {
         // 1.
         if (m == excluded || !pos.is_legal(m)) continue;
-        if (root_node
-            && std::find(root_moves.begin() + std::ptrdiff_t(pv_index), root_moves.begin() + std::ptrdiff_t(pv_last), m)
-                   == root_moves.begin() + std::ptrdiff_t(pv_last))
+        if (root_node && std::find(root_moves.begin() + std::ptrdiff_t(pv_index),
+                                   root_moves.begin() + std::ptrdiff_t(pv_last),
+                                   m) == root_moves.begin() + std::ptrdiff_t(pv_last))
             continue;
 
         // 2.
@@ -291,8 +301,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
 
         // 4. Base reduction, in 1/1024 plies.
         const int r = reductions[depth] * reductions[moves_seen];
-        int reduction = r + (improving ? 0 : r * 238 / 512) - (beta - alpha) * 608 / root_delta
-                        + (ss->on_pv_line ? 2128 : 1182);
+        int reduction = r + (improving ? 0 : r * 238 / 512) - (beta - alpha) * 608 / root_delta +
+                        (ss->on_pv_line ? 2128 : 1182);
 
         // 5. Shallow-depth pruning.
         if (!root_node && pos.non_pawn_material(us) && best_score >= -value_max_eval) {
@@ -302,20 +312,21 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
                 const Piece captured = pos.piece_on(to);
                 const int c = capture_stats[moved][to][type_of(captured)];
                 if (!gives_check && lmr_depth <= 6) {
-                    const Value futility = ss->static_score + 232 + 217 * lmr_depth + piece_value(captured) + c * 131 / 1024;
+                    const Value futility =
+                        ss->static_score + 232 + 217 * lmr_depth + piece_value(captured) + c * 131 / 1024;
                     if (alpha >= futility) continue;
                 }
-                if (!(alpha < 0 && piece_value(moved) == pos.non_pawn_material(us))
-                    && !pos.exchange_at_least(m, -std::max(0, 166 * depth + c / 29)))
+                if (!(alpha < 0 && piece_value(moved) == pos.non_pawn_material(us)) &&
+                    !pos.exchange_at_least(m, -std::max(0, 166 * depth + c / 29)))
                     continue;
             } else {
-                int h = (*continuation[0])[moved][to] + (*continuation[1])[moved][to]
-                        + shared_read(pawn_structure[moved][to]);
+                int h = (*continuation[0])[moved][to] + (*continuation[1])[moved][to] +
+                        shared_read(pawn_structure[moved][to]);
                 if (h < -4083 * depth) continue;
                 h += side_move_stats[us][m.raw()] * 69 / 32;
                 lmr_depth += h / 3208;
-                const Value futility = ss->static_score + 42 + 127 * lmr_depth + (best_move ? 0 : 161)
-                                       + (ss->static_score > alpha ? 85 : 0);
+                const Value futility = ss->static_score + 42 + 127 * lmr_depth + (best_move ? 0 : 161) +
+                                       (ss->static_score > alpha ? 85 : 0);
                 if (!ss->in_check && lmr_depth <= 12 && futility <= alpha) {
                     if (futility <= value_max_eval && best_score <= futility) best_score = futility;
                     continue;
@@ -326,21 +337,24 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         }
 
         // 6. Singular extension and multi-cut.
-        if (!root_node && m == tt_move && !excluded && depth >= 6 + int(ss->on_pv_line) && !is_decisive(tt_value)
-            && tt_value != value_none && contains_lower(probe.bound) && probe.depth >= depth - 3
-            && !is_shuffling_move(m, ss, pos)) {
+        if (!root_node && m == tt_move && !excluded && depth >= 6 + int(ss->on_pv_line) &&
+            !is_decisive(tt_value) && tt_value != value_none && contains_lower(probe.bound) &&
+            probe.depth >= depth - 3 && !is_shuffling_move(m, ss, pos)) {
             const Value singular_beta = tt_value - (53 + (!pv_node && ss->on_pv_line ? 75 : 0)) * depth / 60;
             const int singular_depth = new_depth / 2;
             ss->excluded_move = m;
-            const Value v = search<NodeType::non_pv>(pos, ss, singular_beta - 1, singular_beta, singular_depth, cut_node);
+            const Value v =
+                search<NodeType::non_pv>(pos, ss, singular_beta - 1, singular_beta, singular_depth, cut_node);
             ss->excluded_move = PackedMove::none();
             if (v < singular_beta) {
                 const int a = std::abs(correction_sum) / 230673;
-                const int double_margin = (pv_node ? 195 : -4) - (tt_capture ? 0 : 201) - a
-                                          - 897 * table_move_stat / 127649 - (ss->ply > root_depth ? 42 : 0);
-                const int triple_margin = (pv_node ? 375 : 73) - (tt_capture ? 0 : 248) + (ss->on_pv_line ? 90 : 0) - a
-                                          - (2 * ss->ply > 3 * root_depth ? 50 : 0);
-                extension = 1 + int(v < singular_beta - double_margin) + int(v < singular_beta - triple_margin);
+                const int double_margin = (pv_node ? 195 : -4) - (tt_capture ? 0 : 201) - a -
+                                          897 * table_move_stat / 127649 - (ss->ply > root_depth ? 42 : 0);
+                const int triple_margin = (pv_node ? 375 : 73) - (tt_capture ? 0 : 248) +
+                                          (ss->on_pv_line ? 90 : 0) - a -
+                                          (2 * ss->ply > 3 * root_depth ? 50 : 0);
+                extension =
+                    1 + int(v < singular_beta - double_margin) + int(v < singular_beta - triple_margin);
                 ++depth;
             } else if (v >= beta && !is_decisive(v)) {
                 bounded_update<8192, false>(table_move_stat, std::max(-100 * depth - 400, -4000));
@@ -365,13 +379,16 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         reduction += 714 - 73 * moves_seen - std::abs(correction_sum) / 30370;
         if (cut_node) reduction += 3372 + (tt_move ? 0 : 997);
         if (tt_capture) reduction += 1119;
-        if ((ss + 1)->cutoff_count > 1) reduction += ((ss + 1)->cutoff_count == 2 ? 256 : 1280) + (all_node ? 1024 : 0);
+        if ((ss + 1)->cutoff_count > 1)
+            reduction += ((ss + 1)->cutoff_count == 2 ? 256 : 1280) + (all_node ? 1024 : 0);
         if (m == tt_move) reduction -= 2151;
         if (capture) {
             const Piece captured = pos.captured_piece();
-            ss->history_score = capture_stats[moved][to][type_of(captured)] + piece_value(captured) * 868 / 128;
+            ss->history_score =
+                capture_stats[moved][to][type_of(captured)] + piece_value(captured) * 868 / 128;
         } else {
-            ss->history_score = 2 * side_move_stats[us][m.raw()] + (*continuation[0])[moved][to] + (*continuation[1])[moved][to];
+            ss->history_score = 2 * side_move_stats[us][m.raw()] + (*continuation[0])[moved][to] +
+                                (*continuation[1])[moved][to];
         }
         reduction -= ss->history_score * 850 / 8192;
         if (all_node) reduction += reduction / (depth + 1);
@@ -379,25 +396,29 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         // 9. Searches.
         Value value = -value_infinite;
         if (depth >= 2 && moves_seen >= 2) {
-            const int d = std::max(1, std::min(new_depth - reduction / 1024, new_depth + 2)) + (pv_node ? 1 : 0);
+            const int d =
+                std::max(1, std::min(new_depth - reduction / 1024, new_depth + 2)) + (pv_node ? 1 : 0);
             ss->reduction_applied = new_depth - d;
             value = -search<NodeType::non_pv>(pos, ss + 1, -(alpha + 1), -alpha, d, true);
             ss->reduction_applied = 0;
             if (value > alpha) {
                 new_depth += int(d < new_depth && value > best_score + 50) - int(value <= best_score + 8);
                 if (new_depth > d)
-                    value = -search<NodeType::non_pv>(pos, ss + 1, -(alpha + 1), -alpha, new_depth, !cut_node);
+                    value =
+                        -search<NodeType::non_pv>(pos, ss + 1, -(alpha + 1), -alpha, new_depth, !cut_node);
                 update_continuation_stats(ss, moved, to, 1365);
             }
         } else if (!pv_node || moves_seen > 1) {
             const int r2 = reduction + (tt_move ? 0 : 1140);
             value = -search<NodeType::non_pv>(pos, ss + 1, -(alpha + 1), -alpha,
-                                              new_depth - int(r2 > 3957) - int(r2 > 5654 && new_depth > 2), !cut_node);
+                                              new_depth - int(r2 > 3957) - int(r2 > 5654 && new_depth > 2),
+                                              !cut_node);
         }
         if (pv_node && (moves_seen == 1 || value > alpha)) {
             (ss + 1)->pv = pv;
             pv[0] = PackedMove::none();
-            if (m == tt_move && probe.depth > (is_decisive(tt_value) ? 0 : 1)) new_depth = std::max(new_depth, 1);
+            if (m == tt_move && probe.depth > (is_decisive(tt_value) ? 0 : 1))
+                new_depth = std::max(new_depth, 1);
             value = -search<NodeType::pv>(pos, ss + 1, -beta, -alpha, new_depth, false);
         }
 
@@ -425,7 +446,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
                     rm.reported_score = alpha;
                 }
                 rm.pv.resize(1);
-                for (const PackedMove* p = (ss + 1)->pv; p && *p != PackedMove::none(); ++p) rm.pv.push_back(*p);
+                for (const PackedMove* p = (ss + 1)->pv; p && *p != PackedMove::none(); ++p)
+                    rm.pv.push_back(*p);
                 if (moves_seen > 1 && !pv_index) best_move_changes.fetch_add(1, std::memory_order_relaxed);
             } else {
                 rm.score = -value_infinite;
@@ -433,8 +455,9 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         }
 
         // 13. Best value.
-        const Value compared = value == best_score && ss->ply + 2 >= root_depth
-                                       && (nodes.load(std::memory_order_relaxed) & 14) == 0 && std::abs(value) <= 31505
+        const Value compared = value == best_score && ss->ply + 2 >= root_depth &&
+                                       (nodes.load(std::memory_order_relaxed) & 14) == 0 &&
+                                       std::abs(value) <= 31505
                                    ? value + 1
                                    : value;
         if (compared > best_score) {
@@ -453,8 +476,10 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
 
         // 14.
         if (m != best_move && moves_seen <= 32) {
-            if (capture) captures_tried[capture_count++] = m;
-            else quiets_tried[quiet_count++] = m;
+            if (capture)
+                captures_tried[capture_count++] = m;
+            else
+                quiets_tried[quiet_count++] = m;
         }
     }
 
@@ -468,8 +493,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         if (pv_node) best_score = std::min(best_score, max_value);
     } else if (best_move) {
         // 3. Statistics.
-        update_node_stats(pos, ss, *this, best_move, prev_sq, quiets_tried, quiet_count, captures_tried, capture_count,
-                          depth, tt_move, moves_seen);
+        update_node_stats(pos, ss, *this, best_move, prev_sq, quiets_tried, quiet_count, captures_tried,
+                          capture_count, depth, tt_move, moves_seen);
         if (!pv_node) bounded_update<8192, false>(table_move_stat, best_move == tt_move ? 809 : -865);
     } else if (prev_sq != no_square && !prior_capture) {
         int scale = (ss - 1)->history_score / -100 + std::min(56 * depth, 489) - 215;
@@ -483,9 +508,11 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         bounded_update<side_move_bound>(side_move_stats[~us][(ss - 1)->played_move.raw()],
                                         clamp_value(s * 243 / 32768, -side_move_bound, side_move_bound));
         if (type_of(moved) != pawn && (ss - 1)->played_move.kind() != MoveKind::promotion)
-            stat_update(node_tables.pawn_structure(pos.current_state()->pawn_key)[moved][prev_sq], s * 290 / 8192);
+            stat_update(node_tables.pawn_structure(pos.current_state()->pawn_key)[moved][prev_sq],
+                        s * 290 / 8192);
     } else if (prev_sq != no_square) {
-        bounded_update<capture_bound>(capture_stats[pos.piece_on(prev_sq)][prev_sq][type_of(prior_capture)], 1012);
+        bounded_update<capture_bound>(capture_stats[pos.piece_on(prev_sq)][prev_sq][type_of(prior_capture)],
+                                      1012);
     }
 
     // 4.-5.
@@ -494,7 +521,9 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
 
     // 6. Table store.
     if (!excluded && !(root_node && pv_index)) {
-        const Bound bound = best_score >= beta ? bound_lower : pv_node && best_move ? bound_exact : bound_upper;
+        const Bound bound = best_score >= beta     ? bound_lower
+                            : pv_node && best_move ? bound_exact
+                                                   : bound_upper;
         probe.writer.store(key, value_to_table(best_score, ss->ply), ss->on_pv_line, bound,
                            moves_seen ? depth : std::min(depth + 6, max_depth), best_move, unadjusted,
                            tt.generation_byte());

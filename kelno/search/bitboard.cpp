@@ -33,8 +33,8 @@ void find_magics(int kind, Bitboard* table, const int* directions) {
 
     for (int s = 0; s < 64; ++s) {
         SliderMagic& m = slider_magics[s][kind];
-        const Bitboard edges = ((rank_1_bb | rank_8_bb) & ~rank_bb(rank_of(Square(s))))
-                               | ((file_a_bb | file_h_bb) & ~file_bb(file_of(Square(s))));
+        const Bitboard edges = ((rank_1_bb | rank_8_bb) & ~rank_bb(rank_of(Square(s)))) |
+                               ((file_a_bb | file_h_bb) & ~file_bb(file_of(Square(s))));
         m.mask = detail::slide_from(s, directions, 0) & ~edges;
         m.shift = std::uint32_t(64 - popcount(m.mask));
         if (s == 0) {
@@ -93,9 +93,12 @@ void bitboard_tables_init() {
             for (int s2 = 0; s2 < 64; ++s2) {
                 const Square a = Square(s1), b = Square(s2);
                 if (empty_board_attacks[pt][a] & square_bb(b)) {
-                    line_mask[a][b] = (piece_attacks(pt, a, 0) & piece_attacks(pt, b, 0)) | square_bb(a) | square_bb(b);
-                    between_mask[a][b] = piece_attacks(pt, a, square_bb(b)) & piece_attacks(pt, b, square_bb(a));
-                    ray_beyond_mask[a][b] = piece_attacks(pt, a, 0) & (piece_attacks(pt, b, square_bb(a)) | square_bb(b));
+                    line_mask[a][b] =
+                        (piece_attacks(pt, a, 0) & piece_attacks(pt, b, 0)) | square_bb(a) | square_bb(b);
+                    between_mask[a][b] =
+                        piece_attacks(pt, a, square_bb(b)) & piece_attacks(pt, b, square_bb(a));
+                    ray_beyond_mask[a][b] =
+                        piece_attacks(pt, a, 0) & (piece_attacks(pt, b, square_bb(a)) | square_bb(b));
                 }
                 between_mask[a][b] |= square_bb(b);
             }

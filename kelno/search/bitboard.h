@@ -28,15 +28,24 @@ inline constexpr int north_east = 9, south_east = -7, south_west = -9, north_wes
 // Shifts a whole set one step in a direction, dropping squares that would wrap.
 template <int D>
 constexpr Bitboard shift(Bitboard b) {
-    if constexpr (D == north) return b << 8;
-    else if constexpr (D == south) return b >> 8;
-    else if constexpr (D == east) return (b & ~file_h_bb) << 1;
-    else if constexpr (D == west) return (b & ~file_a_bb) >> 1;
-    else if constexpr (D == north_east) return (b & ~file_h_bb) << 9;
-    else if constexpr (D == north_west) return (b & ~file_a_bb) << 7;
-    else if constexpr (D == south_east) return (b & ~file_h_bb) >> 7;
-    else if constexpr (D == south_west) return (b & ~file_a_bb) >> 9;
-    else return 0;
+    if constexpr (D == north)
+        return b << 8;
+    else if constexpr (D == south)
+        return b >> 8;
+    else if constexpr (D == east)
+        return (b & ~file_h_bb) << 1;
+    else if constexpr (D == west)
+        return (b & ~file_a_bb) >> 1;
+    else if constexpr (D == north_east)
+        return (b & ~file_h_bb) << 9;
+    else if constexpr (D == north_west)
+        return (b & ~file_a_bb) << 7;
+    else if constexpr (D == south_east)
+        return (b & ~file_h_bb) >> 7;
+    else if constexpr (D == south_west)
+        return (b & ~file_a_bb) >> 9;
+    else
+        return 0;
 }
 
 // Lowest square of a non-empty set.
@@ -154,10 +163,14 @@ inline Bitboard king_steps(Square s) { return empty_board_attacks[king][s]; }
 // Attacks of a knight, bishop, rook, queen or king (types 2-6).
 inline Bitboard piece_attacks(PieceType pt, Square s, Bitboard occupied) {
     switch (pt) {
-    case bishop: return bishop_attacks(s, occupied);
-    case rook: return rook_attacks(s, occupied);
-    case queen: return bishop_attacks(s, occupied) | rook_attacks(s, occupied);
-    default: return empty_board_attacks[pt][s];
+        case bishop:
+            return bishop_attacks(s, occupied);
+        case rook:
+            return rook_attacks(s, occupied);
+        case queen:
+            return bishop_attacks(s, occupied) | rook_attacks(s, occupied);
+        default:
+            return empty_board_attacks[pt][s];
     }
 }
 

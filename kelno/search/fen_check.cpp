@@ -35,7 +35,8 @@ std::string read_placement(std::string_view field, Piece (&board)[64]) {
     int rank = 7, file = 0;
     for (char c : field) {
         if (c == '/') {
-            if (file != 8) return "rangee " + std::to_string(rank + 1) + " de " + std::to_string(file) + " cases";
+            if (file != 8)
+                return "rangee " + std::to_string(rank + 1) + " de " + std::to_string(file) + " cases";
             if (--rank < 0) return "plus de 8 rangees";
             file = 0;
         } else if (c >= '1' && c <= '8') {
@@ -94,8 +95,7 @@ std::string check_en_passant(std::string_view field, const Piece (&board)[64], C
     if (field.size() != 2 || field[0] < 'a' || field[0] > 'h' || (field[1] != '3' && field[1] != '6'))
         return "case en passant '" + std::string(field) + "' invalide";
     const std::string name(field);
-    if (field[1] != (us == white ? '6' : '3'))
-        return "case en passant " + name + " impossible avec ce trait";
+    if (field[1] != (us == white ? '6' : '3')) return "case en passant " + name + " impossible avec ce trait";
     const int f = field[0] - 'a';
     const Colour them = ~us;
     const int ep_rank = us == white ? 5 : 2;
@@ -118,7 +118,8 @@ FenCheck check_fen(std::string_view fen, bool chess960) {
     Piece board[64] = {};
     if (std::string why = read_placement(fields[0], board); !why.empty()) return refuse(why);
 
-    if (fields[1] != "w" && fields[1] != "b") return refuse("trait '" + std::string(fields[1]) + "' (w ou b attendu)");
+    if (fields[1] != "w" && fields[1] != "b")
+        return refuse("trait '" + std::string(fields[1]) + "' (w ou b attendu)");
     const Colour us = fields[1] == "w" ? white : black;
 
     int kings[2] = {0, 0}, total = 0;
@@ -131,8 +132,8 @@ FenCheck check_fen(std::string_view fen, bool chess960) {
             return refuse("pion sur la rangee " + std::to_string(rank_of(Square(s)) + 1));
     }
     if (kings[white] != 1 || kings[black] != 1)
-        return refuse("il faut un roi par camp (blancs " + std::to_string(kings[white]) + ", noirs "
-                      + std::to_string(kings[black]) + ")");
+        return refuse("il faut un roi par camp (blancs " + std::to_string(kings[white]) + ", noirs " +
+                      std::to_string(kings[black]) + ")");
     if (total > 32) return refuse(std::to_string(total) + " pieces (32 au plus)");
 
     if (std::string why = check_castling(fields[2], board, chess960); !why.empty()) return refuse(why);
@@ -146,8 +147,8 @@ FenCheck check_fen(std::string_view fen, bool chess960) {
     pos.set_from_fen(fen, chess960, &st);
     const Colour them = ~us;
     if (pos.attackers_of(pos.king_square(them), pos.pieces()) & pos.pieces(us))
-        return refuse(std::string("le camp qui n'a pas le trait (") + (them == white ? "blancs" : "noirs")
-                      + ") est en echec");
+        return refuse(std::string("le camp qui n'a pas le trait (") + (them == white ? "blancs" : "noirs") +
+                      ") est en echec");
     return {true, {}};
 }
 

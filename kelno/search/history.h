@@ -76,7 +76,9 @@ struct NumaNodeHistoryTables {
     NumaNodeHistoryTables& operator=(const NumaNodeHistoryTables&) = delete;
 
     CorrectionEntry& correction(std::uint64_t key) const { return correction_stats[key & correction_mask]; }
-    PieceSquareStats& pawn_structure(std::uint64_t pawn_key) const { return pawn_structure_stats[pawn_key & pawn_mask]; }
+    PieceSquareStats& pawn_structure(std::uint64_t pawn_key) const {
+        return pawn_structure_stats[pawn_key & pawn_mask];
+    }
 
     std::uint64_t correction_slot_count;
     CorrectionEntry* correction_stats;

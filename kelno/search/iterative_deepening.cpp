@@ -43,12 +43,13 @@ void Searcher::start_searching() {
     threads.stop.store(true);
     threads.wait_for_helpers();
 
-    if (limits.nodes_per_ms) main.time.spend_nodes(std::int64_t(threads.total_nodes()) - limits.inc[root_pos.side_to_move()]);
+    if (limits.nodes_per_ms)
+        main.time.spend_nodes(std::int64_t(threads.total_nodes()) - limits.inc[root_pos.side_to_move()]);
 
     const SkillHandicap skill(options);
     Searcher* best = this;
-    if (options.lookup("MultiPV").as_int() == 1 && !limits.depth && !limits.mate && !skill.enabled()
-        && root_moves[0].pv[0] != PackedMove::none())
+    if (options.lookup("MultiPV").as_int() == 1 && !limits.depth && !limits.mate && !skill.enabled() &&
+        root_moves[0].pv[0] != PackedMove::none())
         best = &threads.vote_best_thread()->searcher();
 
     main.best_previous_score = best->root_moves[0].score;
@@ -87,7 +88,8 @@ void Searcher::run_iterations() {
     int search_again_count = 0;
 
     if (main)
-        main->iteration_scores.fill(main->best_previous_score == value_infinite ? 0 : main->best_previous_score);
+        main->iteration_scores.fill(main->best_previous_score == value_infinite ? 0
+                                                                                : main->best_previous_score);
 
     SkillHandicap skill(options);
     std::size_t multipv = std::size_t(options.lookup("MultiPV").as_int());
@@ -98,7 +100,8 @@ void Searcher::run_iterations() {
     for (auto& row : side_move_stats)
         for (StatEntry& v : row) v = StatEntry((v - 68) * 3 / 4 + 68);
 
-    while (++root_depth <= max_depth && !threads.stop && !(limits.depth && main && root_depth > limits.depth)) {
+    while (++root_depth <= max_depth && !threads.stop &&
+           !(limits.depth && main && root_depth > limits.depth)) {
         if (main) total_best_move_changes *= 0.5;
         for (RootMove& rm : root_moves) rm.previous_score = rm.score;
 
@@ -118,7 +121,8 @@ void Searcher::run_iterations() {
             int failed_high_count = 0;
 
             const RootMove& line = root_moves[pv_index];
-            int delta = 5 + int(thread_index % 8) + int(std::uint32_t(std::abs(line.mean_squared_score)) / 9000u);
+            int delta =
+                5 + int(thread_index % 8) + int(std::uint32_t(std::abs(line.mean_squared_score)) / 9000u);
             const Value average = line.average_score;
             Value alpha = std::max(average - delta, -value_infinite);
             Value beta = std::min(average + delta, value_infinite);
@@ -130,8 +134,8 @@ void Searcher::run_iterations() {
                 const int depth = std::max(1, root_depth - failed_high_count - depth_reduction);
                 root_delta = beta - alpha;
                 best_value = search<NodeType::root>(root_pos, ss, alpha, beta, depth, false);
-                std::stable_sort(root_moves.begin() + std::ptrdiff_t(pv_index), root_moves.begin() + std::ptrdiff_t(pv_last),
-                                 root_move_before);
+                std::stable_sort(root_moves.begin() + std::ptrdiff_t(pv_index),
+                                 root_moves.begin() + std::ptrdiff_t(pv_last), root_move_before);
                 if (threads.stop) break;
 
                 if ((best_value <= alpha || best_value >= beta) && main && multipv == 1 && nodes > 10000000)
@@ -152,17 +156,18 @@ void Searcher::run_iterations() {
                 delta += delta / 3;
             }
 
-            std::stable_sort(root_moves.begin() + std::ptrdiff_t(pv_first), root_moves.begin() + std::ptrdiff_t(pv_index + 1),
-                             root_move_before);
-            if (main && (threads.stop || pv_index + 1 == multipv || nodes > 10000000)
-                && !(threads.aborted_search && root_moves[0].reported_score < -value_max_eval))
+            std::stable_sort(root_moves.begin() + std::ptrdiff_t(pv_first),
+                             root_moves.begin() + std::ptrdiff_t(pv_index + 1), root_move_before);
+            if (main && (threads.stop || pv_index + 1 == multipv || nodes > 10000000) &&
+                !(threads.aborted_search && root_moves[0].reported_score < -value_max_eval))
                 main->report_pv(*this, threads, tt, root_depth);
             if (threads.stop) break;
         }
 
         if (!threads.stop) completed_depth = root_depth;
 
-        if (threads.aborted_search && root_moves[0].score != -value_infinite && root_moves[0].score < -value_max_eval) {
+        if (threads.aborted_search && root_moves[0].score != -value_infinite &&
+            root_moves[0].score < -value_max_eval) {
             const auto it = std::find(root_moves.begin(), root_moves.end(), last_best_pv[0]);
             if (it != root_moves.end()) std::rotate(root_moves.begin(), it, it + 1);
             root_moves[0].pv = last_best_pv;
@@ -177,8 +182,8 @@ void Searcher::run_iterations() {
 
         if (limits.mate && root_moves[0].score == root_moves[0].reported_score) {
             const Value s = root_moves[0].score;
-            if ((s >= value_tablebase + 1 && value_mate - s <= 2 * limits.mate)
-                || (s != -value_infinite && s <= -(value_tablebase + 1) && value_mate + s <= 2 * limits.mate))
+            if ((s >= value_tablebase + 1 && value_mate - s <= 2 * limits.mate) ||
+                (s != -value_infinite && s <= -(value_tablebase + 1) && value_mate + s <= 2 * limits.mate))
                 threads.stop = true;
         }
 
@@ -188,22 +193,29 @@ void Searcher::run_iterations() {
             total_best_move_changes += double(t->searcher().best_move_changes.exchange(0));
 
         if (limits.uses_time_management() && !threads.stop && !main->stop_on_ponderhit) {
-            const std::uint64_t nodes_effort = root_moves[0].effort * 100000 / std::max<std::uint64_t>(1, nodes);
-            const double falling_eval = std::clamp(
-                (11.85 + 2.24 * (main->best_previous_average_score - best_value)
-                 + 0.93 * (main->iteration_scores[iteration_index] - best_value)) / 100.0,
-                0.57, 1.70);
-            time_reduction = 0.66 + 0.85 / (0.98 + std::exp(-0.51 * (completed_depth - (last_best_move_depth + 12.15))));
+            const std::uint64_t nodes_effort =
+                root_moves[0].effort * 100000 / std::max<std::uint64_t>(1, nodes);
+            const double falling_eval =
+                std::clamp((11.85 + 2.24 * (main->best_previous_average_score - best_value) +
+                            0.93 * (main->iteration_scores[iteration_index] - best_value)) /
+                               100.0,
+                           0.57, 1.70);
+            time_reduction =
+                0.66 + 0.85 / (0.98 + std::exp(-0.51 * (completed_depth - (last_best_move_depth + 12.15))));
             const double reduction = (1.43 + main->previous_time_reduction) / (2.28 * time_reduction);
             const double instability = 1.02 + 2.14 * total_best_move_changes / double(threads.thread_count());
             const double effort_factor = nodes_effort >= 93340 ? 0.76 : 1.0;
-            double total_time = double(main->time.soft_limit()) * falling_eval * reduction * instability * effort_factor;
+            double total_time =
+                double(main->time.soft_limit()) * falling_eval * reduction * instability * effort_factor;
             if (root_moves.size() == 1) total_time = std::min(502.0, total_time);
-            const std::int64_t elapsed = main->time.nodes_as_time() ? std::int64_t(threads.total_nodes())
-                                                                    : steady_now_ms() - main->time.start_time();
+            const std::int64_t elapsed = main->time.nodes_as_time()
+                                             ? std::int64_t(threads.total_nodes())
+                                             : steady_now_ms() - main->time.start_time();
             if (double(elapsed) > std::min(total_time, double(main->time.hard_limit()))) {
-                if (main->ponder) main->stop_on_ponderhit = true;
-                else threads.stop = true;
+                if (main->ponder)
+                    main->stop_on_ponderhit = true;
+                else
+                    threads.stop = true;
             } else {
                 threads.increase_depth = main->ponder || double(elapsed) <= total_time * 0.5;
             }
@@ -216,7 +228,8 @@ void Searcher::run_iterations() {
     if (!main) return;
     main->previous_time_reduction = time_reduction;
     if (skill.enabled()) {
-        const PackedMove picked = skill.picked_move() ? skill.picked_move() : skill.pick_move(root_moves, multipv);
+        const PackedMove picked =
+            skill.picked_move() ? skill.picked_move() : skill.pick_move(root_moves, multipv);
         const auto it = std::find(root_moves.begin(), root_moves.end(), picked);
         if (it != root_moves.end()) std::swap(root_moves[0], *it);
     }

@@ -28,8 +28,8 @@ Bitboard Position::attacks_of_piece(Piece p, Square s, Bitboard occupied) const 
 
 // Knights, kings and pawns of both colours that attack s.
 Bitboard Position::stepping_attackers(Square s) const {
-    return (knight_steps(s) & pieces(knight)) | (king_steps(s) & pieces(king))
-           | (pawn_attacks(white, s) & pieces(black, pawn)) | (pawn_attacks(black, s) & pieces(white, pawn));
+    return (knight_steps(s) & pieces(knight)) | (king_steps(s) & pieces(king)) |
+           (pawn_attacks(white, s) & pieces(black, pawn)) | (pawn_attacks(black, s) & pieces(white, pawn));
 }
 
 void Position::log_departure_threats(Piece p, Square s, ThreatChangeRecord& record, Bitboard allowed) const {
@@ -139,10 +139,11 @@ void Position::replace_piece(Square s, Piece new_piece, ThreatChangeRecord* reco
 bool Position::en_passant_keeps_king_safe(Colour capturer, Square capturer_square, Square ep,
                                           Square double_step_to) const {
     const Colour mover = ~capturer;
-    const Bitboard occupied = (pieces() ^ square_bb(double_step_to) ^ square_bb(capturer_square)) | square_bb(ep);
+    const Bitboard occupied =
+        (pieces() ^ square_bb(double_step_to) ^ square_bb(capturer_square)) | square_bb(ep);
     const Square k = king_square(capturer);
-    return !(rook_attacks(k, occupied) & pieces(mover, rook, queen))
-           && !(bishop_attacks(k, occupied) & pieces(mover, bishop, queen));
+    return !(rook_attacks(k, occupied) & pieces(mover, rook, queen)) &&
+           !(bishop_attacks(k, occupied) & pieces(mover, bishop, queen));
 }
 
 void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceChangeRecord& pcr,
@@ -265,7 +266,8 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
             pcr.added_square = to;
             pcr.to = no_square;
             k ^= piece_square_keys[n][to];
-            ns.material_key ^= piece_square_keys[p][8 + piece_counts_[p]] ^ piece_square_keys[n][8 + piece_counts_[n] - 1];
+            ns.material_key ^=
+                piece_square_keys[p][8 + piece_counts_[p]] ^ piece_square_keys[n][8 + piece_counts_[n] - 1];
             ns.non_pawn_key[us] ^= piece_square_keys[n][to];
             if (is_minor(n)) ns.minor_piece_key ^= piece_square_keys[n][to];
             ns.non_pawn_material[us] += piece_value(n);
@@ -302,7 +304,8 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
                 possible = en_passant_keeps_king_safe(them, lsb(capturers), passed, to);
             } else if (!more_than_one(capturers & ns.king_blockers[them])) {
                 possible = true;
-            } else if (const Bitboard on_king_file = capturers & file_bb_of(king_square(them)); on_king_file) {
+            } else if (const Bitboard on_king_file = capturers & file_bb_of(king_square(them));
+                       on_king_file) {
                 possible = en_passant_keeps_king_safe(them, lsb(capturers & ~on_king_file), passed, to);
             }
             if (possible) {

@@ -38,12 +38,13 @@ enum class OrderingStage : std::int32_t {
 };
 
 class MoveOrderer {
-public:
+  public:
     // The alpha-beta and quiescence form. continuation[k] is the reply table of the move
     // made k + 1 plies before the node (the quiescence search fills only element 0).
     MoveOrderer(const Position& pos, PackedMove table_move, int depth, const SideMoveStats& side_move_stats,
                 const EarlyPlyStats& early_ply_stats, const CaptureStats& capture_stats,
-                const PieceSquareStats* const* continuation, const NumaNodeHistoryTables& node_tables, int ply);
+                const PieceSquareStats* const* continuation, const NumaNodeHistoryTables& node_tables,
+                int ply);
     // The probcut form: captures that pass the exchange threshold.
     MoveOrderer(const Position& pos, PackedMove table_move, int threshold, const CaptureStats& capture_stats);
 
@@ -54,7 +55,7 @@ public:
 
     OrderingStage stage() const { return stage_; }
 
-private:
+  private:
     void score_captures();
     void score_evasions();
     ScoredMove* score_quiets(const PackedMove* begin, const PackedMove* end);

@@ -17,7 +17,8 @@ bool Position::is_pseudo_legal(PackedMove m) const {
     // 1. Special kinds: only a generated move is possible.
     if (m.kind() != MoveKind::normal) {
         PackedMove list[max_moves];
-        PackedMove* end = checkers() ? generate_evasion_moves(*this, list) : generate_pseudo_legal_moves(*this, list);
+        PackedMove* end =
+            checkers() ? generate_evasion_moves(*this, list) : generate_pseudo_legal_moves(*this, list);
         return std::find(list, end, m) != end;
     }
 
@@ -32,8 +33,8 @@ bool Position::is_pseudo_legal(PackedMove m) const {
         const int up = us == white ? 8 : -8;
         const bool capture = (pawn_attacks(us, from) & pieces(them) & square_bb(to)) != 0;
         const bool single = to == from + up && is_empty(to);
-        const bool double_step = to == from + 2 * up && rank_of(from) == (us == white ? 1 : 6) && is_empty(to)
-                                 && is_empty(Square(from + up));
+        const bool double_step = to == from + 2 * up && rank_of(from) == (us == white ? 1 : 6) &&
+                                 is_empty(to) && is_empty(Square(from + up));
         if (!capture && !single && !double_step) return false;
     } else if (!(piece_attacks(type_of(p), from, pieces()) & square_bb(to))) {
         // 4.
@@ -60,8 +61,8 @@ bool Position::is_legal(PackedMove m) const {
     if (m.kind() == MoveKind::en_passant) {
         const Square captured = us == white ? Square(to - 8) : Square(to + 8);
         const Bitboard occupied = (pieces() ^ square_bb(from) ^ square_bb(captured)) | square_bb(to);
-        return !(rook_attacks(k, occupied) & pieces(them, rook, queen))
-               && !(bishop_attacks(k, occupied) & pieces(them, bishop, queen));
+        return !(rook_attacks(k, occupied) & pieces(them, rook, queen)) &&
+               !(bishop_attacks(k, occupied) & pieces(them, bishop, queen));
     }
 
     if (m.kind() == MoveKind::castling) {
@@ -89,19 +90,21 @@ bool Position::move_gives_check(PackedMove m) const {
         return !(line_mask[from][to] & square_bb(their_king)) || m.kind() == MoveKind::castling;
 
     switch (m.kind()) {
-    case MoveKind::normal: return false;
-    case MoveKind::promotion:
-        return (piece_attacks(m.promotion_type(), to, pieces() ^ square_bb(from)) & square_bb(their_king)) != 0;
-    case MoveKind::en_passant: {
-        const Square captured = make_square(file_of(to), rank_of(from));
-        const Bitboard occupied = (pieces() ^ square_bb(from) ^ square_bb(captured)) | square_bb(to);
-        return (rook_attacks(their_king, occupied) & pieces(us, rook, queen))
-               || (bishop_attacks(their_king, occupied) & pieces(us, bishop, queen));
-    }
-    case MoveKind::castling: {
-        const Square rook_target = make_square(from < to ? 5 : 3, rank_of(from));
-        return (check_squares(rook) & square_bb(rook_target)) != 0;
-    }
+        case MoveKind::normal:
+            return false;
+        case MoveKind::promotion:
+            return (piece_attacks(m.promotion_type(), to, pieces() ^ square_bb(from)) &
+                    square_bb(their_king)) != 0;
+        case MoveKind::en_passant: {
+            const Square captured = make_square(file_of(to), rank_of(from));
+            const Bitboard occupied = (pieces() ^ square_bb(from) ^ square_bb(captured)) | square_bb(to);
+            return (rook_attacks(their_king, occupied) & pieces(us, rook, queen)) ||
+                   (bishop_attacks(their_king, occupied) & pieces(us, bishop, queen));
+        }
+        case MoveKind::castling: {
+            const Square rook_target = make_square(from < to ? 5 : 3, rank_of(from));
+            return (check_squares(rook) & square_bb(rook_target)) != 0;
+        }
     }
     return false;
 }
@@ -150,8 +153,8 @@ bool Position::exchange_at_least(PackedMove m, int threshold) const {
         } else if ((b = side_attackers & pieces(queen))) {
             swap = piece_type_values[queen] - swap;
             occupied ^= square_bb(lsb(b));
-            attackers |= (bishop_attacks(to, occupied) & pieces(bishop, queen))
-                         | (rook_attacks(to, occupied) & pieces(rook, queen));
+            attackers |= (bishop_attacks(to, occupied) & pieces(bishop, queen)) |
+                         (rook_attacks(to, occupied) & pieces(rook, queen));
         } else {
             // The king may capture only when the other side has no attacker left.
             return (attackers & ~pieces(side)) ? !result : bool(result);
@@ -236,13 +239,16 @@ void Position::mirror_colours() {
         at = slash + 1;
     }
     std::string text;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) text += *it + (it + 1 == ranks.rend() ? " " : "/");
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it)
+        text += *it + (it + 1 == ranks.rend() ? " " : "/");
     // The side to move changes with the colours (upper case here, lowered just below).
     text += fields[1] == "w" ? "B " : "W ";
     text += fields[2] + " ";
     for (char& c : text) {
-        if (std::isupper(static_cast<unsigned char>(c))) c = char(std::tolower(static_cast<unsigned char>(c)));
-        else if (std::islower(static_cast<unsigned char>(c))) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (std::isupper(static_cast<unsigned char>(c)))
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        else if (std::islower(static_cast<unsigned char>(c)))
+            c = char(std::toupper(static_cast<unsigned char>(c)));
     }
     if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
     text += ep + rest;

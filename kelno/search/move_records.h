@@ -25,8 +25,8 @@ struct PieceChangeRecord {
 using ThreatWord = std::uint32_t;
 
 constexpr ThreatWord make_threat_word(Square from, Square to, Piece attacked, Piece attacker, bool added) {
-    return ThreatWord(from) | ThreatWord(to) << 8 | ThreatWord(attacked) << 16 | ThreatWord(attacker) << 20
-           | (added ? 0x80000000u : 0u);
+    return ThreatWord(from) | ThreatWord(to) << 8 | ThreatWord(attacked) << 16 | ThreatWord(attacker) << 20 |
+           (added ? 0x80000000u : 0u);
 }
 
 struct ThreatChangeRecord {
@@ -44,8 +44,10 @@ struct ThreatChangeRecord {
     bool overflowed;
 
     void append(ThreatWord w) {
-        if (count < capacity) words[count++] = w;
-        else overflowed = true;
+        if (count < capacity)
+            words[count++] = w;
+        else
+            overflowed = true;
     }
 };
 

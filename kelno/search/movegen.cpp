@@ -19,7 +19,8 @@ PackedMove* make_promotions(PackedMove* list, Square from, Square to) {
 }
 
 template <Colour Us, GenType Type>
-[[gnu::always_inline]] inline PackedMove* generate_pawn_moves(const Position& pos, PackedMove* list, Bitboard target) {
+[[gnu::always_inline]] inline PackedMove* generate_pawn_moves(const Position& pos, PackedMove* list,
+                                                              Bitboard target) {
     constexpr Colour them = Colour(Us ^ 1);
     constexpr Bitboard rank_7 = Us == white ? rank_bb(6) : rank_bb(1);
     constexpr Bitboard rank_3 = Us == white ? rank_bb(2) : rank_bb(5);
@@ -66,8 +67,8 @@ template <Colour Us, GenType Type>
         if constexpr (Type == GenType::evasions) pushes &= target;
         while (pushes) {
             const Square to = pop_lsb(pushes);
-            list = make_promotions<Type == GenType::captures || all, Type == GenType::quiets || all>(
-                list, Square(to - up), to);
+            list = make_promotions < Type == GenType::captures || all,
+            Type == GenType::quiets || all > (list, Square(to - up), to);
         }
     }
 
@@ -93,10 +94,12 @@ template <Colour Us, GenType Type>
 }
 
 template <Colour Us, PieceType Pt>
-[[gnu::always_inline]] inline PackedMove* generate_piece_moves(const Position& pos, PackedMove* list, Bitboard target) {
+[[gnu::always_inline]] inline PackedMove* generate_piece_moves(const Position& pos, PackedMove* list,
+                                                               Bitboard target) {
     for (Bitboard pieces = pos.pieces(Us, Pt); pieces;) {
         const Square from = pop_lsb(pieces);
-        for (Bitboard b = piece_attacks(Pt, from, pos.pieces()) & target; b;) *list++ = PackedMove(from, pop_lsb(b));
+        for (Bitboard b = piece_attacks(Pt, from, pos.pieces()) & target; b;)
+            *list++ = PackedMove(from, pop_lsb(b));
     }
     return list;
 }
@@ -106,10 +109,14 @@ PackedMove* generate_all(const Position& pos, PackedMove* list) {
     const Square k = pos.king_square(Us);
     Bitboard target = 0;
     if (Type != GenType::evasions || !more_than_one(pos.checkers())) {
-        if constexpr (Type == GenType::evasions) target = between_mask[k][lsb(pos.checkers())];
-        else if constexpr (Type == GenType::non_evasions) target = ~pos.pieces(Us);
-        else if constexpr (Type == GenType::captures) target = pos.pieces(Colour(Us ^ 1));
-        else target = ~pos.pieces();
+        if constexpr (Type == GenType::evasions)
+            target = between_mask[k][lsb(pos.checkers())];
+        else if constexpr (Type == GenType::non_evasions)
+            target = ~pos.pieces(Us);
+        else if constexpr (Type == GenType::captures)
+            target = pos.pieces(Colour(Us ^ 1));
+        else
+            target = ~pos.pieces();
 
         list = generate_pawn_moves<Us, Type>(pos, list, target);
         list = generate_piece_moves<Us, knight>(pos, list, target);
@@ -133,7 +140,8 @@ PackedMove* generate_all(const Position& pos, PackedMove* list) {
 
 template <GenType Type>
 PackedMove* generate(const Position& pos, PackedMove* list) {
-    return pos.side_to_move() == white ? generate_all<white, Type>(pos, list) : generate_all<black, Type>(pos, list);
+    return pos.side_to_move() == white ? generate_all<white, Type>(pos, list)
+                                       : generate_all<black, Type>(pos, list);
 }
 
 }  // namespace
@@ -165,7 +173,8 @@ PackedMove* generate_legal_moves(const Position& pos, PackedMove* list) {
     const Colour us = pos.side_to_move();
     const Bitboard pinned = pos.king_blockers(us) & pos.pieces(us);
     const Square k = pos.king_square(us);
-    PackedMove* end = pos.checkers() ? generate_evasion_moves(pos, list) : generate_pseudo_legal_moves(pos, list);
+    PackedMove* end =
+        pos.checkers() ? generate_evasion_moves(pos, list) : generate_pseudo_legal_moves(pos, list);
     // Walk the list from its start, testing only the moves that can be illegal. Without
     // pinned pieces and en passant moves those are the king's moves, which every generator
     // writes last, so the walk may begin at them: the moves before pass untested anyway.
@@ -177,10 +186,12 @@ PackedMove* generate_legal_moves(const Position& pos, PackedMove* list) {
     }
     while (cur != end) {
         // Only pinned pieces, king moves (castling included) and en passant can be illegal.
-        const bool needs_test = (pinned & square_bb(cur->from())) || cur->from() == k
-                                || cur->kind() == MoveKind::en_passant;
-        if (needs_test && !pos.is_legal(*cur)) *cur = *--end;
-        else ++cur;
+        const bool needs_test =
+            (pinned & square_bb(cur->from())) || cur->from() == k || cur->kind() == MoveKind::en_passant;
+        if (needs_test && !pos.is_legal(*cur))
+            *cur = *--end;
+        else
+            ++cur;
     }
     return end;
 }

@@ -33,7 +33,7 @@ PackedMove* generate_queen_moves(const Position& pos, PackedMove* list, Bitboard
 
 // The legal moves of a position, generated once.
 class MoveList {
-public:
+  public:
     explicit MoveList(const Position& pos) : end_(generate_legal_moves(pos, moves_)) {}
     const PackedMove* begin() const { return moves_; }
     const PackedMove* end() const { return end_; }
@@ -44,7 +44,7 @@ public:
         return false;
     }
 
-private:
+  private:
     PackedMove moves_[max_moves];
     PackedMove* end_;
 };

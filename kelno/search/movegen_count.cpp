@@ -34,8 +34,8 @@ int count_legal(const Position& pos) {
         constexpr int king_side = Us == white ? white_king_side : black_king_side;
         constexpr int queen_side = Us == white ? white_queen_side : black_queen_side;
         for (int right : {king_side, queen_side})
-            if (pos.can_castle(right) && !pos.castling_impeded(right)
-                && pos.is_legal(PackedMove(MoveKind::castling, k, pos.castling_rook_square(right))))
+            if (pos.can_castle(right) && !pos.castling_impeded(right) &&
+                pos.is_legal(PackedMove(MoveKind::castling, k, pos.castling_rook_square(right))))
                 ++count;
     }
 
@@ -55,7 +55,9 @@ int count_legal(const Position& pos) {
     // Pawns: a move onto the last rank stands for its four promotions.
     const Bitboard empty = ~occupied;
     const Bitboard capture_target = pos.pieces(them) & target;
-    auto add_pawn_moves = [&](Bitboard to) { count += popcount(to & ~last_rank) + 4 * popcount(to & last_rank); };
+    auto add_pawn_moves = [&](Bitboard to) {
+        count += popcount(to & ~last_rank) + 4 * popcount(to & last_rank);
+    };
     const Bitboard pawns = pos.pieces(Us, pawn);
     const Bitboard free_pawns = pawns & ~pinned;
     const Bitboard single = shift<up>(free_pawns) & empty;

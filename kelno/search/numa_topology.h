@@ -10,7 +10,7 @@
 namespace kelno {
 
 class NumaTopology {
-public:
+  public:
     virtual ~NumaTopology() = default;
     virtual std::size_t node_count() const = 0;
     virtual std::size_t cpu_count(std::size_t node) const = 0;
@@ -24,7 +24,7 @@ public:
 
 // One node holding every hardware thread; binding does nothing.
 class SingleNodeTopology final : public NumaTopology {
-public:
+  public:
     std::size_t node_count() const override { return 1; }
     std::size_t cpu_count(std::size_t node) const override;
     bool binding_requested() const override { return false; }

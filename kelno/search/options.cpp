@@ -27,15 +27,23 @@ Option::Option(std::string value, OptionAction action)
 Option::Option(const char* value, OptionAction action) : Option(std::string(value), std::move(action)) {}
 
 Option::Option(bool value, OptionAction action)
-    : default_value_(value ? "true" : "false"), current_value_(default_value_), type_("check"),
+    : default_value_(value ? "true" : "false"),
+      current_value_(default_value_),
+      type_("check"),
       action_(std::move(action)) {}
 
 Option::Option(int value, int min, int max, OptionAction action)
-    : default_value_(std::to_string(value)), current_value_(default_value_), type_("spin"), min_(min), max_(max),
+    : default_value_(std::to_string(value)),
+      current_value_(default_value_),
+      type_("spin"),
+      min_(min),
+      max_(max),
       action_(std::move(action)) {}
 
 Option::Option(std::string alternatives, std::string current, OptionAction action)
-    : default_value_(std::move(alternatives)), current_value_(std::move(current)), type_("combo"),
+    : default_value_(std::move(alternatives)),
+      current_value_(std::move(current)),
+      type_("combo"),
       action_(std::move(action)) {}
 
 Option::Option(OptionAction action) : type_("button"), action_(std::move(action)) {}
@@ -60,8 +68,10 @@ Option& Option::assign_text(const std::string& value) {
             if (!NoCaseLess()(word, value) && !NoCaseLess()(value, word)) allowed = true;
         if (!allowed) return *this;
     }
-    if (type_ == "string") current_value_ = value == "<empty>" ? std::string() : value;
-    else if (type_ != "button") current_value_ = value;
+    if (type_ == "string")
+        current_value_ = value == "<empty>" ? std::string() : value;
+    else if (type_ != "button")
+        current_value_ = value;
 
     if (action_) {
         const std::optional<std::string> message = action_(*this);

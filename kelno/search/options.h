@@ -27,15 +27,15 @@ struct NoCaseLess {
 };
 
 class Option {
-public:
-    Option(std::string value, OptionAction action = {});          // "string"
-    Option(const char* value, OptionAction action = {});          // "string"
-    Option(bool value, OptionAction action = {});                 // "check"
-    Option(int value, int min, int max, OptionAction action = {}); // "spin"
+  public:
+    Option(std::string value, OptionAction action = {});                         // "string"
+    Option(const char* value, OptionAction action = {});                         // "string"
+    Option(bool value, OptionAction action = {});                                // "check"
+    Option(int value, int min, int max, OptionAction action = {});               // "spin"
     Option(std::string alternatives, std::string current, OptionAction action);  // "combo"
-    explicit Option(OptionAction action);                         // "button"
-    Option();                                                     // "button" without action
-    explicit Option(const OptionsMap* owner);                     // empty kind
+    explicit Option(OptionAction action);                                        // "button"
+    Option();                                                                    // "button" without action
+    explicit Option(const OptionsMap* owner);                                    // empty kind
 
     // The only way a value changes; refused values are ignored silently. A "spin" text
     // that is no integer raises std::invalid_argument (std::out_of_range beyond 32 bits).
@@ -51,7 +51,7 @@ public:
     int max() const { return max_; }
     std::size_t insertion_index() const { return insertion_index_; }
 
-private:
+  private:
     friend class OptionsMap;
 
     std::string default_value_;
@@ -65,7 +65,7 @@ private:
 };
 
 class OptionsMap {
-public:
+  public:
     // Adds a copy of the option; a name already present (ignoring case) ends the process
     // after a line on the error stream.
     void add_option(const std::string& name, const Option& option);
@@ -76,7 +76,7 @@ public:
     void set_message_listener(OptionMessageListener listener) { message_listener_ = std::move(listener); }
     const std::map<std::string, Option, NoCaseLess>& entries() const { return entries_; }
 
-private:
+  private:
     friend class Option;
 
     std::map<std::string, Option, NoCaseLess> entries_;

@@ -89,8 +89,8 @@ Position& Position::set_from_fen(std::string_view fen, bool chess960, StateInfo*
         }
         // A letter grants nothing unless the colour's king stands on its home rank and one
         // of its rooks on the named square: castling must never move a piece that is absent.
-        if (rook_square != no_square && board_[rook_square] == make_piece(c, rook)
-            && (pieces(c, king) & rank_bb(home)))
+        if (rook_square != no_square && board_[rook_square] == make_piece(c, rook) &&
+            (pieces(c, king) & rank_bb(home)))
             add_castling_right(c, rook_square);
     }
 
@@ -106,8 +106,8 @@ Position& Position::set_from_fen(std::string_view fen, bool chess960, StateInfo*
                 const Square ep = make_square(file_char - 'a', us == white ? 5 : 2);
                 const Square pushed = us == white ? Square(ep - 8) : Square(ep + 8);
                 const Square origin = us == white ? Square(ep + 8) : Square(ep - 8);
-                if ((pawn_attacks(them, ep) & pieces(us, pawn)) && (pieces(them, pawn) & square_bb(pushed))
-                    && !(pieces() & (square_bb(ep) | square_bb(origin))))
+                if ((pawn_attacks(them, ep) & pieces(us, pawn)) && (pieces(them, pawn) & square_bb(pushed)) &&
+                    !(pieces() & (square_bb(ep) | square_bb(origin))))
                     state_->ep_square = ep;
             }
         }
@@ -136,8 +136,8 @@ void Position::add_castling_right(Colour c, Square rook_square) {
     const int home = c == white ? 0 : 7;
     const Square king_target = make_square(king_side ? 6 : 2, home);
     const Square rook_target = make_square(king_side ? 5 : 3, home);
-    castling_path_[right] = (between_mask[rook_square][rook_target] | between_mask[k][king_target])
-                            & ~(square_bb(k) | square_bb(rook_square));
+    castling_path_[right] = (between_mask[rook_square][rook_target] | between_mask[k][king_target]) &
+                            ~(square_bb(k) | square_bb(rook_square));
 }
 
 std::string Position::to_fen() const {
@@ -172,8 +172,8 @@ std::string Position::to_fen() const {
     fen += ' ';
     fen += state_->ep_square == no_square ? std::string("-") : square_to_text(state_->ep_square);
     fen += ' ';
-    fen += std::to_string(state_->halfmove_clock) + " "
-           + std::to_string(1 + (game_ply_ - (side_to_move_ == black ? 1 : 0)) / 2);
+    fen += std::to_string(state_->halfmove_clock) + " " +
+           std::to_string(1 + (game_ply_ - (side_to_move_ == black ? 1 : 0)) / 2);
     return fen;
 }
 
@@ -234,9 +234,9 @@ bool Position::material_key_is_consistent() const {
 }
 
 Bitboard Position::attackers_of(Square s, Bitboard occupied) const {
-    return (pawn_attacks(white, s) & pieces(black, pawn)) | (pawn_attacks(black, s) & pieces(white, pawn))
-           | (knight_steps(s) & pieces(knight)) | (rook_attacks(s, occupied) & pieces(rook, queen))
-           | (bishop_attacks(s, occupied) & pieces(bishop, queen)) | (king_steps(s) & pieces(king));
+    return (pawn_attacks(white, s) & pieces(black, pawn)) | (pawn_attacks(black, s) & pieces(white, pawn)) |
+           (knight_steps(s) & pieces(knight)) | (rook_attacks(s, occupied) & pieces(rook, queen)) |
+           (bishop_attacks(s, occupied) & pieces(bishop, queen)) | (king_steps(s) & pieces(king));
 }
 
 std::uint64_t Position::table_key(std::uint64_t key) const {

@@ -43,7 +43,7 @@ struct StateInfo {
 };
 
 class Position {
-public:
+  public:
     // --- set-up and text (position.cpp)
     // Clears the position and *state, reads the FEN and computes the state. Takes the text
     // as valid; see fen_check.h for checking text from outside.
@@ -100,12 +100,13 @@ public:
     // A move of the capture stage: it takes a piece (castling aside), or en passant, or
     // its promotion bits name a queen (the bits alone are tested).
     bool is_capture_stage(PackedMove m) const {
-        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) || m.kind() == MoveKind::en_passant
-               || ((m.raw() >> 12) & 3) == 3;
+        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) ||
+               m.kind() == MoveKind::en_passant || ((m.raw() >> 12) & 3) == 3;
     }
     // A move that takes a piece.
     bool is_capture(PackedMove m) const {
-        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) || m.kind() == MoveKind::en_passant;
+        return (board_[m.to()] != no_piece && m.kind() != MoveKind::castling) ||
+               m.kind() == MoveKind::en_passant;
     }
 
     // --- accessors
@@ -119,7 +120,9 @@ public:
     Bitboard pieces(PieceType a, PieceType b) const { return type_sets_[a] | type_sets_[b]; }
     Bitboard pieces(Colour c) const { return colour_sets_[c]; }
     Bitboard pieces(Colour c, PieceType pt) const { return colour_sets_[c] & type_sets_[pt]; }
-    Bitboard pieces(Colour c, PieceType a, PieceType b) const { return colour_sets_[c] & (type_sets_[a] | type_sets_[b]); }
+    Bitboard pieces(Colour c, PieceType a, PieceType b) const {
+        return colour_sets_[c] & (type_sets_[a] | type_sets_[b]);
+    }
     Square king_square(Colour c) const { return lsb(pieces(c, king)); }
 
     int piece_count(Piece p) const { return piece_counts_[p]; }
@@ -143,7 +146,9 @@ public:
     Bitboard check_squares(PieceType pt) const { return state_->check_squares[pt]; }
     Piece captured_piece() const { return state_->captured_piece; }
     int non_pawn_material(Colour c) const { return state_->non_pawn_material[c]; }
-    int non_pawn_material() const { return state_->non_pawn_material[white] + state_->non_pawn_material[black]; }
+    int non_pawn_material() const {
+        return state_->non_pawn_material[white] + state_->non_pawn_material[black];
+    }
 
     Square castling_rook_square(int right) const { return castling_rook_square_[right]; }
     Bitboard castling_path(int right) const { return castling_path_[right]; }
@@ -154,12 +159,13 @@ public:
     PieceChangeRecord& scratch_piece_changes() { return scratch_piece_changes_; }
     ThreatChangeRecord& scratch_threat_changes() { return scratch_threat_changes_; }
 
-private:
+  private:
     void add_castling_right(Colour c, Square rook_square);
     void move_piece(Square from, Square to);
     Bitboard attacks_of_piece(Piece p, Square s, Bitboard occupied) const;
     Bitboard stepping_attackers(Square s) const;
-    bool en_passant_keeps_king_safe(Colour capturer, Square capturer_square, Square ep, Square double_step_to) const;
+    bool en_passant_keeps_king_safe(Colour capturer, Square capturer_square, Square ep,
+                                    Square double_step_to) const;
 
     std::array<Piece, 64> board_;
     std::array<Bitboard, 8> type_sets_;
@@ -213,9 +219,9 @@ inline void Position::compute_pins(Colour c) {
     st.pinning_pieces[~c] = 0;
     if (!pieces(c, king)) return;
     const Square k = king_square(c);
-    const Bitboard snipers = ((empty_board_attacks[rook][k] & pieces(queen, rook))
-                              | (empty_board_attacks[bishop][k] & pieces(queen, bishop)))
-                             & pieces(~c);
+    const Bitboard snipers = ((empty_board_attacks[rook][k] & pieces(queen, rook)) |
+                              (empty_board_attacks[bishop][k] & pieces(queen, bishop))) &
+                             pieces(~c);
     const Bitboard occupancy = pieces() ^ snipers;
     for (Bitboard b = snipers; b;) {
         const Square s = pop_lsb(b);
@@ -246,12 +252,12 @@ inline void Position::compute_check_info() {
 }
 
 inline bool Position::is_attacked_by(Square s, Bitboard occupied, Colour c) const {
-    return (knight_steps(s) & pieces(c, knight)) || (pawn_attacks(~c, s) & pieces(c, pawn))
-           || (king_steps(s) & pieces(c, king))
-           || ((empty_board_attacks[rook][s] & pieces(c, rook, queen))
-               && (rook_attacks(s, occupied) & pieces(c, rook, queen)))
-           || ((empty_board_attacks[bishop][s] & pieces(c, bishop, queen))
-               && (bishop_attacks(s, occupied) & pieces(c, bishop, queen)));
+    return (knight_steps(s) & pieces(c, knight)) || (pawn_attacks(~c, s) & pieces(c, pawn)) ||
+           (king_steps(s) & pieces(c, king)) ||
+           ((empty_board_attacks[rook][s] & pieces(c, rook, queen)) &&
+            (rook_attacks(s, occupied) & pieces(c, rook, queen))) ||
+           ((empty_board_attacks[bishop][s] & pieces(c, bishop, queen)) &&
+            (bishop_attacks(s, occupied) & pieces(c, bishop, queen)));
 }
 
 // The position as a text diagram with its FEN, key and checkers.

@@ -41,12 +41,13 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
     const TableProbe probe = tt.find(key);
     ss->table_hit = probe.hit;
     const PackedMove tt_move = probe.hit ? probe.move : PackedMove::none();
-    const Value tt_value = probe.hit ? value_from_table(probe.value, ss->ply, pos.halfmove_clock()) : value_none;
+    const Value tt_value =
+        probe.hit ? value_from_table(probe.value, ss->ply, pos.halfmove_clock()) : value_none;
     const bool entry_on_pv = probe.hit && probe.pv;
 
     // 6.
-    if (!pv_node && probe.hit && probe.depth >= 0 && tt_value != value_none
-        && (probe.bound & (tt_value >= beta ? bound_lower : bound_upper)))
+    if (!pv_node && probe.hit && probe.depth >= 0 && tt_value != value_none &&
+        (probe.bound & (tt_value >= beta ? bound_lower : bound_upper)))
         return tt_value;
 
     // 7. Static evaluation and stand pat.
@@ -57,13 +58,14 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
         const int correction = eval_correction_sum(*this, pos, ss) / 131072;
         unadjusted = probe.hit && probe.eval != value_none ? probe.eval : evaluate_position(pos);
         ss->static_score = best_score = clamp_value(unadjusted + correction, -value_max_eval, value_max_eval);
-        if (probe.hit && !is_decisive(tt_value) && (probe.bound & (tt_value > best_score ? bound_lower : bound_upper)))
+        if (probe.hit && !is_decisive(tt_value) &&
+            (probe.bound & (tt_value > best_score ? bound_lower : bound_upper)))
             best_score = tt_value;
         if (best_score >= beta) {
             best_score = (best_score + beta) / 2;
             if (!probe.hit)
-                probe.writer.store(key, value_to_table(best_score, ss->ply), false, bound_lower, -2, PackedMove::none(),
-                                   unadjusted, tt.generation_byte());
+                probe.writer.store(key, value_to_table(best_score, ss->ply), false, bound_lower, -2,
+                                   PackedMove::none(), unadjusted, tt.generation_byte());
             return best_score;
         }
         alpha = std::max(alpha, best_score);
@@ -72,10 +74,10 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
 
     // 8. Move source.
     const Square prev_sq = (ss - 1)->played_move.is_ok() ? (ss - 1)->played_move.to() : no_square;
-    const PieceSquareStats* continuation[6] = {(ss - 1)->continuation_table, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr};
-    MoveOrderer orderer(pos, tt_move, 0, side_move_stats, early_ply_stats, capture_stats, continuation, node_tables,
-                        ss->ply);
+    const PieceSquareStats* continuation[6] = {
+        (ss - 1)->continuation_table, nullptr, nullptr, nullptr, nullptr, nullptr};
+    MoveOrderer orderer(pos, tt_move, 0, side_move_stats, early_ply_stats, capture_stats, continuation,
+                        node_tables, ss->ply);
 
     // 9. Move loop.
     StateInfo st;
@@ -86,8 +88,8 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
         ++moves_seen;
 
         if (best_score >= -value_max_eval) {
-            if (!gives_check && m.to() != prev_sq && futility_floor >= -value_max_eval
-                && m.kind() != MoveKind::promotion) {
+            if (!gives_check && m.to() != prev_sq && futility_floor >= -value_max_eval &&
+                m.kind() != MoveKind::promotion) {
                 if (moves_seen > 2) continue;
                 const Value futility_value = futility_floor + piece_value(pos.piece_on(m.to()));
                 if (futility_value <= alpha) {
@@ -145,8 +147,9 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
     }
 
     // 13.
-    probe.writer.store(key, value_to_table(best_score, ss->ply), entry_on_pv, best_score >= beta ? bound_lower : bound_upper,
-                       0, best_move, unadjusted, tt.generation_byte());
+    probe.writer.store(key, value_to_table(best_score, ss->ply), entry_on_pv,
+                       best_score >= beta ? bound_lower : bound_upper, 0, best_move, unadjusted,
+                       tt.generation_byte());
     return best_score;
 }
 

@@ -7,7 +7,7 @@
 namespace kelno {
 
 class XorShift64Star {
-public:
+  public:
     explicit XorShift64Star(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t next() {
@@ -24,7 +24,7 @@ public:
         return a & b & next();
     }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

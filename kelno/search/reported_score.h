@@ -15,8 +15,8 @@ class Position;
 struct ReportedScore {
     enum Kind : std::uint8_t { mate = 0, tablebase = 1, centipawns = 2 };
 
-    std::int32_t value;   // plies for mate and tablebase scores, centipawns otherwise
-    bool tablebase_win;   // tablebase kind only
+    std::int32_t value;  // plies for mate and tablebase scores, centipawns otherwise
+    bool tablebase_win;  // tablebase kind only
     std::uint8_t kind;
 
     static ReportedScore from_value(Value v, const Position& pos);

@@ -7,11 +7,11 @@ namespace kelno {
 
 using Value = std::int32_t;
 
-inline constexpr Value value_none = 32002;      // no value
+inline constexpr Value value_none = 32002;  // no value
 inline constexpr Value value_infinite = 32001;
-inline constexpr Value value_mate = 32000;      // mated at ply p: p - 32,000
-inline constexpr Value value_tablebase = 31753; // tablebase win at ply p: 31,753 - p
-inline constexpr Value value_max_eval = 31506;  // static evaluations lie within +-31,506
+inline constexpr Value value_mate = 32000;       // mated at ply p: p - 32,000
+inline constexpr Value value_tablebase = 31753;  // tablebase win at ply p: 31,753 - p
+inline constexpr Value value_max_eval = 31506;   // static evaluations lie within +-31,506
 
 // The ply limit: no node lies deeper than ply 245; PV arrays hold 247 entries.
 inline constexpr int max_ply = 246;

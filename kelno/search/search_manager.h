@@ -18,18 +18,18 @@ class ThreadPool;
 class TranspositionTable;
 
 class ISearchManager {
-public:
+  public:
     virtual ~ISearchManager() = default;
     virtual void poll_limits(Searcher& searcher) = 0;
 };
 
 class NullSearchManager final : public ISearchManager {
-public:
+  public:
     void poll_limits(Searcher&) override {}
 };
 
 class SearchManager final : public ISearchManager {
-public:
+  public:
     explicit SearchManager(const UpdateContext& update_context) : updates(update_context) {}
 
     // Stops the search on the hard limit, the move time or the node limit; polls the

@@ -28,8 +28,8 @@ void SearchManager::poll_limits(Searcher& searcher) {
     const LimitsType& limits = searcher.limits;
     poll_countdown = limits.nodes ? int(std::min<std::uint64_t>(limits.nodes / 1024, 512)) : 512;
 
-    const std::int64_t elapsed =
-        time.nodes_as_time() ? std::int64_t(searcher.threads.total_nodes()) : steady_now_ms() - time.start_time();
+    const std::int64_t elapsed = time.nodes_as_time() ? std::int64_t(searcher.threads.total_nodes())
+                                                      : steady_now_ms() - time.start_time();
     const std::int64_t tick = limits.start_time + elapsed;
     if (tick - last_report_time().load(std::memory_order_relaxed) > 999) {
         // Once a second the debug counters would be printed; none exist in this program.
@@ -39,19 +39,21 @@ void SearchManager::poll_limits(Searcher& searcher) {
     if (ponder) return;
     if (searcher.completed_depth <= 0) return;
 
-    const bool stop_now = (limits.uses_time_management() && (elapsed > time.hard_limit() || stop_on_ponderhit))
-                          || (limits.movetime && elapsed >= limits.movetime)
-                          || (limits.nodes && searcher.threads.total_nodes() >= limits.nodes);
+    const bool stop_now =
+        (limits.uses_time_management() && (elapsed > time.hard_limit() || stop_on_ponderhit)) ||
+        (limits.movetime && elapsed >= limits.movetime) ||
+        (limits.nodes && searcher.threads.total_nodes() >= limits.nodes);
     if (stop_now) {
         searcher.threads.aborted_search.exchange(true);
         searcher.threads.stop.exchange(true);
     }
 }
 
-void SearchManager::report_pv(Searcher& searcher, ThreadPool& pool, const TranspositionTable& table, int depth) {
+void SearchManager::report_pv(Searcher& searcher, ThreadPool& pool, const TranspositionTable& table,
+                              int depth) {
     const std::uint64_t nodes = pool.total_nodes();
-    const std::size_t lines =
-        std::min<std::size_t>(std::size_t(searcher.options.lookup("MultiPV").as_int()), searcher.root_moves.size());
+    const std::size_t lines = std::min<std::size_t>(std::size_t(searcher.options.lookup("MultiPV").as_int()),
+                                                    searcher.root_moves.size());
     std::uint64_t tb_hits = pool.total_tb_hits();
     if (searcher.tb_config.root_in_tablebases) tb_hits += searcher.root_moves.size();
     const bool show_wdl = searcher.options.lookup("UCI_ShowWDL").as_int() != 0;
@@ -68,9 +70,10 @@ void SearchManager::report_pv(Searcher& searcher, ThreadPool& pool, const Transp
         if (tb) v = rm.tb_score;
         const bool exact = i != searcher.pv_index || tb || !updated;
 
-        if (std::abs(v) >= value_max_eval + 1 && std::abs(v) <= value_tablebase
-            && (!(rm.score_is_lowerbound || rm.score_is_upperbound) || exact))
-            syzygy_extend_pv(searcher.options, searcher.limits, searcher.root_pos, rm, v, pool.tablebase_probes);
+        if (std::abs(v) >= value_max_eval + 1 && std::abs(v) <= value_tablebase &&
+            (!(rm.score_is_lowerbound || rm.score_is_upperbound) || exact))
+            syzygy_extend_pv(searcher.options, searcher.limits, searcher.root_pos, rm, v,
+                             pool.tablebase_probes);
 
         std::string pv;
         for (PackedMove m : rm.pv) pv += move_to_uci_text(m, searcher.root_pos.chess960()) + " ";

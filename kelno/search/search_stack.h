@@ -10,12 +10,12 @@
 namespace kelno {
 
 struct SearchStackEntry {
-    PackedMove* pv;                                  // the node's PV array (PV nodes), else null
-    PieceSquareStats* continuation_table;            // reply statistics of the move made here
+    PackedMove* pv;                        // the node's PV array (PV nodes), else null
+    PieceSquareStats* continuation_table;  // reply statistics of the move made here
     PieceSquareStats* continuation_correction_table;
     std::int32_t ply;
-    PackedMove played_move;                          // none, the null move, or the move searched
-    PackedMove excluded_move;                        // left out by the singular search
+    PackedMove played_move;    // none, the null move, or the move searched
+    PackedMove excluded_move;  // left out by the singular search
     Value static_score;
     std::int32_t history_score;
     std::int32_t moves_seen;

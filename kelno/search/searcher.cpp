@@ -27,8 +27,8 @@ std::pair<std::uint64_t, std::uint64_t> slice_of(std::uint64_t n, std::size_t t,
 
 }  // namespace
 
-Searcher::Searcher(const SharedState& shared, std::unique_ptr<ISearchManager> search_manager, std::size_t index,
-                   std::size_t numa_index, std::size_t numa_count, std::size_t node)
+Searcher::Searcher(const SharedState& shared, std::unique_ptr<ISearchManager> search_manager,
+                   std::size_t index, std::size_t numa_index, std::size_t numa_count, std::size_t node)
     : node_tables(*shared.node_tables.at(node)),
       thread_index(index),
       numa_thread_index(numa_index),
@@ -49,7 +49,8 @@ void Searcher::reset() {
     fill(side_move_stats, 68);
     fill(capture_stats, -689);
 
-    const auto [cbegin, cend] = slice_of(node_tables.correction_slot_count, numa_thread_index, numa_thread_count);
+    const auto [cbegin, cend] =
+        slice_of(node_tables.correction_slot_count, numa_thread_index, numa_thread_count);
     for (std::uint64_t i = cbegin; i < cend; ++i) node_tables.correction_stats[i] = {};
     const auto [pbegin, pend] = slice_of(node_tables.pawn_slot_count, numa_thread_index, numa_thread_count);
     for (std::uint64_t i = pbegin; i < pend; ++i) fill(node_tables.pawn_structure_stats[i], -1238);

@@ -38,7 +38,7 @@ struct SharedState {
 enum class NodeType { non_pv, pv, root };
 
 class Searcher {
-public:
+  public:
     Searcher(const SharedState& shared, std::unique_ptr<ISearchManager> manager, std::size_t thread_index,
              std::size_t numa_thread_index, std::size_t numa_thread_count, std::size_t numa_node);
     ~Searcher();
@@ -115,15 +115,15 @@ public:
     TranspositionTable& tt;
     const EvaluationNetworks* networks;
     ThreadEvaluation* evaluation;
-
 };
 
 // The statistics updates of a finished node (Searcher tables and the node's shared ones).
 void update_continuation_stats(SearchStackEntry* ss, Piece p, Square q, int bonus);
 void update_quiet_stats(const Position& pos, SearchStackEntry* ss, Searcher& s, PackedMove m, int bonus);
 void update_node_stats(const Position& pos, SearchStackEntry* ss, Searcher& s, PackedMove best_move,
-                       Square previous_square, const PackedMove* quiets, int quiet_count, const PackedMove* captures,
-                       int capture_count, int depth, PackedMove table_move, int moves_seen);
+                       Square previous_square, const PackedMove* quiets, int quiet_count,
+                       const PackedMove* captures, int capture_count, int depth, PackedMove table_move,
+                       int moves_seen);
 void update_correction_stats(const Position& pos, SearchStackEntry* ss, Searcher& s, int bonus);
 int eval_correction_sum(const Searcher& s, const Position& pos, const SearchStackEntry* ss);
 

@@ -69,13 +69,15 @@ PackedMove SkillHandicap::pick_move(const std::vector<RootMove>& root_moves, std
 void syzygy_extend_pv(const OptionsMap& options, const LimitsType& limits, Position& pos, RootMove& root_move,
                       Value& value, const TablebaseProbes& probes) {
     const std::int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch()).count();
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
     const int move_overhead = options.lookup("Move Overhead").as_int();
     const bool rule50 = options.lookup("Syzygy50MoveRule").as_int();
     const std::function<bool()> time_abort = [&] {
         if (!limits.uses_time_management()) return false;
         const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch()).count();
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count();
         return 2.0 * double(now_ns - start_ns) / 1e6 > move_overhead;
     };
 
@@ -120,7 +122,8 @@ void syzygy_extend_pv(const OptionsMap& options, const LimitsType& limits, Posit
             legal.push_back(rm);
         }
         if (legal.empty()) break;
-        std::stable_sort(legal.begin(), legal.end(), [](const RootMove& a, const RootMove& b) { return a.tb_rank > b.tb_rank; });
+        std::stable_sort(legal.begin(), legal.end(),
+                         [](const RootMove& a, const RootMove& b) { return a.tb_rank > b.tb_rank; });
         const TablebaseRootConfig config = probes.order_root_moves(options, pos, legal, true, time_abort);
         if (!config.root_in_tablebases || config.cardinality > 0) break;
         root_move.pv.push_back(legal[0].pv[0]);
@@ -133,8 +136,9 @@ void syzygy_extend_pv(const OptionsMap& options, const LimitsType& limits, Posit
     if (time_abort()) {
         // The engine shell's console lock guards its other lines; this is the only line
         // the search core writes itself.
-        std::cout << "info string Syzygy based PV extension requires more time, increase Move Overhead as needed."
-                  << std::endl;
+        std::cout
+            << "info string Syzygy based PV extension requires more time, increase Move Overhead as needed."
+            << std::endl;
     }
 }
 

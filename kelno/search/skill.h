@@ -14,7 +14,7 @@ class Position;
 struct TablebaseProbes;
 
 class SkillHandicap {
-public:
+  public:
     // The level from "Skill Level", "UCI_LimitStrength" and "UCI_Elo"; on below 20.
     explicit SkillHandicap(const OptionsMap& options);
     SkillHandicap(double level) : level_(level) {}
@@ -27,7 +27,7 @@ public:
     PackedMove pick_move(const std::vector<RootMove>& root_moves, std::size_t multipv);
     PackedMove picked_move() const { return picked_; }
 
-private:
+  private:
     double level_;
     PackedMove picked_ = PackedMove::none();
 };

@@ -9,7 +9,7 @@
 namespace kelno {
 
 class ThreadEvaluation {
-public:
+  public:
     std::array<PieceChangeRecord, max_ply + 1> piece_changes;
     std::array<ThreatChangeRecord, max_ply + 1> threat_changes;
     std::size_t size = 1;
@@ -27,19 +27,28 @@ constexpr int centre_bonus(int file, int rank) {
 int square_bonus(PieceType pt, Square s) {
     const int file = file_of(s), rank = rank_of(s);
     switch (pt) {
-    case pawn: return (rank - 1) * 12 + (file >= 2 && file <= 5 ? 6 : 0);
-    case knight: return centre_bonus(file, rank) * 20 - 30;
-    case bishop: return centre_bonus(file, rank) * 10 - 10;
-    case rook: return rank == 6 ? 20 : 0;
-    case queen: return centre_bonus(file, rank) * 4;
-    case king: return rank == 0 ? (file <= 2 || file >= 6 ? 30 : 0) : -20 * rank;
-    default: return 0;
+        case pawn:
+            return (rank - 1) * 12 + (file >= 2 && file <= 5 ? 6 : 0);
+        case knight:
+            return centre_bonus(file, rank) * 20 - 30;
+        case bishop:
+            return centre_bonus(file, rank) * 10 - 10;
+        case rook:
+            return rank == 6 ? 20 : 0;
+        case queen:
+            return centre_bonus(file, rank) * 4;
+        case king:
+            return rank == 0 ? (file <= 2 || file >= 6 ? 30 : 0) : -20 * rank;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks*, std::size_t) { return new ThreadEvaluation(); }
+ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks*, std::size_t) {
+    return new ThreadEvaluation();
+}
 
 void destroy_thread_evaluation(ThreadEvaluation* evaluation) { delete evaluation; }
 

@@ -35,8 +35,8 @@ struct TablebaseProbes {
         *status = 0;
         return 0;
     }
-    static TablebaseRootConfig dormant_order_root_moves(const OptionsMap&, Position&, std::vector<RootMove>&, bool,
-                                                        const std::function<bool()>&) {
+    static TablebaseRootConfig dormant_order_root_moves(const OptionsMap&, Position&, std::vector<RootMove>&,
+                                                        bool, const std::function<bool()>&) {
         return {};
     }
 };

@@ -16,7 +16,8 @@ void Thread::SearcherRelease::operator()(Searcher* s) const {
 }
 
 Thread::Thread(const SharedState& shared, std::unique_ptr<ISearchManager> manager, std::size_t thread_index,
-               std::size_t numa_thread_index, std::size_t numa_thread_count, OptionalThreadToNumaNodeBinder binder)
+               std::size_t numa_thread_index, std::size_t numa_thread_count,
+               OptionalThreadToNumaNodeBinder binder)
     : thread_index_(thread_index),
       numa_thread_index_(numa_thread_index),
       numa_thread_count_(numa_thread_count),

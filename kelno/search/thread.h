@@ -21,10 +21,11 @@ struct OptionalThreadToNumaNodeBinder {
 };
 
 class Thread {
-public:
+  public:
     // Returns once the native thread runs, the searcher exists and the thread is idle.
     Thread(const SharedState& shared, std::unique_ptr<ISearchManager> manager, std::size_t thread_index,
-           std::size_t numa_thread_index, std::size_t numa_thread_count, OptionalThreadToNumaNodeBinder binder);
+           std::size_t numa_thread_index, std::size_t numa_thread_count,
+           OptionalThreadToNumaNodeBinder binder);
     // Waits until the thread is idle, then ends it without running another job.
     ~Thread();
     Thread(const Thread&) = delete;
@@ -42,7 +43,7 @@ public:
     std::size_t numa_node() const { return numa_node_; }
     std::size_t configured_threads() const { return configured_threads_; }
 
-private:
+  private:
     struct SearcherRelease {
         void operator()(Searcher* s) const;
     };

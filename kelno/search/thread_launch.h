@@ -15,7 +15,7 @@ namespace kelno {
 inline constexpr std::size_t search_thread_stack_bytes = 0x800000;
 
 class NativeThread {
-public:
+  public:
     NativeThread() = default;
     // Starts body on a new thread; a thread that cannot be started raises std::system_error.
     NativeThread(std::function<void()> body, std::size_t stack_bytes) {
@@ -42,7 +42,7 @@ public:
         if (handle_.value != 0) platform::thread_join(std::exchange(handle_, {}));
     }
 
-private:
+  private:
     static unsigned run(void* argument) {
         std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
         (*body)();

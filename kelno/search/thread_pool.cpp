@@ -40,7 +40,8 @@ void ThreadPool::set(const NumaTopology& topology, SharedState shared, const Upd
             bound = false;
         } else {
             std::size_t largest = 0;
-            for (std::size_t n = 0; n < topology.node_count(); ++n) largest = std::max(largest, topology.cpu_count(n));
+            for (std::size_t n = 0; n < topology.node_count(); ++n)
+                largest = std::max(largest, topology.cpu_count(n));
             std::size_t big = 0;
             for (std::size_t n = 0; n < topology.node_count(); ++n)
                 if (double(topology.cpu_count(n)) / double(largest) > 0.6) ++big;
@@ -99,12 +100,15 @@ void ThreadPool::set(const NumaTopology& topology, SharedState shared, const Upd
         const std::size_t node = bound ? bound_nodes[i] : 0;
         auto create = [&] {
             std::unique_ptr<ISearchManager> manager;
-            if (i == 0) manager = std::make_unique<SearchManager>(updates);
-            else manager = std::make_unique<NullSearchManager>();
+            if (i == 0)
+                manager = std::make_unique<SearchManager>(updates);
+            else
+                manager = std::make_unique<NullSearchManager>();
             const OptionalThreadToNumaNodeBinder binder{bound ? &topology : nullptr, node};
             const std::size_t node_count = node_totals[node];
             const std::size_t index_in_node = running_index[node]++;
-            threads.push_back(std::make_unique<Thread>(shared, std::move(manager), i, index_in_node, node_count, binder));
+            threads.push_back(
+                std::make_unique<Thread>(shared, std::move(manager), i, index_in_node, node_count, binder));
         };
         if (bound) {
             topology.run_on_node(node, [&] {
@@ -222,7 +226,9 @@ Thread* ThreadPool::vote_best_thread() {
     Thread* best = threads[0].get();
     Value min_score = value_none;
     for (auto& t : threads) min_score = std::min(min_score, first(t.get()).score);
-    auto weight = [&](Thread* t) { return (first(t).score - min_score + 14) * t->searcher().completed_depth; };
+    auto weight = [&](Thread* t) {
+        return (first(t).score - min_score + 14) * t->searcher().completed_depth;
+    };
     std::unordered_map<std::uint16_t, std::int64_t> votes(
         2 * std::min(threads[0]->searcher().root_moves.size(), threads.size()));
     for (auto& t : threads) votes[first(t.get()).pv[0].raw()] += weight(t.get());
@@ -236,9 +242,9 @@ Thread* ThreadPool::vote_best_thread() {
             if (score > best_score) best = t;
         } else if (proven_loss(best_score)) {
             if (proven_loss(score) && score < best_score) best = t;
-        } else if (proven_win(score) || proven_loss(score)
-                   || (score >= -value_max_eval
-                       && (t_votes > best_votes || (t_votes == best_votes && pv_weight(t) > pv_weight(best))))) {
+        } else if (proven_win(score) || proven_loss(score) ||
+                   (score >= -value_max_eval &&
+                    (t_votes > best_votes || (t_votes == best_votes && pv_weight(t) > pv_weight(best))))) {
             best = t;
         }
     }

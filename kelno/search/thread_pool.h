@@ -26,7 +26,7 @@ class Position;
 using StateList = std::deque<StateInfo>;
 
 class ThreadPool {
-public:
+  public:
     ThreadPool() = default;
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -36,7 +36,8 @@ public:
     void set(const NumaTopology& topology, SharedState shared, const UpdateContext& updates);
     // Prepares a search and starts the main thread; returns while the search runs. A
     // search still running is stopped first, so that it ends with its best move.
-    void start_thinking(const OptionsMap& options, Position& pos, std::unique_ptr<StateList> states, LimitsType limits);
+    void start_thinking(const OptionsMap& options, Position& pos, std::unique_ptr<StateList> states,
+                        LimitsType limits);
     void reset_workers();
 
     void start_helpers();
@@ -61,7 +62,7 @@ public:
     std::vector<std::size_t> bound_nodes;
     TablebaseProbes tablebase_probes;
 
-private:
+  private:
     TablebaseRootConfig tb_config_;
 };
 

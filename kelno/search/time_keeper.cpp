@@ -34,7 +34,8 @@ void TimeKeeper::plan_move(LimitsType& limits, Colour us, int game_ply, const Op
     std::int64_t centi_mtg = mtg == 0 ? 5051 : std::min<std::int64_t>(std::int64_t(mtg) * 100, 5000);
     if (scaled < 1000) centi_mtg = std::int64_t(double(scaled) * 5.051);
 
-    std::int64_t time_left = clock + (limits.inc[us] * (centi_mtg - 100) - overhead * (200 + centi_mtg)) / 100;
+    std::int64_t time_left =
+        clock + (limits.inc[us] * (centi_mtg - 100) - overhead * (200 + centi_mtg)) / 100;
     if (time_left <= 0) time_left = 1;
 
     double opt_scale, max_scale;
@@ -45,8 +46,8 @@ void TimeKeeper::plan_move(LimitsType& limits, Colour us, int game_ply, const Op
         const double opt_constant = std::min(0.0032116 + 0.000321123 * log_time, 0.00508017);
         const double max_constant = std::max(3.3977 + 3.0395 * log_time, 2.94761);
         opt_scale = std::min(0.0121431 + std::pow(game_ply + 2.94693, 0.461073) * opt_constant,
-                             0.213035 * double(clock) / double(time_left))
-                    * game_time_scale;
+                             0.213035 * double(clock) / double(time_left)) *
+                    game_time_scale;
         max_scale = std::min(6.67704, max_constant + game_ply / 11.9847);
     } else {
         opt_scale = std::min((0.88 + game_ply / 116.4) / (double(centi_mtg) / 100.0),
@@ -55,7 +56,9 @@ void TimeKeeper::plan_move(LimitsType& limits, Colour us, int game_ply, const Op
     }
 
     soft_limit_ = std::int64_t(opt_scale * double(time_left));
-    hard_limit_ = std::int64_t(std::min(max_scale * double(soft_limit_), 0.825179 * double(clock) - double(overhead))) - 10;
+    hard_limit_ =
+        std::int64_t(std::min(max_scale * double(soft_limit_), 0.825179 * double(clock) - double(overhead))) -
+        10;
     if (options.lookup("Ponder").as_int()) soft_limit_ += soft_limit_ / 4;
 }
 

@@ -13,10 +13,11 @@ namespace kelno {
 class OptionsMap;
 
 class TimeKeeper {
-public:
+  public:
     // Plans the move from the clock of the side to move. game_time_scale is the game's
     // factor, computed at the first clock search (negative until then) and kept after.
-    void plan_move(LimitsType& limits, Colour us, int game_ply, const OptionsMap& options, double& game_time_scale);
+    void plan_move(LimitsType& limits, Colour us, int game_ply, const OptionsMap& options,
+                   double& game_time_scale);
 
     std::int64_t soft_limit() const { return soft_limit_; }
     std::int64_t hard_limit() const { return hard_limit_; }
@@ -26,7 +27,7 @@ public:
     void reset_node_budget() { available_nodes_ = -1; }
     std::int64_t spend_nodes(std::int64_t n);
 
-private:
+  private:
     std::int64_t start_time_ = 0;
     std::int64_t soft_limit_ = 0;
     std::int64_t hard_limit_ = 0;

@@ -10,8 +10,10 @@ void TableEntry::store(std::uint64_t key, Value v, bool pv, Bound b, int depth, 
                        std::uint8_t generation) {
     const std::uint16_t k16 = std::uint16_t(key);
     const bool same_key = k16 == load(key_bits);
-    if (m) put(move, m.raw());
-    else if (!same_key) put(move, std::uint16_t(0));
+    if (m)
+        put(move, m.raw());
+    else if (!same_key)
+        put(move, std::uint16_t(0));
 
     const std::uint8_t age = std::uint8_t((generation + 7 - load(gen_bound)) & 0xFF);
     if (b == bound_exact || !same_key || load(depth_byte) - 3 <= depth + 3 + 2 * int(pv) || age > 7) {
@@ -59,7 +61,9 @@ TableProbe TranspositionTable::find(std::uint64_t key) const {
                 bool(gen_bound & 4),
                 depth_byte != 0};
     }
-    auto worth = [&](const TableEntry& e) { return int(TableEntry::load(e.depth_byte)) - int(e.relative_age(generation_)); };
+    auto worth = [&](const TableEntry& e) {
+        return int(TableEntry::load(e.depth_byte)) - int(e.relative_age(generation_));
+    };
     TableEntry* candidate = &cluster->entries[0];
     if (worth(cluster->entries[0]) > worth(cluster->entries[1])) candidate = &cluster->entries[1];
     if (worth(cluster->entries[2]) < worth(*candidate)) candidate = &cluster->entries[2];

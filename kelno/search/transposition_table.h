@@ -20,8 +20,8 @@ enum Bound : std::uint8_t { bound_none = 0, bound_upper = 1, bound_lower = 2, bo
 
 struct TableEntry {
     std::uint16_t key_bits;
-    std::uint8_t depth_byte;     // depth + 3; 0 marks an empty entry
-    std::uint8_t gen_bound;      // bits 3-7 generation, bit 2 PV flag, bits 0-1 bound
+    std::uint8_t depth_byte;  // depth + 3; 0 marks an empty entry
+    std::uint8_t gen_bound;   // bits 3-7 generation, bit 2 PV flag, bits 0-1 bound
     std::uint16_t move;
     std::int16_t value;
     std::int16_t eval;
@@ -31,7 +31,8 @@ struct TableEntry {
     std::uint8_t relative_age(std::uint8_t generation) const {
         return std::uint8_t((generation + 7 - load(gen_bound)) & 0xF8);
     }
-    void store(std::uint64_t key, Value v, bool pv, Bound b, int depth, PackedMove m, Value ev, std::uint8_t generation);
+    void store(std::uint64_t key, Value v, bool pv, Bound b, int depth, PackedMove m, Value ev,
+               std::uint8_t generation);
 
     template <class T>
     static T load(const T& field) {
@@ -52,7 +53,7 @@ static_assert(sizeof(TableCluster) == 32);
 
 // A reference to one entry of the table.
 class TableWriter {
-public:
+  public:
     explicit TableWriter(TableEntry* entry) : entry_(entry) {}
     void store(std::uint64_t key, Value v, bool pv, Bound b, int depth, PackedMove m, Value ev,
                std::uint8_t generation) const {
@@ -60,7 +61,7 @@ public:
     }
     TableEntry* entry() const { return entry_; }
 
-private:
+  private:
     TableEntry* entry_;
 };
 
@@ -82,7 +83,7 @@ struct TableResize {
 };
 
 class TranspositionTable {
-public:
+  public:
     static constexpr std::size_t default_megabytes = 16;
 
     TranspositionTable() = default;
@@ -114,7 +115,7 @@ public:
     std::uint64_t cluster_count() const { return cluster_count_; }
     std::size_t size_mb() const { return megabytes_; }
 
-private:
+  private:
     bool allocate(std::size_t megabytes);
 
     std::uint64_t cluster_count_ = 0;
@@ -136,7 +137,8 @@ template <class Pool>
 TableResize TranspositionTable::set_size_mb(std::size_t megabytes, Pool& pool) {
     TableResize result{megabytes, std::nullopt};
     if (!allocate(megabytes)) {
-        std::string message = "Failed to allocate " + std::to_string(megabytes) + "MB for transposition table.";
+        std::string message =
+            "Failed to allocate " + std::to_string(megabytes) + "MB for transposition table.";
         if (clusters_) {
             message += " Keeping the previous " + std::to_string(megabytes_) + "MB.";
         } else {

@@ -79,13 +79,12 @@ enum class MoveKind : std::uint8_t { normal = 0, promotion = 1, en_passant = 2, 
 // 14-15 kind. 0 is "no move", 65 (b1 to b1) the null move. Castling is written as the
 // king moving onto its own rook's square.
 class PackedMove {
-public:
+  public:
     // Default-initialised moves are left unset, so that move buffers cost nothing to
     // declare; PackedMove{} and none() are "no move".
     PackedMove() = default;
     constexpr explicit PackedMove(std::uint16_t raw) : bits_(raw) {}
-    constexpr PackedMove(Square from, Square to)
-        : bits_(std::uint16_t(from << 6 | to)) {}
+    constexpr PackedMove(Square from, Square to) : bits_(std::uint16_t(from << 6 | to)) {}
     constexpr PackedMove(MoveKind kind, Square from, Square to, PieceType promo = knight)
         : bits_(std::uint16_t(int(kind) << 14 | (promo - knight) << 12 | from << 6 | to)) {}
 
@@ -103,7 +102,7 @@ public:
 
     friend constexpr bool operator==(PackedMove a, PackedMove b) = default;
 
-private:
+  private:
     std::uint16_t bits_;
 };
 

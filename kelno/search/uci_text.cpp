@@ -5,17 +5,14 @@
 
 namespace kelno {
 
-std::string square_to_text(Square s) {
-    return {char('a' + file_of(s)), char('1' + rank_of(s))};
-}
+std::string square_to_text(Square s) { return {char('a' + file_of(s)), char('1' + rank_of(s))}; }
 
 std::string move_to_uci_text(PackedMove m, bool chess960) {
     if (m == PackedMove::none()) return "(none)";
     if (m == PackedMove::null()) return "0000";
     const Square from = m.from();
     Square to = m.to();
-    if (m.kind() == MoveKind::castling && !chess960)
-        to = make_square(from < to ? 6 : 2, rank_of(from));
+    if (m.kind() == MoveKind::castling && !chess960) to = make_square(from < to ? 6 : 2, rank_of(from));
     std::string text = square_to_text(from) + square_to_text(to);
     if (m.kind() == MoveKind::promotion) text += " pnbrqk"[m.promotion_type()];
     return text;

@@ -25,7 +25,7 @@ struct FirmwareImage {
 }  // namespace brisel::machines
 
 // Declares the accessor that the build generates for a unit: brisel::firmware::<unit>().
-#define BRISEL_DECLARE_FIRMWARE(unit)                          \
-    namespace brisel::firmware {                               \
-    const brisel::machines::FirmwareImage& unit();             \
+#define BRISEL_DECLARE_FIRMWARE(unit)              \
+    namespace brisel::firmware {                   \
+    const brisel::machines::FirmwareImage& unit(); \
     }

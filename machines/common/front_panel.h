@@ -12,8 +12,8 @@
 namespace brisel::machines {
 
 struct FrontPanel {
-    void (*set_key_line)(int line, uint8_t mask);  // stores the mask, other bits cleared
-    void (*set_square)(int square, bool occupied); // a1 = 0 .. h8 = 63
+    void (*set_key_line)(int line, uint8_t mask);   // stores the mask, other bits cleared
+    void (*set_square)(int square, bool occupied);  // a1 = 0 .. h8 = 63
     void (*run_for)(uint64_t cycles);
 };
 

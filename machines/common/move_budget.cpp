@@ -38,10 +38,14 @@ double move_budget_seconds(const char* const* args, int arg_count, bool white_to
         const char* name = args[i];
         long value = 0;
         if (!read_int32(args[i + 1], &value)) continue;
-        if (std::strcmp(name, "movetime") == 0) t = value;
-        else if (std::strcmp(name, white_to_move ? "wtime" : "btime") == 0) total = value;
-        else if (std::strcmp(name, white_to_move ? "winc" : "binc") == 0) increment = value;
-        else if (std::strcmp(name, "movestogo") == 0) moves_to_go = value;
+        if (std::strcmp(name, "movetime") == 0)
+            t = value;
+        else if (std::strcmp(name, white_to_move ? "wtime" : "btime") == 0)
+            total = value;
+        else if (std::strcmp(name, white_to_move ? "winc" : "binc") == 0)
+            increment = value;
+        else if (std::strcmp(name, "movestogo") == 0)
+            moves_to_go = value;
     }
     if (t >= 0) return max_of(t / 1000.0 - 0.1, 0.05);
     if (infinite) return kInfiniteBudget;

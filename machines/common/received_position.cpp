@@ -97,8 +97,10 @@ void received_position_parse(ReceivedPosition* p, char* const* tokens, int n, Po
 }
 
 void received_start_board(const ReceivedPosition& p, toolkit::RulesBoard* board) {
-    if (p.fen_text[0] != '\0') *board = p.fen_board;
-    else toolkit::rules_init(board);
+    if (p.fen_text[0] != '\0')
+        *board = p.fen_board;
+    else
+        toolkit::rules_init(board);
 }
 
 int received_play_moves(const ReceivedPosition& p, toolkit::RulesBoard* board) {

@@ -16,12 +16,12 @@ namespace brisel::machines {
 inline constexpr int kReceivedMoves = kGameMoves - 1;
 
 struct ReceivedPosition {
-    int fen_flag = 0;                 // 1: a FEN that is not the start position
+    int fen_flag = 0;                  // 1: a FEN that is not the start position
     char fen_text[kFenTextRoom] = {};  // kept FEN fields; empty with fen_flag 1 = unreadable
     toolkit::RulesBoard fen_board{};
     char moves[kGameMoves][kMoveTextRoom] = {};
     int move_count = 0;
-    int refused_moves = 0;            // > 0: the line had this many moves, more than kept
+    int refused_moves = 0;  // > 0: the line had this many moves, more than kept
 };
 
 // What the parse found worth a journal line (French, with the values); empty otherwise.

@@ -13,13 +13,13 @@
 
 namespace brisel::machines {
 
-inline constexpr int kGameMoves = 1200;      // moves a game holds at most
-inline constexpr int kMoveTextRoom = 6;      // five characters and the terminator
+inline constexpr int kGameMoves = 1200;  // moves a game holds at most
+inline constexpr int kMoveTextRoom = 6;  // five characters and the terminator
 inline constexpr int kFenTextRoom = 100;
 
 template <class Snapshot>
 class SnapshotStore {
-public:
+  public:
     static constexpr int kSlots = kGameMoves + 1;
 
     bool exists() const { return slots_ != nullptr; }
@@ -59,7 +59,7 @@ public:
 
     int count = 0;  // slots 0 .. count - 1 are usable; 0 = empty
 
-private:
+  private:
     Snapshot* slots_ = nullptr;
     char move_texts_[kGameMoves][kMoveTextRoom] = {};
     char fen_[kFenTextRoom] = {};

@@ -11,9 +11,9 @@ inline constexpr double kMinSpeed = 0.1;
 inline constexpr double kMaxSpeed = 1000.0;
 
 struct SpeedSetting {
-    double factor;   // 0 = maximum
-    bool clamped;    // the value asked for was outside the range
-    double asked;    // the value read, before clamping
+    double factor;  // 0 = maximum
+    bool clamped;   // the value asked for was outside the range
+    double asked;   // the value read, before clamping
 };
 
 // A "setoption ... Vitesse value" value: "max" or "maximum" give 0; otherwise one leading

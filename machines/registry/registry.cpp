@@ -57,8 +57,8 @@ namespace brisel::machines {
 
 const UnitInterface* unit_at(int index) {
     const UnitInterface* units[kUnitCount] = {
-        BRISEL_UNIT_FORTEA, BRISEL_UNIT_MM4,    BRISEL_UNIT_VARLO65, BRISEL_UNIT_AMSTERDAM,
-        BRISEL_UNIT_VICTORIA, BRISEL_UNIT_MODENA, BRISEL_UNIT_CORONA, BRISEL_UNIT_PAREX};
+        BRISEL_UNIT_FORTEA,   BRISEL_UNIT_MM4,    BRISEL_UNIT_VARLO65, BRISEL_UNIT_AMSTERDAM,
+        BRISEL_UNIT_VICTORIA, BRISEL_UNIT_MODENA, BRISEL_UNIT_CORONA,  BRISEL_UNIT_PAREX};
     return index >= 0 && index < kUnitCount ? units[index] : nullptr;
 }
 

@@ -6,11 +6,11 @@
 namespace brisel::machines {
 
 struct UnitInterface {
-    const char* folder;                 // "victoria": name used by the runner
-    int (*main)(int argc, char** argv); // the unit's UCI command loop on its streams
-    std::FILE** machine_in;             // unit reads its commands here
-    std::FILE** machine_out;            // unit writes its answers here
-    bool (*firmware_present)();         // false: the unit answers with its fallback only
+    const char* folder;                  // "victoria": name used by the runner
+    int (*main)(int argc, char** argv);  // the unit's UCI command loop on its streams
+    std::FILE** machine_in;              // unit reads its commands here
+    std::FILE** machine_out;             // unit writes its answers here
+    bool (*firmware_present)();          // false: the unit answers with its fallback only
 };
 
 // The units in machine-table order: Forte A, MM IV, Varlo65 C, Amsterdam, Victoria, Modena,

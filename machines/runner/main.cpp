@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
                      argc == 2 ? "unknown machine: " : "", argc == 2 ? argv[1] : "", argc == 2 ? "\n" : "");
         for (int i = 0; i < brisel::machines::kUnitCount; ++i) {
             const brisel::machines::UnitInterface* u = brisel::machines::unit_at(i);
-            if (u) std::fprintf(stderr, " %s%s", u->folder, u->firmware_present() ? "" : " (firmware absent)");
+            if (u)
+                std::fprintf(stderr, " %s%s", u->folder, u->firmware_present() ? "" : " (firmware absent)");
         }
         std::fprintf(stderr, "\n");
         return 2;

@@ -12,10 +12,10 @@ namespace brisel::victoria {
 inline constexpr int kLedColumns = 10;
 
 struct VicIo {
-    uint8_t column_latch;          // 0-9: selects the LED byte written and the input read
-    uint8_t leds[kLedColumns];     // last byte written while each column was selected
-    uint8_t key_lines[2];          // set bit = key held
-    uint8_t sensors[8];            // file a..h; bit r = a piece on rank r + 1
+    uint8_t column_latch;       // 0-9: selects the LED byte written and the input read
+    uint8_t leds[kLedColumns];  // last byte written while each column was selected
+    uint8_t key_lines[2];       // set bit = key held
+    uint8_t sensors[8];         // file a..h; bit r = a piece on rank r + 1
 };
 
 // Bound to one machine's memory image, IRQ-pending slot and I/O state. Both operations are
@@ -50,8 +50,8 @@ struct VicBus {
         }
         if (address >= 0x1800) return;  // unmapped or ROM: nothing changes
         *irq_pending = 0;
-        const uint8_t latch = (address & 0x08) ? static_cast<uint8_t>(8 + (address & 1))
-                                               : static_cast<uint8_t>(address & 7);
+        const uint8_t latch =
+            (address & 0x08) ? static_cast<uint8_t>(8 + (address & 1)) : static_cast<uint8_t>(address & 7);
         io->column_latch = latch;
         io->leds[latch] = value;
     }

@@ -14,8 +14,8 @@ const machines::FirmwareImage& vic_firmware() {
 
 void vic_install_stand_in_firmware(const uint8_t* image) {
     const machines::FirmwareImage& built_in = brisel::firmware::victoria();
-    g_stand_in = machines::FirmwareImage{image, image ? kRomSize : 0, 0, built_in.file_name,
-                                         built_in.machine_name, kRomSize};
+    g_stand_in = machines::FirmwareImage{
+        image, image ? kRomSize : 0, 0, built_in.file_name, built_in.machine_name, kRomSize};
 }
 
 bool vic_firmware_present() { return vic_firmware().present(); }

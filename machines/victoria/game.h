@@ -12,10 +12,10 @@ namespace brisel::victoria {
 
 struct VicFront {
     char record_fen[machines::kFenTextRoom];  // FEN text the record starts from; empty = start
-    int powered_on;       // 0 until vic_start succeeds
-    int in_step;          // 1 while the machine holds exactly the record's game
+    int powered_on;                           // 0 until vic_start succeeds
+    int in_step;                              // 1 while the machine holds exactly the record's game
     int power_on_count;
-    int moves_entered;    // moves played on the sensor board and confirmed, since start
+    int moves_entered;  // moves played on the sensor board and confirmed, since start
     VicInstantane power_on_snapshot;
     machines::SnapshotStore<VicInstantane> store;
 };

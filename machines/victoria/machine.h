@@ -10,9 +10,9 @@
 
 namespace brisel::victoria {
 
-inline constexpr uint64_t kClockHz = 6144000;      // machine cycles per second
-inline constexpr uint64_t kTickShift = 13;          // IRQ tick n falls at cycle n << 13
-inline constexpr uint16_t kHookPc = 0xA91D;         // one node per pass here
+inline constexpr uint64_t kClockHz = 6144000;  // machine cycles per second
+inline constexpr uint64_t kTickShift = 13;     // IRQ tick n falls at cycle n << 13
+inline constexpr uint16_t kHookPc = 0xA91D;    // one node per pass here
 inline constexpr uint16_t kRamSize = 0x1000;
 
 // Machine seconds as cycles, for the waits of the front end.
@@ -32,7 +32,6 @@ struct VicMachine {
     uint64_t node_counter;         // passes through the hook PC
     uint64_t passage_counter;      // instructions the run loop interpreted; never reset
     uint64_t instruction_counter;  // moves in step with the passage counter
-
 };
 
 // The unit's machine, with its bus bound to its own memory, IRQ slot and I/O state.

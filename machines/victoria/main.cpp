@@ -23,8 +23,7 @@ constexpr int kGoArgumentRoom = 64;
 constexpr double kRetryBudget = 0.2;
 
 void journal_speed(const machines::SpeedSetting& s, const char* asked) {
-    if (s.clamped)
-        vic_unit().journal_write("Vitesse %s hors bornes : ramenee a %.4f", asked, s.factor);
+    if (s.clamped) vic_unit().journal_write("Vitesse %s hors bornes : ramenee a %.4f", asked, s.factor);
 }
 
 void handle_setoption(char* const* tokens, int n) {
@@ -103,8 +102,10 @@ void handle_go(char* const* tokens, int n) {
     const bool any_move = machines::first_legal_move(board, &first) != 0;
     if (unreadable) {
         vic_unit().uci_send("info string position FEN illisible");
-        if (any_move) send_bestmove(first);
-        else vic_unit().uci_send("bestmove 0000");
+        if (any_move)
+            send_bestmove(first);
+        else
+            vic_unit().uci_send("bestmove 0000");
         return;
     }
     if (!any_move) {
@@ -114,8 +115,8 @@ void handle_go(char* const* tokens, int n) {
     if (!f.powered_on) {
         const machines::FirmwareImage& image = vic_firmware();
         if (!image.present())
-            vic_unit().uci_send("info string image du micrologiciel absente (%s attendu : %s)", image.file_name,
-                                image.machine_name);
+            vic_unit().uci_send("info string image du micrologiciel absente (%s attendu : %s)",
+                                image.file_name, image.machine_name);
         send_fallback(first);
         return;
     }
@@ -172,8 +173,9 @@ int vic_main(int, char**) {
         if (std::strcmp(command, "uci") == 0) {
             unit.uci_send("id name Conchess Plymate Victoria QZ UCI");
             unit.uci_send("id author auteur du programme de la machine / Dizododuv AB (1990)");
-            unit.uci_send("option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 "
-                          "var x5 var x10 var x20 var x50");
+            unit.uci_send(
+                "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 "
+                "var x5 var x10 var x20 var x50");
             unit.uci_send("uciok");
         } else if (std::strcmp(command, "setoption") == 0) {
             handle_setoption(tokens, n);

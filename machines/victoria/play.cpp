@@ -13,13 +13,13 @@
 namespace brisel::victoria {
 namespace {
 
-constexpr uint64_t kPieceSettle = 3072000;   // 0.5 s after a piece put during set-up
-constexpr uint64_t kReread = 614400;         // 0.1 s before the move is read again
-constexpr uint64_t kSlice = 122880;          // 20 ms, the pacing step
-constexpr double kMaxSpeedBatch = 0.00025;   // real seconds per batch at maximum speed
-constexpr double kStopRepeat = 3.0;          // machine seconds before another Stop
-constexpr double kStopGiveUp = 2.0;          // real seconds after the first Stop
-constexpr double kNoThinking = 20.0;         // machine seconds without a node
+constexpr uint64_t kPieceSettle = 3072000;  // 0.5 s after a piece put during set-up
+constexpr uint64_t kReread = 614400;        // 0.1 s before the move is read again
+constexpr uint64_t kSlice = 122880;         // 20 ms, the pacing step
+constexpr double kMaxSpeedBatch = 0.00025;  // real seconds per batch at maximum speed
+constexpr double kStopRepeat = 3.0;         // machine seconds before another Stop
+constexpr double kStopGiveUp = 2.0;         // real seconds after the first Stop
+constexpr double kNoThinking = 20.0;        // machine seconds without a node
 constexpr int kMaxStops = 4;
 
 machines::ReceivedPosition g_received{};
@@ -31,7 +31,7 @@ void send_info(double since_t0, uint64_t nodes) {
     const unsigned long long nps =
         since_t0 > 0.001 ? static_cast<unsigned long long>(static_cast<double>(nodes) / since_t0) : 0ULL;
     vic_unit().uci_send("info time %d nodes %llu nps %llu", static_cast<int>(since_t0 * 1000.0),
-             static_cast<unsigned long long>(nodes), nps);
+                        static_cast<unsigned long long>(nodes), nps);
 }
 
 // The FEN set-up of a machine that shows the start position. 1 when its board then shows
@@ -72,7 +72,8 @@ int set_up_fen(const machines::ReceivedPosition& p) {
         vic_status_dump("fen");
         return 0;
     }
-    if (p.fen_board.ep_square >= 0) vic_unit().uci_send("info string la machine ne connait pas la prise en passant de la FEN");
+    if (p.fen_board.ep_square >= 0)
+        vic_unit().uci_send("info string la machine ne connait pas la prise en passant de la FEN");
     return 1;
 }
 
@@ -167,11 +168,13 @@ int bring_to_position(int move_count) {
     const machines::ReceivedPosition& p = g_received;
     toolkit::GameRecord& record = vic_game();
 
-    bool fast = f.in_step == 1 && move_count == record.count + 1 && std::strcmp(f.record_fen, p.fen_text) == 0;
+    bool fast =
+        f.in_step == 1 && move_count == record.count + 1 && std::strcmp(f.record_fen, p.fen_text) == 0;
     for (int i = 0; fast && i < record.count; ++i) fast = std::strcmp(record.moves[i], p.moves[i]) == 0;
     if (fast) {
         toolkit::RulesMove move{};
-        if (!toolkit::rules_find_move(&record.board, p.moves[move_count - 1], &move) || !vic_enter_move(move, 1)) {
+        if (!toolkit::rules_find_move(&record.board, p.moves[move_count - 1], &move) ||
+            !vic_enter_move(move, 1)) {
             f.in_step = 0;
             return 0;
         }
@@ -182,7 +185,8 @@ int bring_to_position(int move_count) {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (set_up_attempt(move_count)) {
             vic_unit().journal_write("partie remise en place (%d coups%s) en %.3f s", move_count,
-                        p.fen_text[0] != '\0' ? ", depuis une FEN" : "", machines::real_seconds() - set_up_start);
+                                     p.fen_text[0] != '\0' ? ", depuis une FEN" : "",
+                                     machines::real_seconds() - set_up_start);
             vic_press(colour_key(record.board.side != 0));
             return 1;
         }
@@ -299,8 +303,8 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         word = "livre";
         vic_unit().uci_send("info depth 0 score cp 0 time %d", static_cast<int>(elapsed * 1000.0));
     }
-    vic_unit().journal_write("  %s : %.2f s de machine en %.3f s reelles, %llu noeuds", word, machine_seconds() - m0, elapsed,
-                static_cast<unsigned long long>(nodes));
+    vic_unit().journal_write("  %s : %.2f s de machine en %.3f s reelles, %llu noeuds", word,
+                             machine_seconds() - m0, elapsed, static_cast<unsigned long long>(nodes));
     const toolkit::RulesBoard before = vic_game().board;
     vic_move_piece(before, move);
     if (!vic_unit().game_record_move(&move)) {

@@ -66,8 +66,9 @@ int vic_start() {
     const machines::FirmwareImage& image = vic_firmware();
     if (!image.present()) {
         f.in_step = 0;
-        vic_unit().journal_write("demarrage %d : image du micrologiciel absente (%s attendu a la construction)",
-                    f.power_on_count, image.file_name);
+        vic_unit().journal_write(
+            "demarrage %d : image du micrologiciel absente (%s attendu a la construction)", f.power_on_count,
+            image.file_name);
         return 0;
     }
     vic_hardware_reset(image.bytes);
@@ -86,7 +87,8 @@ int vic_start() {
     }
     vic_snapshot_take(&f.power_on_snapshot);
     f.in_step = 1;
-    vic_unit().journal_write("demarrage %d : Conchess Plymate Victoria, niveau A, instantane garde", f.power_on_count);
+    vic_unit().journal_write("demarrage %d : Conchess Plymate Victoria, niveau A, instantane garde",
+                             f.power_on_count);
     f.powered_on = 1;
     return 1;
 }

@@ -10,13 +10,13 @@
 namespace brisel::victoria {
 
 // Key waits and sensor waits, in machine cycles.
-inline constexpr uint64_t kKeyHold = 921600;          // 0.15 s
-inline constexpr uint64_t kSettle = 1843200;          // 0.3 s, after a key, a lift or a put
-inline constexpr uint64_t kSecondHalf = 6144000;      // 1 s, before a castling's rook
-inline constexpr uint64_t kConfirmWait = 4300800;     // 0.7 s
-inline constexpr uint64_t kPollStep = 61440;          // 10 ms
-inline constexpr int kPollCount = 600;                // 6 s of polls
-inline constexpr uint64_t kBootEnd = 12288008;        // 2 s after the reset
+inline constexpr uint64_t kKeyHold = 921600;       // 0.15 s
+inline constexpr uint64_t kSettle = 1843200;       // 0.3 s, after a key, a lift or a put
+inline constexpr uint64_t kSecondHalf = 6144000;   // 1 s, before a castling's rook
+inline constexpr uint64_t kConfirmWait = 4300800;  // 0.7 s
+inline constexpr uint64_t kPollStep = 61440;       // 10 ms
+inline constexpr int kPollCount = 600;             // 6 s of polls
+inline constexpr uint64_t kBootEnd = 12288008;     // 2 s after the reset
 
 // Keys, as (line, mask).
 struct VicKey {

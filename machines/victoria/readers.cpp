@@ -11,8 +11,8 @@ namespace brisel::victoria {
 namespace {
 
 // Firmware piece byte / 2 -> RulesBoard piece code.
-constexpr int8_t kTypeOfPair[6] = {toolkit::pawn, toolkit::knight, toolkit::king,
-                                   toolkit::bishop, toolkit::rook, toolkit::queen};
+constexpr int8_t kTypeOfPair[6] = {toolkit::pawn,   toolkit::knight, toolkit::king,
+                                   toolkit::bishop, toolkit::rook,   toolkit::queen};
 
 }  // namespace
 
@@ -85,8 +85,8 @@ void vic_status_dump(const char* word) {
         *p = '\0';
     }
     const uint8_t* d = m.io.leds;
-    vic_unit().journal_write("  %s : diodes %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x echiquier %s", word,
-                d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], text);
+    vic_unit().journal_write("  %s : diodes %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x echiquier %s",
+                             word, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], text);
 }
 
 }  // namespace brisel::victoria

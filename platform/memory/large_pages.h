@@ -29,7 +29,7 @@ void aligned_block_free(void* block);
 
 // Size rounded up to a multiple of a power-of-two large-page minimum.
 constexpr std::size_t round_up_to_large_page(std::size_t size, std::size_t minimum) {
-  return (size + minimum - 1) & ~(minimum - 1);
+    return (size + minimum - 1) & ~(minimum - 1);
 }
 
 }  // namespace Platform::Memory

@@ -16,8 +16,8 @@ using CpuIndex = std::uint64_t;
 using CpuSet = std::set<CpuIndex>;
 
 struct ProcessorNode {
-  CpuIndex cpu;
-  std::uint64_t node;  // the system's NUMA node number
+    CpuIndex cpu;
+    std::uint64_t node;  // the system's NUMA node number
 };
 
 // Every processor present, in increasing CPU index order, with its NUMA node. A system without
@@ -30,14 +30,14 @@ std::optional<std::vector<CpuSet>> l3_cache_cpu_sets();
 
 // The process's start-up processor affinity, as the two sources show it.
 struct StartupAffinity {
-  std::optional<CpuSet> process_affinity_cpus;  // absent: no restriction seen
-  std::optional<CpuSet> cpu_set_masks_cpus;     // absent: no restriction seen
-  bool cpu_set_masks_determinate = true;
-  bool process_affinity_determinate = true;
+    std::optional<CpuSet> process_affinity_cpus;  // absent: no restriction seen
+    std::optional<CpuSet> cpu_set_masks_cpus;     // absent: no restriction seen
+    bool cpu_set_masks_determinate = true;
+    bool process_affinity_determinate = true;
 
-  // Both present: their intersection (present even when empty); one present: that one;
-  // neither: absent, meaning no filter.
-  std::optional<CpuSet> allowed_cpus() const;
+    // Both present: their intersection (present even when empty); one present: that one;
+    // neither: absent, meaning no filter.
+    std::optional<CpuSet> allowed_cpus() const;
 };
 
 // Reads the affinity of the calling (starting) thread and of the process.

@@ -14,55 +14,55 @@
 namespace Platform::Memory {
 
 class SharedMemory {
- public:
-  SharedMemory() = default;
-  ~SharedMemory() { release(); }
-  SharedMemory(SharedMemory&& other) noexcept { *this = static_cast<SharedMemory&&>(other); }
-  SharedMemory& operator=(SharedMemory&& other) noexcept;
-  SharedMemory(const SharedMemory&) = delete;
-  SharedMemory& operator=(const SharedMemory&) = delete;
+  public:
+    SharedMemory() = default;
+    ~SharedMemory() { release(); }
+    SharedMemory(SharedMemory&& other) noexcept { *this = static_cast<SharedMemory&&>(other); }
+    SharedMemory& operator=(SharedMemory&& other) noexcept;
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
 
-  // Creates the object, zero-filled, or opens the existing one of that name. With
-  // `try_large_pages`, first in large pages (Windows, when the process may lock memory).
-  bool create_or_open(const std::string& name, std::size_t size, bool try_large_pages);
-  // Maps the whole object read-write.
-  bool map();
-  // Unmaps and closes; safe to call more than once.
-  void release();
+    // Creates the object, zero-filled, or opens the existing one of that name. With
+    // `try_large_pages`, first in large pages (Windows, when the process may lock memory).
+    bool create_or_open(const std::string& name, std::size_t size, bool try_large_pages);
+    // Maps the whole object read-write.
+    bool map();
+    // Unmaps and closes; safe to call more than once.
+    void release();
 
-  void* data() const { return view_; }
-  std::size_t size() const { return size_; }
-  bool opened() const { return handle_ != kNoHandle; }
-  // System error code of the last step that failed.
-  std::uint32_t error_code() const { return error_; }
+    void* data() const { return view_; }
+    std::size_t size() const { return size_; }
+    bool opened() const { return handle_ != kNoHandle; }
+    // System error code of the last step that failed.
+    std::uint32_t error_code() const { return error_; }
 
- private:
-  static constexpr std::intptr_t kNoHandle = -1;
-  std::intptr_t handle_ = kNoHandle;
-  void* view_ = nullptr;
-  std::size_t size_ = 0;
-  std::string name_;
-  std::uint32_t error_ = 0;
+  private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
+    void* view_ = nullptr;
+    std::size_t size_ = 0;
+    std::string name_;
+    std::uint32_t error_ = 0;
 };
 
 class NamedMutex {
- public:
-  NamedMutex() = default;
-  ~NamedMutex() { close(); }
-  NamedMutex(const NamedMutex&) = delete;
-  NamedMutex& operator=(const NamedMutex&) = delete;
+  public:
+    NamedMutex() = default;
+    ~NamedMutex() { close(); }
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
 
-  bool create(const std::string& name);  // creates or opens; not owned afterwards
-  bool lock();                           // waits; false on any other outcome
-  bool unlock();
-  void close();
-  std::uint32_t error_code() const { return error_; }
+    bool create(const std::string& name);  // creates or opens; not owned afterwards
+    bool lock();                           // waits; false on any other outcome
+    bool unlock();
+    void close();
+    std::uint32_t error_code() const { return error_; }
 
- private:
-  static constexpr std::intptr_t kNoHandle = -1;
-  std::intptr_t handle_ = kNoHandle;
-  std::string name_;
-  std::uint32_t error_ = 0;
+  private:
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
+    std::string name_;
+    std::uint32_t error_ = 0;
 };
 
 // The system's message for an error code, as it comes; empty for 0.

@@ -46,14 +46,18 @@ thread_local AlternateStack thread_alternate_stack;
 
 std::uint32_t windows_code_of(int signal_number, const siginfo_t* info) {
     switch (signal_number) {
-        case SIGSEGV: return 0xC0000005u;  // access violation
-        case SIGBUS: return 0xC0000006u;   // in-page error
-        case SIGILL: return 0xC000001Du;   // illegal instruction
+        case SIGSEGV:
+            return 0xC0000005u;  // access violation
+        case SIGBUS:
+            return 0xC0000006u;  // in-page error
+        case SIGILL:
+            return 0xC000001Du;  // illegal instruction
         case SIGFPE:
             if (info != nullptr && info->si_code == FPE_INTOVF) return 0xC0000095u;
             if (info != nullptr && info->si_code == FPE_INTDIV) return 0xC0000094u;
-            return 0xC0000090u;            // floating-point invalid operation
-        default: return 0x40000015u;       // fatal application exit (abort)
+            return 0xC0000090u;  // floating-point invalid operation
+        default:
+            return 0x40000015u;  // fatal application exit (abort)
     }
 }
 
@@ -90,7 +94,8 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void* raw_context) {
 void posix::remember_local_offset(long offset_seconds) { local_offset_seconds.store(offset_seconds); }
 
 int stack_guarantee(std::size_t bytes) {
-    std::size_t wanted = bytes < static_cast<std::size_t>(SIGSTKSZ) ? static_cast<std::size_t>(SIGSTKSZ) : bytes;
+    std::size_t wanted =
+        bytes < static_cast<std::size_t>(SIGSTKSZ) ? static_cast<std::size_t>(SIGSTKSZ) : bytes;
     AlternateStack& own = thread_alternate_stack;
     if (own.memory != nullptr && own.size >= wanted) return 1;
     void* memory = std::malloc(wanted);
@@ -134,7 +139,8 @@ const void* executable_load_address() {
 }
 
 void crash_local_time(int* hour, int* minute, int* second) {
-    long long seconds = static_cast<long long>(time(nullptr)) + local_offset_seconds.load();  // time() is signal-safe
+    long long seconds =
+        static_cast<long long>(time(nullptr)) + local_offset_seconds.load();  // time() is signal-safe
     long long of_day = ((seconds % 86400) + 86400) % 86400;
     *hour = static_cast<int>(of_day / 3600);
     *minute = static_cast<int>(of_day / 60 % 60);

@@ -21,7 +21,10 @@ int open_pipe(std::FILE** read_end, std::FILE** write_end, unsigned pipe_bytes) 
     std::FILE* reader = fdopen(ends[0], "r");
     std::FILE* writer = reader != nullptr ? fdopen(ends[1], "w") : nullptr;
     if (writer == nullptr) {
-        if (reader != nullptr) std::fclose(reader); else close(ends[0]);
+        if (reader != nullptr)
+            std::fclose(reader);
+        else
+            close(ends[0]);
         close(ends[1]);
         return 0;
     }

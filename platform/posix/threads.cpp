@@ -34,7 +34,9 @@ struct CountingSemaphore {
 };
 
 pthread_mutex_t* mutex_of(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
-CountingSemaphore* semaphore_of(unsigned char* storage) { return std::launder(reinterpret_cast<CountingSemaphore*>(storage)); }
+CountingSemaphore* semaphore_of(unsigned char* storage) {
+    return std::launder(reinterpret_cast<CountingSemaphore*>(storage));
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ void sleep_ms(int milliseconds) {
 }
 
 static_assert(sizeof(pthread_mutex_t) <= 64, "Lock storage too small");
-static_assert(sizeof(CountingSemaphore) <= 128 && alignof(CountingSemaphore) <= 16, "Semaphore storage too small");
+static_assert(sizeof(CountingSemaphore) <= 128 && alignof(CountingSemaphore) <= 16,
+              "Semaphore storage too small");
 
 Lock::Lock() { pthread_mutex_init(mutex_of(storage_), nullptr); }
 Lock::~Lock() { pthread_mutex_destroy(mutex_of(storage_)); }

@@ -31,7 +31,8 @@ struct Writer {
 
 unsigned write_lines(void* argument) {
     auto* w = static_cast<Writer*>(argument);
-    for (int i = 0; i < w->lines; ++i) std::fprintf(w->stream, "info line %05d %s\n", i, std::string(60, 'z').c_str());
+    for (int i = 0; i < w->lines; ++i)
+        std::fprintf(w->stream, "info line %05d %s\n", i, std::string(60, 'z').c_str());
     std::fclose(w->stream);
     return 0;
 }

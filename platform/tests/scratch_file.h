@@ -18,7 +18,8 @@ inline std::string path(const std::string& name) {
     char exe[1100];
     platform::executable_path(exe, sizeof exe);
     unsigned long long hash = 1469598103934665603ULL;
-    for (const char* c = exe; *c != '\0'; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
+    for (const char* c = exe; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
     std::ostringstream full;
     full << "brisel_" << std::hex << hash << "_" << name;
     return (std::filesystem::temp_directory_path() / full.str()).string();

@@ -44,7 +44,8 @@ int append_unlocked(const char* path, const char* text, std::size_t length) {
         std::memcpy(line, text, length);
         line[length] = '\r';
         line[length + 1] = '\n';
-        ok = WriteFile(file, line, static_cast<DWORD>(length + 2), &written, nullptr) && written == length + 2;
+        ok =
+            WriteFile(file, line, static_cast<DWORD>(length + 2), &written, nullptr) && written == length + 2;
     } else {
         DWORD end_written = 0;
         ok = WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length &&

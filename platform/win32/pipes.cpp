@@ -29,7 +29,10 @@ int open_pipe(std::FILE** read_end, std::FILE** write_end, unsigned pipe_bytes) 
     std::FILE* reader = _fdopen(reader_fd, "r");
     std::FILE* writer = reader != nullptr ? _fdopen(writer_fd, "w") : nullptr;
     if (writer == nullptr) {
-        if (reader != nullptr) std::fclose(reader); else _close(reader_fd);
+        if (reader != nullptr)
+            std::fclose(reader);
+        else
+            _close(reader_fd);
         _close(writer_fd);
         return 0;
     }

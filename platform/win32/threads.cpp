@@ -31,7 +31,8 @@ ThreadHandle thread_start(ThreadEntry entry, void* argument, std::size_t stack_b
     auto* record = new (std::nothrow) StartRecord{entry, argument};
     if (record == nullptr) return handle;
     unsigned flags = stack_bytes != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
-    std::uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_thread, record, flags, nullptr);
+    std::uintptr_t thread =
+        _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_thread, record, flags, nullptr);
     if (thread == 0) {
         delete record;
         return handle;

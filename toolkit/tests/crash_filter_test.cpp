@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Crash, CrashLine, ::testing::ValuesIn(line_cases),
 TEST(CrashLine, TimeStampComesFirstAndSmallRoomCuts) {
     char line[32];
     int time_of_day[3] = {7, 5, 9};
-    std::size_t length = toolkit::format_crash_line(line, sizeof line, crash_of(0xC0000005u, 0, 0, 0, 0), nullptr, time_of_day);
+    std::size_t length = toolkit::format_crash_line(line, sizeof line, crash_of(0xC0000005u, 0, 0, 0, 0),
+                                                    nullptr, time_of_day);
     EXPECT_EQ(length, 31u);
     EXPECT_STREQ(line, "07:05:09 PLANTAGE Windows : cod");
 }
@@ -84,9 +85,10 @@ TEST_F(CrashFilterDeathTest, JournalsTheCrashAndTheProcessEnds) {
     std::vector<std::string> texts = journal_texts();
     ASSERT_EQ(texts.size(), 1u);
 #if defined(_WIN32) || (defined(__linux__) && defined(__x86_64__))
-    EXPECT_TRUE(text_shape::matches(texts[0], "PLANTAGE Windows : code C0000005 a XXXXXXXXXXXXXXXX "
-                                              "(exe charge en XXXXXXXXXXXXXXXX) ; "
-                                              "acces ecriture 0000000000000048 | -"))
+    EXPECT_TRUE(text_shape::matches(texts[0],
+                                    "PLANTAGE Windows : code C0000005 a XXXXXXXXXXXXXXXX "
+                                    "(exe charge en XXXXXXXXXXXXXXXX) ; "
+                                    "acces ecriture 0000000000000048 | -"))
         << texts[0];
 #else
     EXPECT_EQ(texts[0].rfind("PLANTAGE Windows : code C0000005 a ", 0), 0u) << texts[0];
@@ -103,7 +105,8 @@ TEST_F(UnitGameRecord, FullRecordIsJournalled) {
     unit->record.count = toolkit::game_record_room;
     toolkit::RulesMove move{6, 21, 0};
     EXPECT_EQ(unit->game_record_move(&move), 0);
-    EXPECT_EQ(journal_texts(), (std::vector<std::string>{"partie pleine (1200 coups) : coup g1f3 non enregistre"}));
+    EXPECT_EQ(journal_texts(),
+              (std::vector<std::string>{"partie pleine (1200 coups) : coup g1f3 non enregistre"}));
 }
 
 }  // namespace

@@ -53,19 +53,23 @@ struct RefusedCase {
 const RefusedCase refused_cases[] = {
     {"NoWhiteKing", "4k3/8/8/8/8/8/8/8 w - -", "FEN illisible : pas de roi blanc"},
     {"NoBlackKing", "8/8/8/8/8/8/8/4K3 w - -", "FEN illisible : pas de roi noir"},
-    {"NoKingAtAll", "8/8/8/8/8/8/8/8 w - -", "FEN illisible : pas de roi blanc ; FEN illisible : pas de roi noir"},
+    {"NoKingAtAll", "8/8/8/8/8/8/8/8 w - -",
+     "FEN illisible : pas de roi blanc ; FEN illisible : pas de roi noir"},
     {"TwoWhiteKings", "4k3/8/8/8/8/8/8/3KK3 w - -", "FEN illisible : 2 rois blancs"},
     {"TwoBlackKings", "k3k3/8/8/8/8/8/8/4K3 b - -", "FEN illisible : 2 rois noirs"},
-    {"ThirtyThreePieces", "rnbqkbnr/pppppppp/8/8/8/7N/PPPPPPPP/RNBQKBNR w - -", "FEN illisible : 33 pieces (32 au plus)"},
+    {"ThirtyThreePieces", "rnbqkbnr/pppppppp/8/8/8/7N/PPPPPPPP/RNBQKBNR w - -",
+     "FEN illisible : 33 pieces (32 au plus)"},
     {"WhitePawnOnFirstRank", "4k3/8/8/8/8/8/8/P3K3 w - -",
      "FEN illisible : pion en a1, sur la premiere ou la derniere rangee"},
     {"BlackPawnOnLastRank", "4k2p/8/8/8/8/8/8/4K3 w - -",
      "FEN illisible : pion en h8, sur la premiere ou la derniere rangee"},
-    {"UnknownLetter", "4k3/8/8/8/8/8/8/4K2X w - -", "FEN illisible : caractere 'X' inattendu dans le placement"},
+    {"UnknownLetter", "4k3/8/8/8/8/8/8/4K2X w - -",
+     "FEN illisible : caractere 'X' inattendu dans le placement"},
     {"DigitNine", "4k3/9/8/8/8/8/8/4K3 w - -", "FEN illisible : caractere '9' inattendu dans le placement"},
     {"NinthFile", "4k3/8/8/8/8/8/8/4K2RR w - -", "FEN illisible : piece 'R' hors de l'echiquier"},
     {"BelowRankOne", "4k3/8/8/8/8/8/8/4K3/P w - -", "FEN illisible : piece 'P' hors de l'echiquier"},
-    {"NonAsciiByte", "4k3/8/8/8/8/8/8/4K2\xe9 w - -", "FEN illisible : octet 0xE9 inattendu dans le placement"},
+    {"NonAsciiByte", "4k3/8/8/8/8/8/8/4K2\xe9 w - -",
+     "FEN illisible : octet 0xE9 inattendu dans le placement"},
     {"Empty", "", "FEN illisible : aucun champ"},
 };
 
@@ -91,8 +95,10 @@ struct IgnoredCase {
 };
 
 const IgnoredCase ignored_cases[] = {
-    {"EnPassantWithoutPawn", "4k3/8/8/8/8/8/8/4K3 w - e6", 0, -1, "FEN : case en passant e6 impossible, ignoree"},
-    {"EnPassantOnWrongRank", "4k3/8/8/3pP3/8/8/8/4K3 w - d5", 0, -1, "FEN : case en passant d5 impossible, ignoree"},
+    {"EnPassantWithoutPawn", "4k3/8/8/8/8/8/8/4K3 w - e6", 0, -1,
+     "FEN : case en passant e6 impossible, ignoree"},
+    {"EnPassantOnWrongRank", "4k3/8/8/3pP3/8/8/8/4K3 w - d5", 0, -1,
+     "FEN : case en passant d5 impossible, ignoree"},
     {"EnPassantForTheWrongSide", "4k3/8/8/8/3Pp3/8/8/4K3 w - d3", 0, -1,
      "FEN : case en passant d3 impossible, ignoree"},
     {"EnPassantSquareOccupied", "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6", 0, -1,

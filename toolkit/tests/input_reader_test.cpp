@@ -11,7 +11,7 @@
 namespace {
 
 class InputReader : public UnitFixture {
-protected:
+  protected:
     void SetUp() override { start("input_reader_journal.txt"); }
 
     void expect_flags(int stop, int infinite, int stop_or_quit) {
@@ -85,7 +85,8 @@ TEST_F(InputReader, TenThousandCharacterLineArrivesAsTwoLines) {
     EXPECT_EQ(next_line(), std::string(1809, 'a'));
     std::vector<std::string> texts = journal_texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "ligne recue de plus de 8191 caracteres : coupee, la suite arrive comme ligne suivante");
+    EXPECT_EQ(texts[0],
+              "ligne recue de plus de 8191 caracteres : coupee, la suite arrive comme ligne suivante");
 }
 
 TEST_F(InputReader, TwentyThousandCharacterLineStaysWithinTheSlots) {
@@ -121,7 +122,8 @@ TEST_F(InputReader, PopJournalsEachLineOnceInOrder) {
         unit->input_queue_pop();
         EXPECT_STREQ(unit->command, expected);
     }
-    EXPECT_EQ(journal_texts(), (std::vector<std::string>{"< uci", "< isready", "< position startpos moves e2e4"}));
+    EXPECT_EQ(journal_texts(),
+              (std::vector<std::string>{"< uci", "< isready", "< position startpos moves e2e4"}));
 }
 
 // While the main thread is busy, more lines arrive than the queue holds: the first 256

@@ -88,7 +88,7 @@ TEST(PidInPath, LongPatternIsCutToTheRoom) {
 }
 
 class JournalPath : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { scratch::remove(folder); }
     std::string folder = scratch::path("journal_path");
 };
@@ -132,7 +132,7 @@ TEST_F(JournalPath, OverlongVariableIsCutTo1099Characters) {
 }
 
 class JournalLines : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch::remove(file);
         journal.set_path(file.c_str());

@@ -53,7 +53,8 @@ std::vector<PerftLine> read_suite(std::string* path_out) {
             int depth = 0;
             unsigned long long count = 0;
             if (std::sscanf(field.c_str(), " D%d %llu", &depth, &count) == 2 && depth >= 1) {
-                if (line.counts.size() < static_cast<std::size_t>(depth)) line.counts.resize(static_cast<std::size_t>(depth));
+                if (line.counts.size() < static_cast<std::size_t>(depth))
+                    line.counts.resize(static_cast<std::size_t>(depth));
                 line.counts[static_cast<std::size_t>(depth - 1)] = count;
             }
         }
@@ -71,10 +72,12 @@ void check_suite(int min_depth, int max_depth, std::uint64_t node_limit) {
     int checked = 0;
     for (const PerftLine& line : suite) {
         RulesBoard board = board_text::from_fen(line.fen);
-        for (int depth = min_depth; depth <= max_depth && depth <= static_cast<int>(line.counts.size()); ++depth) {
+        for (int depth = min_depth; depth <= max_depth && depth <= static_cast<int>(line.counts.size());
+             ++depth) {
             std::uint64_t expected = line.counts[static_cast<std::size_t>(depth - 1)];
             if (expected > node_limit) break;
-            EXPECT_EQ(perft(board, depth), expected) << "line " << line.line_number << " depth " << depth << ": " << line.fen;
+            EXPECT_EQ(perft(board, depth), expected)
+                << "line " << line.line_number << " depth " << depth << ": " << line.fen;
             ++checked;
         }
     }

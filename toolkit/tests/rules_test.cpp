@@ -48,7 +48,8 @@ struct OrderCase {
 
 const OrderCase order_cases[] = {
     {"StartPosition", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-     "b1c3 b1a3 g1h3 g1f3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4", false},
+     "b1c3 b1a3 g1h3 g1f3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4",
+     false},
     {"PromotionsWhite", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - -",
      "f1g3 f1h2 f1d2 f1e3 h1f2 h1g3 e2f2 e2d2 e2e3 e2f3 e2d3 e2d1 "
      "b7b8q b7b8r b7b8b b7b8n b7a8q b7a8r b7a8b b7a8n b7c8q b7c8r b7c8b b7c8n",
@@ -189,8 +190,8 @@ TEST(NoKing, GivesNoMoves) {
 }
 
 TEST(MateAndStalemate, GiveNoMoves) {
-    EXPECT_TRUE(legal_moves(from_fen("7k/6Q1/6K1/8/8/8/8/8 b - -")).empty());   // mate
-    EXPECT_TRUE(legal_moves(from_fen("7k/8/6QK/8/8/8/8/8 b - -")).empty());     // stalemate
+    EXPECT_TRUE(legal_moves(from_fen("7k/6Q1/6K1/8/8/8/8/8 b - -")).empty());  // mate
+    EXPECT_TRUE(legal_moves(from_fen("7k/8/6QK/8/8/8/8/8 b - -")).empty());    // stalemate
 }
 
 struct FindCase {
@@ -231,7 +232,10 @@ const FindCase find_cases[] = {
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4q", 0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "0000", 0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "", 0},
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2\xc3\xa9" "4", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+     "e2\xc3\xa9"
+     "4",
+     0},
     {castling_fen, "e1g1", 1},
     {castling_fen, "e1h1", 0},  // castling written as the king taking its rook
 };
@@ -258,9 +262,9 @@ TEST_P(CastlingRights, AreClearedByMovesFromOrToTheHomeSquares) {
 const RightsCase rights_cases[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1e2", 12},
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "h1h2", 14},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "a1a8", 5},     // a capture on a8 clears bit 8 too
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "a1a8", 5},  // a capture on a8 clears bit 8 too
     {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "e8c8", 3},
-    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "h8h1", 10},    // from h8 clears bit 4, the capture on h1 bit 1
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "h8h1", 10},  // from h8 clears bit 4, the capture on h1 bit 1
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CastlingRights, ::testing::ValuesIn(rights_cases));

@@ -10,7 +10,7 @@
 namespace {
 
 class UciOutput : public UnitFixture {
-protected:
+  protected:
     void SetUp() override { start("uci_output_journal.txt", false); }
 };
 

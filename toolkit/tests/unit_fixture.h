@@ -15,7 +15,7 @@
 #include "toolkit/tests/text_shape.h"
 
 class UnitFixture : public ::testing::Test {
-protected:
+  protected:
     // journal_name is the scratch file's name; it must not depend on the process id, so
     // that a death test's child and its parent agree on it.
     void start(const std::string& journal_name, bool start_reader = true) {

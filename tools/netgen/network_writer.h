@@ -11,49 +11,49 @@
 namespace Kelno::NetGen {
 
 class NetworkWriter {
- public:
-  explicit NetworkWriter(std::ostream& out) : out_(out) {}
+  public:
+    explicit NetworkWriter(std::ostream& out) : out_(out) {}
 
-  void u32(std::uint32_t v) {
-    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                       static_cast<char>(v >> 24)};
-    out_.write(b, 4);
-  }
-  void text(std::string_view t) { out_.write(t.data(), static_cast<std::streamsize>(t.size())); }
-  void zeros(std::uint64_t count) {
-    static const char block[1 << 16] = {};
-    while (count > 0) {
-      const std::uint64_t n = count < sizeof block ? count : sizeof block;
-      out_.write(block, static_cast<std::streamsize>(n));
-      count -= n;
+    void u32(std::uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out_.write(b, 4);
     }
-  }
-  // A block of `count` zero values: each takes the one byte 0x00.
-  void zero_leb128_block(std::uint32_t count) {
-    text("COMPRESSED_LEB128");
-    u32(count);
-    zeros(count);
-  }
-  void leb128_block(const std::vector<std::int32_t>& values) {
-    std::vector<char> bytes;
-    bytes.reserve(values.size() * 3);
-    for (std::int32_t v : values) {
-      for (;;) {
-        const auto byte = static_cast<std::uint8_t>(v & 0x7F);
-        v >>= 7;
-        const bool done = ((byte & 0x40) != 0 && v == -1) || ((byte & 0x40) == 0 && v == 0);
-        bytes.push_back(static_cast<char>(done ? byte : (byte | 0x80)));
-        if (done) break;
-      }
+    void text(std::string_view t) { out_.write(t.data(), static_cast<std::streamsize>(t.size())); }
+    void zeros(std::uint64_t count) {
+        static const char block[1 << 16] = {};
+        while (count > 0) {
+            const std::uint64_t n = count < sizeof block ? count : sizeof block;
+            out_.write(block, static_cast<std::streamsize>(n));
+            count -= n;
+        }
     }
-    text("COMPRESSED_LEB128");
-    u32(static_cast<std::uint32_t>(bytes.size()));
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  bool ok() const { return static_cast<bool>(out_); }
+    // A block of `count` zero values: each takes the one byte 0x00.
+    void zero_leb128_block(std::uint32_t count) {
+        text("COMPRESSED_LEB128");
+        u32(count);
+        zeros(count);
+    }
+    void leb128_block(const std::vector<std::int32_t>& values) {
+        std::vector<char> bytes;
+        bytes.reserve(values.size() * 3);
+        for (std::int32_t v : values) {
+            for (;;) {
+                const auto byte = static_cast<std::uint8_t>(v & 0x7F);
+                v >>= 7;
+                const bool done = ((byte & 0x40) != 0 && v == -1) || ((byte & 0x40) == 0 && v == 0);
+                bytes.push_back(static_cast<char>(done ? byte : (byte | 0x80)));
+                if (done) break;
+            }
+        }
+        text("COMPRESSED_LEB128");
+        u32(static_cast<std::uint32_t>(bytes.size()));
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    bool ok() const { return static_cast<bool>(out_); }
 
- private:
-  std::ostream& out_;
+  private:
+    std::ostream& out_;
 };
 
 }  // namespace Kelno::NetGen

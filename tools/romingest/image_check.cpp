@@ -104,8 +104,8 @@ std::string check_image(const ImageDescription& d, const std::vector<std::vector
     for (const auto& c : contents) joined.insert(joined.end(), c.begin(), c.end());
     for (const IdentityFact& f : d.facts) {
         if (f.address < d.base || f.address - d.base + f.bytes.size() > joined.size()) {
-            problems += "  - " + f.label + ": address " + hex_address(f.address) +
-                        " lies outside the image\n";
+            problems +=
+                "  - " + f.label + ": address " + hex_address(f.address) + " lies outside the image\n";
             continue;
         }
         const uint8_t* found = joined.data() + (f.address - d.base);
@@ -119,8 +119,8 @@ std::string check_image(const ImageDescription& d, const std::vector<std::vector
     }
     if (d.digest_first < d.base || d.digest_last < d.digest_first ||
         d.digest_last - d.base >= joined.size()) {
-        problems += "  - the digest range " + hex_address(d.digest_first) + "-" +
-                    hex_address(d.digest_last) + " lies outside the image\n";
+        problems += "  - the digest range " + hex_address(d.digest_first) + "-" + hex_address(d.digest_last) +
+                    " lies outside the image\n";
     }
     if (problems.empty()) *image = std::move(joined);
     return problems;
@@ -131,8 +131,7 @@ uint64_t image_digest(const ImageDescription& d, const std::vector<uint8_t>& ima
                            d.digest_last - d.digest_first + 1, d.digest_form);
 }
 
-std::string image_source(const ImageDescription& d, const std::vector<uint8_t>& image,
-                         uint64_t digest) {
+std::string image_source(const ImageDescription& d, const std::vector<uint8_t>& image, uint64_t digest) {
     std::string names;
     for (const ImageFile& f : d.files) names += (names.empty() ? "" : " + ") + f.name;
     std::string out;
@@ -147,8 +146,7 @@ std::string image_source(const ImageDescription& d, const std::vector<uint8_t>& 
     }
     out += "};\n\n}  // namespace\n\nnamespace brisel::firmware {\n\n";
     char digest_text[32];
-    std::snprintf(digest_text, sizeof digest_text, "0x%016llxULL",
-                  static_cast<unsigned long long>(digest));
+    std::snprintf(digest_text, sizeof digest_text, "0x%016llxULL", static_cast<unsigned long long>(digest));
     out += "const brisel::machines::FirmwareImage& " + d.unit + "() {\n";
     out += "    static const brisel::machines::FirmwareImage image{kImage, sizeof kImage, " +
            std::string(digest_text) + ", \"" + names + "\", \"" + d.machine + "\", " +

@@ -19,16 +19,16 @@ struct IdentityFact {
 };
 
 struct ImageFile {
-    std::string name;     // the file name the README gives, e.g. "victoria.bin"
-    std::string path;     // where the build found it
+    std::string name;  // the file name the README gives, e.g. "victoria.bin"
+    std::string path;  // where the build found it
     size_t expected_size = 0;
 };
 
 // Everything the machine's CMake declaration says about its image. The files are joined in
 // order into one image that lies at `base` in the emulated address space.
 struct ImageDescription {
-    std::string unit;      // folder name, also the name of the generated accessor
-    std::string machine;   // full machine name, for messages
+    std::string unit;     // folder name, also the name of the generated accessor
+    std::string machine;  // full machine name, for messages
     std::vector<ImageFile> files;
     uint32_t base = 0;
     std::vector<IdentityFact> facts;
@@ -48,8 +48,7 @@ bool parse_number(const std::string& text, uint64_t* value);
 // Returns an empty text when the image is right, else one line per difference. On success
 // `image` receives the joined image.
 std::string check_image(const ImageDescription& description,
-                        const std::vector<std::vector<uint8_t>>& contents,
-                        std::vector<uint8_t>* image);
+                        const std::vector<std::vector<uint8_t>>& contents, std::vector<uint8_t>* image);
 
 // The digest of the checked image over the description's digest range.
 uint64_t image_digest(const ImageDescription& description, const std::vector<uint8_t>& image);

@@ -67,9 +67,12 @@ int main(int argc, char** argv) {
             d.digest_basis = v;
         } else if (a == "--digest-form" && need(1)) {
             std::string form = argv[++i];
-            if (form == "final") d.digest_form = DigestForm::kFinal;
-            else if (form == "before-last") d.digest_form = DigestForm::kBeforeLastMultiply;
-            else return usage("--digest-form is final or before-last");
+            if (form == "final")
+                d.digest_form = DigestForm::kFinal;
+            else if (form == "before-last")
+                d.digest_form = DigestForm::kBeforeLastMultiply;
+            else
+                return usage("--digest-form is final or before-last");
         } else if (a == "--digest-range" && need(2)) {
             if (!brisel::romingest::parse_number(argv[i + 1], &v) ||
                 !brisel::romingest::parse_number(argv[i + 2], &w))
@@ -91,8 +94,8 @@ int main(int argc, char** argv) {
     size_t total = 0;
     for (size_t k = 0; k < d.files.size(); ++k) {
         if (!read_file(d.files[k].path, &contents[k])) {
-            std::fprintf(stderr, "romingest: firmware image for %s: cannot read %s\n",
-                         d.machine.c_str(), d.files[k].path.c_str());
+            std::fprintf(stderr, "romingest: firmware image for %s: cannot read %s\n", d.machine.c_str(),
+                         d.files[k].path.c_str());
             return 1;
         }
         total += d.files[k].expected_size;
@@ -110,8 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "romingest: the firmware image for %s (unit %s) is not the expected one: %s\n%s"
                      "Put the right image there, or remove the file to build %s as absent.\n",
-                     d.machine.c_str(), d.unit.c_str(), where.c_str(), problems.c_str(),
-                     d.machine.c_str());
+                     d.machine.c_str(), d.unit.c_str(), where.c_str(), problems.c_str(), d.machine.c_str());
         return 1;
     }
     uint64_t digest = brisel::romingest::image_digest(d, image);

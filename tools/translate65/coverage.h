@@ -15,17 +15,17 @@
 namespace translate65 {
 
 struct Coverage {
-  std::vector<uint8_t> memory;           // the 64 KB view the code was decoded from
-  std::bitset<0x10000> translated;       // the first byte of a translated instruction
-  std::bitset<0x10000> interpret_always; // translated PCs whose entry hands over every time
-  std::bitset<0x10000> head;             // translated PCs that head a fused block
-  std::bitset<0x10000> mandatory_head;   // entry points, targets and return addresses
-  std::vector<uint16_t> pcs;             // translated PCs in ascending order
-  int overlapping = 0;                   // translated instructions whose bytes overlap another's
+    std::vector<uint8_t> memory;            // the 64 KB view the code was decoded from
+    std::bitset<0x10000> translated;        // the first byte of a translated instruction
+    std::bitset<0x10000> interpret_always;  // translated PCs whose entry hands over every time
+    std::bitset<0x10000> head;              // translated PCs that head a fused block
+    std::bitset<0x10000> mandatory_head;    // entry points, targets and return addresses
+    std::vector<uint16_t> pcs;              // translated PCs in ascending order
+    int overlapping = 0;                    // translated instructions whose bytes overlap another's
 
-  Instruction at(uint16_t pc) const { return decode(memory.data(), pc); }
-  // Translated and performed by translated code (not an always-interpreted entry).
-  bool performed(uint32_t pc) const { return pc < 0x10000 && translated[pc] && !interpret_always[pc]; }
+    Instruction at(uint16_t pc) const { return decode(memory.data(), pc); }
+    // Translated and performed by translated code (not an always-interpreted entry).
+    bool performed(uint32_t pc) const { return pc < 0x10000 && translated[pc] && !interpret_always[pc]; }
 };
 
 // Follows static control flow from the bank's entry points.

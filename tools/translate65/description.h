@@ -45,47 +45,47 @@
 namespace translate65 {
 
 struct AddressRange {
-  uint16_t first = 0;
-  uint16_t last = 0;
-  bool contains(uint32_t a) const { return a >= first && a <= last; }
+    uint16_t first = 0;
+    uint16_t last = 0;
+    bool contains(uint32_t a) const { return a >= first && a <= last; }
 };
 
 struct BankDescription {
-  uint32_t image_offset = 0;
-  std::optional<uint32_t> image_size;
-  std::vector<AddressRange> translate;
-  std::vector<uint16_t> entries;
-  std::vector<uint16_t> interpret;
-  std::vector<uint16_t> follow_taken;
-  std::optional<uint16_t> hook;
+    uint32_t image_offset = 0;
+    std::optional<uint32_t> image_size;
+    std::vector<AddressRange> translate;
+    std::vector<uint16_t> entries;
+    std::vector<uint16_t> interpret;
+    std::vector<uint16_t> follow_taken;
+    std::optional<uint16_t> hook;
 };
 
 enum class BlockStyle { Trace, Linear };
 
 struct Description {
-  std::string prefix;
-  std::string name_space;
-  uint16_t image_base = 0;
-  std::vector<AddressRange> ram;
-  std::vector<AddressRange> rom;
-  bool irq_pending_test = true;
-  bool exit_request_test = true;
-  bool return_prediction = true;
-  BlockStyle blocks = BlockStyle::Trace;
-  bool fallthrough_heads = true;
-  int max_block = 100;
-  int max_heads_passed = 8;
-  int max_inline_depth = 4;
-  bool cmos = true;
-  bool guard_code_writes = false;
-  bool follow_pointers = false;
-  int files = 8;
-  std::vector<BankDescription> banks;  // one per ROM bank; at least one
+    std::string prefix;
+    std::string name_space;
+    uint16_t image_base = 0;
+    std::vector<AddressRange> ram;
+    std::vector<AddressRange> rom;
+    bool irq_pending_test = true;
+    bool exit_request_test = true;
+    bool return_prediction = true;
+    BlockStyle blocks = BlockStyle::Trace;
+    bool fallthrough_heads = true;
+    int max_block = 100;
+    int max_heads_passed = 8;
+    int max_inline_depth = 4;
+    bool cmos = true;
+    bool guard_code_writes = false;
+    bool follow_pointers = false;
+    int files = 8;
+    std::vector<BankDescription> banks;  // one per ROM bank; at least one
 
-  bool in_ram(uint32_t a) const;
-  bool in_rom(uint32_t a) const;
-  // Bus side: neither RAM nor ROM; reached only through the bus or the interpreter.
-  bool on_bus(uint32_t a) const { return !in_ram(a) && !in_rom(a); }
+    bool in_ram(uint32_t a) const;
+    bool in_rom(uint32_t a) const;
+    // Bus side: neither RAM nor ROM; reached only through the bus or the interpreter.
+    bool on_bus(uint32_t a) const { return !in_ram(a) && !in_rom(a); }
 };
 
 // Parses a description; on failure returns nullopt and sets error to "line N: what".

@@ -9,7 +9,7 @@
 namespace translate65 {
 
 std::string disassemble(const Instruction& in);
-std::string hex4(unsigned v);  // four lower-case hexadecimal digits
+std::string hex4(unsigned v);                     // four lower-case hexadecimal digits
 std::string hex_literal(unsigned v, int digits);  // "0x00FF"
 
 }  // namespace translate65

@@ -10,7 +10,8 @@
 namespace kelno {
 namespace {
 
-std::vector<std::string> list_of(const std::string& arguments, const std::string& fen = "8/8/8/8/8/8/8/K6k w - - 0 1") {
+std::vector<std::string> list_of(const std::string& arguments,
+                                 const std::string& fen = "8/8/8/8/8/8/8/K6k w - - 0 1") {
     std::istringstream words(arguments);
     return bench_command_list(fen, words);
 }
@@ -36,9 +37,9 @@ TEST(BenchCommandList, DefaultsGiveOneHundredAndSixCommands) {
 
 TEST(BenchCommandList, CurrentPositionWithNodes) {
     const auto list = list_of("64 4 1000 current nodes");
-    const std::vector<std::string> expected = {"setoption name Threads value 4", "setoption name Hash value 64",
-                                               "ucinewgame", "position fen 8/8/8/8/8/8/8/K6k w - - 0 1",
-                                               "go nodes 1000"};
+    const std::vector<std::string> expected = {"setoption name Threads value 4",
+                                               "setoption name Hash value 64", "ucinewgame",
+                                               "position fen 8/8/8/8/8/8/8/K6k w - - 0 1", "go nodes 1000"};
     EXPECT_EQ(list, expected);
 }
 
@@ -62,10 +63,14 @@ TEST(BenchCommandList, PositionFileLines) {
         file << "8/8/8/8/8/8/8/K6k w - - 0 1\n\nsetoption name Hash value 1\n4k3/8/8/8/8/8/8/4K3 b - - 0 1\n";
     }
     const auto list = list_of("1 1 3 " + path + " depth");
-    const std::vector<std::string> expected = {
-        "setoption name Threads value 1", "setoption name Hash value 1", "ucinewgame",
-        "position fen 8/8/8/8/8/8/8/K6k w - - 0 1", "go depth 3", "setoption name Hash value 1",
-        "position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1", "go depth 3"};
+    const std::vector<std::string> expected = {"setoption name Threads value 1",
+                                               "setoption name Hash value 1",
+                                               "ucinewgame",
+                                               "position fen 8/8/8/8/8/8/8/K6k w - - 0 1",
+                                               "go depth 3",
+                                               "setoption name Hash value 1",
+                                               "position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1",
+                                               "go depth 3"};
     EXPECT_EQ(list, expected);
     std::remove(path.c_str());
 }

@@ -12,7 +12,7 @@ namespace {
 
 // One engine for the whole suite: building one loads both networks.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { engine = new Engine(std::string("kelno_engine_tests")); }
     static void TearDownTestSuite() {
         delete engine;

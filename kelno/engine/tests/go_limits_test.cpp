@@ -15,8 +15,9 @@ LimitsType parsed(const std::string& words) {
 }
 
 TEST(GoLimits, EveryKeyword) {
-    const LimitsType l = parsed("wtime 1000 btime -20 winc 5 binc 6 movestogo 30 depth 9 nodes 123456789012 movetime 77 "
-                                "mate 3 infinite ponder");
+    const LimitsType l = parsed(
+        "wtime 1000 btime -20 winc 5 binc 6 movestogo 30 depth 9 nodes 123456789012 movetime 77 "
+        "mate 3 infinite ponder");
     EXPECT_EQ(l.time[white], 1000);
     EXPECT_EQ(l.time[black], -20);
     EXPECT_EQ(l.inc[white], 5);

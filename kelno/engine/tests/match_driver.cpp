@@ -18,8 +18,11 @@ constexpr const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 // The driver's board: the game so far with the keys of every position reached.
 class Referee {
-public:
-    Referee() : states_(1) { pos_.set_from_fen(start, false, &states_.back()); keys_.push_back(pos_.key()); }
+  public:
+    Referee() : states_(1) {
+        pos_.set_from_fen(start, false, &states_.back());
+        keys_.push_back(pos_.key());
+    }
 
     bool play(const std::string& text) {
         const PackedMove m = uci_text_to_move(pos_, text);
@@ -43,7 +46,7 @@ public:
 
     Colour side_to_move() const { return pos_.side_to_move(); }
 
-private:
+  private:
     bool insufficient_material() const {
         if (pos_.pieces(pawn, rook) != 0 || pos_.pieces(queen) != 0) return false;
         const Bitboard minors = pos_.pieces(knight, bishop);
@@ -74,7 +77,8 @@ bool handshake(UciProcess& engine) {
     return engine.wait_for("readyok", 30);
 }
 
-GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const MatchSettings& settings, const std::string& opening) {
+GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const MatchSettings& settings,
+                     const std::string& opening) {
     GameRecord game;
     Referee referee;
     for (const std::string& m : words(opening)) {
@@ -106,8 +110,9 @@ GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const M
         }
         engine.send(position);
         const double t0 = seconds_now();
-        engine.send("go wtime " + std::to_string(clock[white]) + " btime " + std::to_string(clock[black]) + " winc " +
-                    std::to_string(settings.increment_ms) + " binc " + std::to_string(settings.increment_ms));
+        engine.send("go wtime " + std::to_string(clock[white]) + " btime " + std::to_string(clock[black]) +
+                    " winc " + std::to_string(settings.increment_ms) + " binc " +
+                    std::to_string(settings.increment_ms));
         std::string line;
         if (!engine.wait_for("bestmove", double(clock[us] + settings.grace_ms) / 1000.0 + 5.0, &line)) {
             game.end = GameEnd::no_answer;
@@ -136,15 +141,24 @@ GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const M
 
 const char* game_end_name(GameEnd end) {
     switch (end) {
-    case GameEnd::none: return "none";
-    case GameEnd::checkmate: return "checkmate";
-    case GameEnd::stalemate: return "stalemate";
-    case GameEnd::repetition: return "repetition";
-    case GameEnd::fifty_moves: return "fifty moves";
-    case GameEnd::material: return "insufficient material";
-    case GameEnd::illegal_move: return "illegal move";
-    case GameEnd::time_loss: return "time loss";
-    case GameEnd::no_answer: return "no answer";
+        case GameEnd::none:
+            return "none";
+        case GameEnd::checkmate:
+            return "checkmate";
+        case GameEnd::stalemate:
+            return "stalemate";
+        case GameEnd::repetition:
+            return "repetition";
+        case GameEnd::fifty_moves:
+            return "fifty moves";
+        case GameEnd::material:
+            return "insufficient material";
+        case GameEnd::illegal_move:
+            return "illegal move";
+        case GameEnd::time_loss:
+            return "time loss";
+        case GameEnd::no_answer:
+            return "no answer";
     }
     return "?";
 }

@@ -18,15 +18,25 @@ struct MatchSettings {
     std::vector<std::string> openings = {""};
 };
 
-enum class GameEnd { none, checkmate, stalemate, repetition, fifty_moves, material, illegal_move, time_loss, no_answer };
+enum class GameEnd {
+    none,
+    checkmate,
+    stalemate,
+    repetition,
+    fifty_moves,
+    material,
+    illegal_move,
+    time_loss,
+    no_answer
+};
 
 const char* game_end_name(GameEnd end);
 
 struct GameRecord {
     std::vector<std::string> moves;
     GameEnd end = GameEnd::none;
-    std::string detail;              // the offending line or move, for the failures
-    long long lowest_clock_ms = 0;   // the least time either side had left after a move
+    std::string detail;             // the offending line or move, for the failures
+    long long lowest_clock_ms = 0;  // the least time either side had left after a move
 };
 
 // Plays the games between two fresh kelno processes (the first one White in even games).

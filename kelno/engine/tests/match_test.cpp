@@ -14,8 +14,9 @@ void expect_games_by_the_rules(const std::vector<GameRecord>& games) {
         const GameRecord& g = games[i];
         std::cout << "game " << i + 1 << ": " << g.moves.size() << " plies, " << game_end_name(g.end)
                   << ", lowest clock " << g.lowest_clock_ms << " ms\n";
-        EXPECT_TRUE(g.end == GameEnd::checkmate || g.end == GameEnd::stalemate || g.end == GameEnd::repetition ||
-                    g.end == GameEnd::fifty_moves || g.end == GameEnd::material)
+        EXPECT_TRUE(g.end == GameEnd::checkmate || g.end == GameEnd::stalemate ||
+                    g.end == GameEnd::repetition || g.end == GameEnd::fifty_moves ||
+                    g.end == GameEnd::material)
             << "game " << i + 1 << " ended by " << game_end_name(g.end) << ": " << g.detail;
     }
 }
@@ -24,7 +25,8 @@ TEST(Referee, EndsGamesByTheRules) {
     bool legal = false;
     EXPECT_EQ(adjudicate({"f2f3", "e7e5", "g2g4", "d8h4"}, &legal), GameEnd::checkmate);
     EXPECT_TRUE(legal);
-    EXPECT_EQ(adjudicate({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"}, &legal), GameEnd::repetition);
+    EXPECT_EQ(adjudicate({"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"}, &legal),
+              GameEnd::repetition);
     EXPECT_EQ(adjudicate({"g1f3", "g8f6", "f3g1", "f6g8"}, &legal), GameEnd::none);
     EXPECT_EQ(adjudicate({"e2e4", "e2e4"}, &legal), GameEnd::illegal_move);
     EXPECT_FALSE(legal);

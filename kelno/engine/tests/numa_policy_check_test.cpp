@@ -17,11 +17,20 @@ TEST(NumaPolicyCheck, RefusesListsThatCannotBeBound) {
         bool accepted;
     };
     const Case cases[] = {
-        {"0-7:8-15", true}, {"0-3,8:4-7", true}, {"5", true},         {"0-3,x:4", true},  // x is ignored
-        {"0,0", false},     {"0-4:3-8", false},  {"abc", false},      {"", false},
-        {"0-16", false},    {"99", false},       {"0-18446744073709551615", false},
+        {"0-7:8-15", true},
+        {"0-3,8:4-7", true},
+        {"5", true},
+        {"0-3,x:4", true},  // x is ignored
+        {"0,0", false},
+        {"0-4:3-8", false},
+        {"abc", false},
+        {"", false},
+        {"0-16", false},
+        {"99", false},
+        {"0-18446744073709551615", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(!numa_policy_problem(c.text, sixteen).has_value(), c.accepted) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(!numa_policy_problem(c.text, sixteen).has_value(), c.accepted) << c.text;
     EXPECT_EQ(*numa_policy_problem("2,2", sixteen), "processor 2 is named twice");
 }
 

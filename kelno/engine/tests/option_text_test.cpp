@@ -10,18 +10,18 @@ namespace kelno {
 namespace {
 
 class CoutCapture {
-public:
+  public:
     CoutCapture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
     ~CoutCapture() { std::cout.rdbuf(old_); }
     std::string text() const { return text_.str(); }
 
-private:
+  private:
     std::ostringstream text_;
     std::streambuf* old_;
 };
 
 class OptionTextTest : public ::testing::Test {
-protected:
+  protected:
     OptionTextTest() {
         options.add_option("Debug Log File", Option(""));
         options.add_option("Threads", Option(1, 1, 8, [this](const Option& o) -> std::optional<std::string> {
@@ -29,7 +29,8 @@ protected:
                                return "Using " + o.as_text() + " threads";
                            }));
         options.add_option("Hash", Option(16, 1, 33554432));
-        options.add_option("Clear Hash", Option(OptionAction([this](const Option&) -> std::optional<std::string> {
+        options.add_option("Clear Hash",
+                           Option(OptionAction([this](const Option&) -> std::optional<std::string> {
                                ++clears;
                                return std::nullopt;
                            })));

@@ -60,12 +60,12 @@ TEST(VersionText, NamesTheEngine) {
 }
 
 class CerrCapture {
-public:
+  public:
     CerrCapture() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
     ~CerrCapture() { std::cerr.rdbuf(old_); }
     std::string text() const { return text_.str(); }
 
-private:
+  private:
     std::ostringstream text_;
     std::streambuf* old_;
 };
@@ -85,7 +85,8 @@ TEST(DebugStats, PrintsOnlyRecordedSlots) {
     {
         CerrCapture capture;
         debug_stats_print();
-        EXPECT_EQ(capture.text(), "Hit #3: Total 2 Hits 1 Hit Rate (%) 50\nExtremity #31: Total 2 Min -5 Max 7\n");
+        EXPECT_EQ(capture.text(),
+                  "Hit #3: Total 2 Hits 1 Hit Rate (%) 50\nExtremity #31: Total 2 Min -5 Max 7\n");
     }
     debug_stats_clear();
 }

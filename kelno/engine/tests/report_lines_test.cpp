@@ -10,12 +10,12 @@ namespace kelno {
 namespace {
 
 class CoutCapture {
-public:
+  public:
     CoutCapture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
     ~CoutCapture() { std::cout.rdbuf(old_); }
     std::string text() const { return text_.str(); }
 
-private:
+  private:
     std::ostringstream text_;
     std::streambuf* old_;
 };
@@ -46,15 +46,18 @@ InfoFull full(ReportedScore s, const char* bound) {
 }
 
 TEST(ReportLines, FullReports) {
-    EXPECT_EQ(full_report_text(full(score(ReportedScore::centipawns, 31), ""), true),
-              "info depth 12 seldepth 17 multipv 1 score cp 31 wdl 66 927 7 nodes 104224 nps 868533 hashfull 40 "
-              "tbhits 0 time 120 pv e2e4 e7e5 g1f3");
+    EXPECT_EQ(
+        full_report_text(full(score(ReportedScore::centipawns, 31), ""), true),
+        "info depth 12 seldepth 17 multipv 1 score cp 31 wdl 66 927 7 nodes 104224 nps 868533 hashfull 40 "
+        "tbhits 0 time 120 pv e2e4 e7e5 g1f3");
     EXPECT_EQ(full_report_text(full(score(ReportedScore::centipawns, 31), ""), false),
-              "info depth 12 seldepth 17 multipv 1 score cp 31 nodes 104224 nps 868533 hashfull 40 tbhits 0 time 120 "
+              "info depth 12 seldepth 17 multipv 1 score cp 31 nodes 104224 nps 868533 hashfull 40 tbhits 0 "
+              "time 120 "
               "pv e2e4 e7e5 g1f3");
-    EXPECT_EQ(full_report_text(full(score(ReportedScore::centipawns, 31), "lowerbound"), true),
-              "info depth 12 seldepth 17 multipv 1 score cp 31 lowerbound wdl 66 927 7 nodes 104224 nps 868533 "
-              "hashfull 40 tbhits 0 time 120 pv e2e4 e7e5 g1f3");
+    EXPECT_EQ(
+        full_report_text(full(score(ReportedScore::centipawns, 31), "lowerbound"), true),
+        "info depth 12 seldepth 17 multipv 1 score cp 31 lowerbound wdl 66 927 7 nodes 104224 nps 868533 "
+        "hashfull 40 tbhits 0 time 120 pv e2e4 e7e5 g1f3");
     const std::string tb = full_report_text(full(score(ReportedScore::tablebase, 5, true), ""), false);
     EXPECT_NE(tb.find(" score cp 19995 nodes"), std::string::npos);
     EXPECT_NE(full_report_text(full(score(ReportedScore::mate, 3), ""), false).find(" score mate 2 nodes"),
@@ -71,9 +74,10 @@ TEST(ReportLines, ShortIterationAndBestMove) {
     print_best_move("e2e4", "e7e5");
     print_best_move("e2e4", "");
     print_best_move("(none)", "");
-    EXPECT_EQ(capture.text(),
-              "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo depth 20 currmove g1f3 currmovenumber 7\n"
-              "bestmove e2e4 ponder e7e5\nbestmove e2e4\nbestmove (none)\n");
+    EXPECT_EQ(
+        capture.text(),
+        "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo depth 20 currmove g1f3 currmovenumber 7\n"
+        "bestmove e2e4 ponder e7e5\nbestmove e2e4\nbestmove (none)\n");
 }
 
 TEST(ReportLines, InfoStringLinesSkipBlankLines) {

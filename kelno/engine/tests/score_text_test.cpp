@@ -14,7 +14,7 @@ namespace {
 constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 class ScoreTextTest : public ::testing::Test {
-protected:
+  protected:
     Position& at(const char* fen) {
         pos.set_from_fen(fen, false, &state);
         return pos;
@@ -33,14 +33,10 @@ struct FromValueCase {
 TEST_F(ScoreTextTest, FromValueSplitsTheBandsAtTheirEdges) {
     const FromValueCase cases[] = {
         {31506, ReportedScore::centipawns, 0, false},  // value checked separately below
-        {31507, ReportedScore::tablebase, 246, true},
-        {31753, ReportedScore::tablebase, 0, true},
-        {31754, ReportedScore::mate, 246, false},
-        {32000, ReportedScore::mate, 0, false},
-        {-31507, ReportedScore::tablebase, -246, false},
-        {-31753, ReportedScore::tablebase, 0, false},
-        {-31754, ReportedScore::mate, -246, false},
-        {-32000, ReportedScore::mate, 0, false},
+        {31507, ReportedScore::tablebase, 246, true},    {31753, ReportedScore::tablebase, 0, true},
+        {31754, ReportedScore::mate, 246, false},        {32000, ReportedScore::mate, 0, false},
+        {-31507, ReportedScore::tablebase, -246, false}, {-31753, ReportedScore::tablebase, 0, false},
+        {-31754, ReportedScore::mate, -246, false},      {-32000, ReportedScore::mate, 0, false},
     };
     const Position& p = at(start_fen);
     for (const auto& c : cases) {
@@ -64,10 +60,10 @@ TEST(ScoreToUciText, MateMovesTablebaseAndCentipawns) {
         const char* text;
     };
     const Case cases[] = {
-        {ReportedScore::mate, 1, false, "mate 1"},     {ReportedScore::mate, 2, false, "mate 1"},
-        {ReportedScore::mate, 3, false, "mate 2"},     {ReportedScore::mate, 0, false, "mate 0"},
-        {ReportedScore::mate, -1, false, "mate 0"},    {ReportedScore::mate, -2, false, "mate -1"},
-        {ReportedScore::mate, -3, false, "mate -1"},   {ReportedScore::mate, -4, false, "mate -2"},
+        {ReportedScore::mate, 1, false, "mate 1"},       {ReportedScore::mate, 2, false, "mate 1"},
+        {ReportedScore::mate, 3, false, "mate 2"},       {ReportedScore::mate, 0, false, "mate 0"},
+        {ReportedScore::mate, -1, false, "mate 0"},      {ReportedScore::mate, -2, false, "mate -1"},
+        {ReportedScore::mate, -3, false, "mate -1"},     {ReportedScore::mate, -4, false, "mate -2"},
         {ReportedScore::tablebase, 5, true, "cp 19995"}, {ReportedScore::tablebase, -5, false, "cp -19995"},
         {ReportedScore::tablebase, 0, true, "cp 20000"}, {ReportedScore::centipawns, -35, false, "cp -35"},
         {ReportedScore::centipawns, 0, false, "cp 0"},
@@ -117,8 +113,8 @@ TEST_F(ScoreTextTest, WdlTextAddsUpToOneThousand) {
         int v;
         const char* text;
     };
-    const Case cases[] = {{0, "21 958 21"}, {100, "56 936 8"}, {118, "66 927 7"}, {31506, "1000 0 0"},
-                          {-31506, "0 0 1000"}};
+    const Case cases[] = {
+        {0, "21 958 21"}, {100, "56 936 8"}, {118, "66 927 7"}, {31506, "1000 0 0"}, {-31506, "0 0 1000"}};
     const Position& p = at(start_fen);
     for (const auto& c : cases) EXPECT_EQ(wdl_per_mille_text(c.v, p), c.text) << c.v;
 

@@ -11,7 +11,7 @@ namespace kelno {
 namespace {
 
 class TuningTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = std::cout.rdbuf(printed.rdbuf());
         tuning_options = &options;
@@ -44,7 +44,11 @@ TEST_F(TuningTest, ParameterBecomesASpinOptionWithItsLine) {
 
 TEST_F(TuningTest, TunedValueReplacesTheDefault) {
     tuned_values()["p"] = 150;
-    add_tuning_option(options, "p", 100, ValueRange{[](int v) { return std::pair<int, int>{v - 50, v + 50}; }, {}});
+    add_tuning_option(options, "p", 100,
+                      ValueRange{[](int v) {
+                                     return std::pair<int, int>{v - 50, v + 50};
+                                 },
+                                 {}});
     EXPECT_EQ(printed.str(), "p,150,100,200,5,0.0020\n");
     EXPECT_EQ(options.lookup("p").as_int(), 150);
 }

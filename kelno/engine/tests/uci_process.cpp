@@ -93,7 +93,8 @@ bool UciProcess::read_line(std::string* line, double timeout_s) {
         if (out_ != nullptr && std::fgets(buf, sizeof buf, out_) != nullptr) {
             partial_ += buf;
             if (!partial_.empty() && partial_.back() == '\n') {
-                while (!partial_.empty() && (partial_.back() == '\n' || partial_.back() == '\r')) partial_.pop_back();
+                while (!partial_.empty() && (partial_.back() == '\n' || partial_.back() == '\r'))
+                    partial_.pop_back();
                 *line = partial_;
                 partial_.clear();
                 transcript_.push_back(*line);

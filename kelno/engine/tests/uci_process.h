@@ -20,7 +20,7 @@ std::string scratch_path(const std::string& name);
 double seconds_now();
 
 class UciProcess {
-public:
+  public:
     // Starts the program with the arguments (already quoted as needed); with merge_stderr
     // its error stream goes to the same file.
     UciProcess(const std::string& name, const std::string& arguments = "", bool merge_stderr = false);
@@ -41,7 +41,7 @@ public:
 
     const std::vector<std::string>& transcript() const { return transcript_; }
 
-private:
+  private:
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
     std::string out_path_;

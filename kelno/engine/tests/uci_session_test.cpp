@@ -16,9 +16,10 @@ namespace kelno::testing {
 namespace {
 
 class UciSession : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        engine = std::make_unique<UciProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        engine =
+            std::make_unique<UciProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(engine->started());
     }
     void TearDown() override {
@@ -42,7 +43,8 @@ protected:
     }
 
     // The move of a bestmove line, checked to be legal in the position.
-    static void expect_legal(const std::string& fen, const std::vector<std::string>& moves, const std::string& line) {
+    static void expect_legal(const std::string& fen, const std::vector<std::string>& moves,
+                             const std::string& line) {
         std::istringstream words(line);
         std::string word, move;
         words >> word >> move;
@@ -87,12 +89,12 @@ TEST_F(UciSession, HandshakeDeclaresTheTwentyOptions) {
 TEST_F(UciSession, OptionsOfEveryKindThenSearches) {
     engine->send("uci");
     ASSERT_TRUE(engine->wait_for("uciok", 30));
-    engine->send("setoption name Hash value 32");                    // spin
-    engine->send("setoption name Threads value 1");                  // spin with a message
+    engine->send("setoption name Hash value 32");    // spin
+    engine->send("setoption name Threads value 1");  // spin with a message
     ASSERT_TRUE(engine->wait_for("info string Using 1 thread", 30));
-    engine->send("setoption name UCI_ShowWDL value true");           // check
-    engine->send("setoption name Clear Hash");                       // button
-    engine->send("setoption name Debug Log File value <empty>");     // string
+    engine->send("setoption name UCI_ShowWDL value true");        // check
+    engine->send("setoption name Clear Hash");                    // button
+    engine->send("setoption name Debug Log File value <empty>");  // string
     expect_alive();
     engine->send("ucinewgame");
 
@@ -180,7 +182,7 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
     engine->send("stop");
     EXPECT_TRUE(engine->wait_for("bestmove", 10));
-    engine->send("stop");  // with no search running
+    engine->send("stop");                // with no search running
     engine->send("go wtime 0 btime 0");  // no time left is no search without limits
     EXPECT_TRUE(engine->wait_for("bestmove", 10));
     engine->send("go movetime -5");
@@ -189,7 +191,8 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     EXPECT_TRUE(engine->wait_for("bestmove", 10));
 
     // Commands that must wait for the search do not wait forever for an infinite one.
-    for (const char* command : {"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4", "go depth 1"}) {
+    for (const char* command :
+         {"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4", "go depth 1"}) {
         engine->send("go infinite");
         EXPECT_FALSE(engine->wait_for("bestmove", 0.2));
         engine->send(command);

@@ -11,14 +11,14 @@ extern const unsigned char kelno_embedded_small_network_end[];
 namespace Kelno::Eval::NNUE {
 
 bool register_embedded_networks() {
-  const BuiltinNetworkBytes big{
-      kelno_embedded_big_network,
-      static_cast<std::uint32_t>(kelno_embedded_big_network_end - kelno_embedded_big_network)};
-  const BuiltinNetworkBytes small{
-      kelno_embedded_small_network,
-      static_cast<std::uint32_t>(kelno_embedded_small_network_end - kelno_embedded_small_network)};
-  install_builtin_networks(big, small);
-  return big.size > 0 && small.size > 0;
+    const BuiltinNetworkBytes big{
+        kelno_embedded_big_network,
+        static_cast<std::uint32_t>(kelno_embedded_big_network_end - kelno_embedded_big_network)};
+    const BuiltinNetworkBytes small{
+        kelno_embedded_small_network,
+        static_cast<std::uint32_t>(kelno_embedded_small_network_end - kelno_embedded_small_network)};
+    install_builtin_networks(big, small);
+    return big.size > 0 && small.size > 0;
 }
 
 namespace {

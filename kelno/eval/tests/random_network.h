@@ -11,21 +11,21 @@ namespace Kelno::Eval::NNUE::Testing {
 
 // A small, fast generator (xorshift64*): the same seed gives the same network everywhere.
 class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  std::uint64_t next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 2685821657736338717ull;
-  }
-  // Uniform in lo..hi, both included.
-  std::int32_t range(std::int32_t lo, std::int32_t hi) {
-    return lo + static_cast<std::int32_t>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
+  public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    std::uint64_t next() {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 2685821657736338717ull;
+    }
+    // Uniform in lo..hi, both included.
+    std::int32_t range(std::int32_t lo, std::int32_t hi) {
+        return lo + static_cast<std::int32_t>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
 
- private:
-  std::uint64_t state_;
+  private:
+    std::uint64_t state_;
 };
 
 // Fills every parameter array with values that keep the accumulators inside 16 bits for any

@@ -14,140 +14,143 @@ namespace {
 using Testing::Random;
 
 std::vector<const SimdKernels*> vector_levels() {
-  std::vector<const SimdKernels*> levels;
-  for (SimdLevel level : {SimdLevel::Sse41, SimdLevel::Avx2})
-    if (const SimdKernels* k = simd_kernels(level)) levels.push_back(k);
-  return levels;
+    std::vector<const SimdKernels*> levels;
+    for (SimdLevel level : {SimdLevel::Sse41, SimdLevel::Avx2})
+        if (const SimdKernels* k = simd_kernels(level)) levels.push_back(k);
+    return levels;
 }
 
 template <typename T>
 std::vector<T> random_values(Random& random, std::size_t n, int lo, int hi) {
-  std::vector<T> v(n);
-  for (auto& x : v) x = static_cast<T>(random.range(lo, hi));
-  return v;
+    std::vector<T> v(n);
+    for (auto& x : v) x = static_cast<T>(random.range(lo, hi));
+    return v;
 }
 
 class SimdEquivalence : public ::testing::Test {
- protected:
-  void SetUp() override {
-    levels = vector_levels();
-    if (levels.empty()) GTEST_SKIP() << "no vector kernels in this build or on this processor";
-  }
-  std::vector<const SimdKernels*> levels;
-  const SimdKernels& scalar = scalar_kernels();
+  protected:
+    void SetUp() override {
+        levels = vector_levels();
+        if (levels.empty()) GTEST_SKIP() << "no vector kernels in this build or on this processor";
+    }
+    std::vector<const SimdKernels*> levels;
+    const SimdKernels& scalar = scalar_kernels();
 };
 
 TEST_F(SimdEquivalence, FeatureTransform) {
-  Random random(1);
-  for (std::uint32_t width : {128u, 1024u})
-    for (int round = 0; round < 50; ++round) {
-      const int wide = round % 3 == 0 ? 32767 : 400;
-      auto us = random_values<std::int16_t>(random, width, -wide - 1, wide);
-      auto them = random_values<std::int16_t>(random, width, -wide - 1, wide);
-      auto us2 = random_values<std::int16_t>(random, width, -wide - 1, wide);
-      auto them2 = random_values<std::int16_t>(random, width, -wide - 1, wide);
-      const bool two = width == 1024;
-      TransformInput in{{us.data(), them.data()},
-                        {two ? us2.data() : nullptr, two ? them2.data() : nullptr},
-                        width,
-                        two ? 255 : 254};
-      std::vector<std::uint8_t> expected(width), got(width);
-      scalar.transform_features(in, expected.data());
-      for (const SimdKernels* k : levels) {
-        k->transform_features(in, got.data());
-        ASSERT_EQ(got, expected) << k->name << " width " << width << " round " << round;
-      }
-    }
+    Random random(1);
+    for (std::uint32_t width : {128u, 1024u})
+        for (int round = 0; round < 50; ++round) {
+            const int wide = round % 3 == 0 ? 32767 : 400;
+            auto us = random_values<std::int16_t>(random, width, -wide - 1, wide);
+            auto them = random_values<std::int16_t>(random, width, -wide - 1, wide);
+            auto us2 = random_values<std::int16_t>(random, width, -wide - 1, wide);
+            auto them2 = random_values<std::int16_t>(random, width, -wide - 1, wide);
+            const bool two = width == 1024;
+            TransformInput in{{us.data(), them.data()},
+                              {two ? us2.data() : nullptr, two ? them2.data() : nullptr},
+                              width,
+                              two ? 255 : 254};
+            std::vector<std::uint8_t> expected(width), got(width);
+            scalar.transform_features(in, expected.data());
+            for (const SimdKernels* k : levels) {
+                k->transform_features(in, got.data());
+                ASSERT_EQ(got, expected) << k->name << " width " << width << " round " << round;
+            }
+        }
 }
 
 TEST_F(SimdEquivalence, NonZeroGroupListAndFirstLayer) {
-  Random random(2);
-  for (std::uint32_t width : {128u, 1024u})
-    for (int round = 0; round < 50; ++round) {
-      std::vector<std::uint8_t> in(width, 0);
-      const int density = random.range(0, 8);
-      // Bytes up to 255 reach the 16-bit saturation of the pair products.
-      const int top = round % 2 ? 255 : 127;
-      for (auto& b : in)
-        if (random.range(0, 7) < density) b = static_cast<std::uint8_t>(random.range(0, top));
-      auto weights = random_values<std::int8_t>(random, 16 * width, -128, 127);
-      auto biases = random_values<std::int32_t>(random, 16, -100000, 100000);
-      std::vector<std::uint16_t> list(width / 4 + 8), list_v(width / 4 + 8);
-      const std::uint32_t count = scalar.find_nonzero_groups(in.data(), width / 4, list.data());
-      std::int32_t expected[16], got[16];
-      scalar.affine_1_sparse(in.data(), list.data(), count, weights.data(), biases.data(), expected);
-      for (const SimdKernels* k : levels) {
-        const std::uint32_t count_v = k->find_nonzero_groups(in.data(), width / 4, list_v.data());
-        ASSERT_EQ(count_v, count) << k->name;
-        ASSERT_TRUE(std::equal(list.begin(), list.begin() + count, list_v.begin())) << k->name;
-        k->affine_1_sparse(in.data(), list.data(), count, weights.data(), biases.data(), got);
-        for (int o = 0; o < 16; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
-      }
-    }
+    Random random(2);
+    for (std::uint32_t width : {128u, 1024u})
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::uint8_t> in(width, 0);
+            const int density = random.range(0, 8);
+            // Bytes up to 255 reach the 16-bit saturation of the pair products.
+            const int top = round % 2 ? 255 : 127;
+            for (auto& b : in)
+                if (random.range(0, 7) < density) b = static_cast<std::uint8_t>(random.range(0, top));
+            auto weights = random_values<std::int8_t>(random, 16 * width, -128, 127);
+            auto biases = random_values<std::int32_t>(random, 16, -100000, 100000);
+            std::vector<std::uint16_t> list(width / 4 + 8), list_v(width / 4 + 8);
+            const std::uint32_t count = scalar.find_nonzero_groups(in.data(), width / 4, list.data());
+            std::int32_t expected[16], got[16];
+            scalar.affine_1_sparse(in.data(), list.data(), count, weights.data(), biases.data(), expected);
+            for (const SimdKernels* k : levels) {
+                const std::uint32_t count_v = k->find_nonzero_groups(in.data(), width / 4, list_v.data());
+                ASSERT_EQ(count_v, count) << k->name;
+                ASSERT_TRUE(std::equal(list.begin(), list.begin() + count, list_v.begin())) << k->name;
+                k->affine_1_sparse(in.data(), list.data(), count, weights.data(), biases.data(), got);
+                for (int o = 0; o < 16; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
+            }
+        }
 }
 
 TEST_F(SimdEquivalence, SecondLayer) {
-  Random random(3);
-  for (int round = 0; round < 200; ++round) {
-    auto in = random_values<std::uint8_t>(random, 32, 0, round % 2 ? 255 : 127);
-    auto weights = random_values<std::int8_t>(random, 32 * 32, -128, 127);
-    auto biases = random_values<std::int32_t>(random, 32, -100000, 100000);
-    std::int32_t expected[32], got[32];
-    scalar.affine_2(in.data(), weights.data(), biases.data(), expected);
-    for (const SimdKernels* k : levels) {
-      k->affine_2(in.data(), weights.data(), biases.data(), got);
-      for (int o = 0; o < 32; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
+    Random random(3);
+    for (int round = 0; round < 200; ++round) {
+        auto in = random_values<std::uint8_t>(random, 32, 0, round % 2 ? 255 : 127);
+        auto weights = random_values<std::int8_t>(random, 32 * 32, -128, 127);
+        auto biases = random_values<std::int32_t>(random, 32, -100000, 100000);
+        std::int32_t expected[32], got[32];
+        scalar.affine_2(in.data(), weights.data(), biases.data(), expected);
+        for (const SimdKernels* k : levels) {
+            k->affine_2(in.data(), weights.data(), biases.data(), got);
+            for (int o = 0; o < 32; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
+        }
     }
-  }
 }
 
 TEST_F(SimdEquivalence, AccumulatorRows) {
-  Random random(4);
-  for (std::uint32_t width : {128u, 1024u})
-    for (std::uint32_t adds = 0; adds <= 3; ++adds)
-      for (std::uint32_t subs = 0; subs <= 3; ++subs) {
-        auto src = random_values<std::int16_t>(random, width, -32768, 32767);
-        std::vector<std::vector<std::int16_t>> rows16;
-        std::vector<std::vector<std::int8_t>> rows8;
-        for (std::uint32_t r = 0; r < adds + subs; ++r) {
-          rows16.push_back(random_values<std::int16_t>(random, width, -32768, 32767));
-          rows8.push_back(random_values<std::int8_t>(random, width, -128, 127));
-        }
-        std::vector<const std::int16_t*> p16;
-        std::vector<const std::int8_t*> p8;
-        for (std::uint32_t r = 0; r < adds + subs; ++r) {
-          p16.push_back(rows16[r].data());
-          p8.push_back(rows8[r].data());
-        }
-        std::vector<std::int16_t> expected(width), got(width);
-        scalar.apply_rows_i16(expected.data(), src.data(), width, p16.data(), adds, p16.data() + adds, subs);
-        for (const SimdKernels* k : levels) {
-          k->apply_rows_i16(got.data(), src.data(), width, p16.data(), adds, p16.data() + adds, subs);
-          ASSERT_EQ(got, expected) << k->name;
-        }
-        scalar.apply_rows_i8(expected.data(), src.data(), width, p8.data(), adds, p8.data() + adds, subs);
-        for (const SimdKernels* k : levels) {
-          got = src;  // in place
-          k->apply_rows_i8(got.data(), got.data(), width, p8.data(), adds, p8.data() + adds, subs);
-          ASSERT_EQ(got, expected) << k->name;
-        }
-      }
+    Random random(4);
+    for (std::uint32_t width : {128u, 1024u})
+        for (std::uint32_t adds = 0; adds <= 3; ++adds)
+            for (std::uint32_t subs = 0; subs <= 3; ++subs) {
+                auto src = random_values<std::int16_t>(random, width, -32768, 32767);
+                std::vector<std::vector<std::int16_t>> rows16;
+                std::vector<std::vector<std::int8_t>> rows8;
+                for (std::uint32_t r = 0; r < adds + subs; ++r) {
+                    rows16.push_back(random_values<std::int16_t>(random, width, -32768, 32767));
+                    rows8.push_back(random_values<std::int8_t>(random, width, -128, 127));
+                }
+                std::vector<const std::int16_t*> p16;
+                std::vector<const std::int8_t*> p8;
+                for (std::uint32_t r = 0; r < adds + subs; ++r) {
+                    p16.push_back(rows16[r].data());
+                    p8.push_back(rows8[r].data());
+                }
+                std::vector<std::int16_t> expected(width), got(width);
+                scalar.apply_rows_i16(expected.data(), src.data(), width, p16.data(), adds, p16.data() + adds,
+                                      subs);
+                for (const SimdKernels* k : levels) {
+                    k->apply_rows_i16(got.data(), src.data(), width, p16.data(), adds, p16.data() + adds,
+                                      subs);
+                    ASSERT_EQ(got, expected) << k->name;
+                }
+                scalar.apply_rows_i8(expected.data(), src.data(), width, p8.data(), adds, p8.data() + adds,
+                                     subs);
+                for (const SimdKernels* k : levels) {
+                    got = src;  // in place
+                    k->apply_rows_i8(got.data(), got.data(), width, p8.data(), adds, p8.data() + adds, subs);
+                    ASSERT_EQ(got, expected) << k->name;
+                }
+            }
 }
 
 TEST_F(SimdEquivalence, WholeLayerStack) {
-  auto network = Testing::make_random_network<kSmallWidth>(8);
-  Random random(5);
-  for (int round = 0; round < 100; ++round) {
-    auto features = random_values<std::uint8_t>(random, 128, 0, 126);
-    for (auto& b : features)
-      if (random.range(0, 2) == 0) b = 0;
-    LayerScratch a{}, b{};
-    const auto& stack = network->stacks[round % 8];
-    const std::int32_t expected = propagate_layer_stack(stack, features.data(), a, scalar);
-    for (const SimdKernels* k : levels) {
-      ASSERT_EQ(propagate_layer_stack(stack, features.data(), b, *k), expected) << k->name;
+    auto network = Testing::make_random_network<kSmallWidth>(8);
+    Random random(5);
+    for (int round = 0; round < 100; ++round) {
+        auto features = random_values<std::uint8_t>(random, 128, 0, 126);
+        for (auto& b : features)
+            if (random.range(0, 2) == 0) b = 0;
+        LayerScratch a{}, b{};
+        const auto& stack = network->stacks[round % 8];
+        const std::int32_t expected = propagate_layer_stack(stack, features.data(), a, scalar);
+        for (const SimdKernels* k : levels) {
+            ASSERT_EQ(propagate_layer_stack(stack, features.data(), b, *k), expected) << k->name;
+        }
     }
-  }
 }
 
 }  // namespace

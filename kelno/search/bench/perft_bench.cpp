@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t nodes = perft_root(pos, depth, [](std::string_view, std::uint64_t) {});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("kelno perft startpos depth %d nodes: %llu nodes\n", depth, static_cast<unsigned long long>(nodes));
+    std::printf("kelno perft startpos depth %d nodes: %llu nodes\n", depth,
+                static_cast<unsigned long long>(nodes));
     std::printf("kelno perft startpos depth %d: %.1f M nodes/s\n", depth, nodes / seconds / 1e6);
     return 0;
 }

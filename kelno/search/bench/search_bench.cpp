@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     run_positions(1, depth > 6 ? 6 : depth);  // warm-up: page in the code and the tables
     const Run one = run_positions(1, depth);
     const double nps_one = double(one.nodes) / one.seconds;
-    std::printf("kelno search depth %d nodes, 1 thread: %llu nodes\n", depth, static_cast<unsigned long long>(one.nodes));
+    std::printf("kelno search depth %d nodes, 1 thread: %llu nodes\n", depth,
+                static_cast<unsigned long long>(one.nodes));
     std::printf("kelno search depth %d speed, 1 thread: %.0f nodes/s\n", depth, nps_one);
     for (int threads : {2, 4, 8}) {
         const Run run = run_positions(threads, depth);

@@ -23,7 +23,7 @@
 namespace kelno {
 
 class SearchSession {
-public:
+  public:
     explicit SearchSession(int threads = 1, int hash_mb = 16) {
         options.add_option("Threads", Option(threads, 1, 1024));
         options.add_option("NumaPolicy", Option("auto"));
@@ -71,7 +71,8 @@ public:
     }
 
     // Position from a FEN and UCI move texts.
-    void set_position(const std::string& fen, const std::vector<std::string>& moves = {}, bool chess960 = false) {
+    void set_position(const std::string& fen, const std::vector<std::string>& moves = {},
+                      bool chess960 = false) {
         states = std::make_unique<StateList>(1);
         pos.set_from_fen(fen, chess960, &states->back());
         for (const std::string& text : moves) {

@@ -47,7 +47,8 @@ TEST(Bitboard, EmptyBoardAttackRows) {
     EXPECT_EQ(empty_board_attacks[rook][sq("a1")], 0x01010101010101FEull);
     EXPECT_EQ(empty_board_attacks[king][sq("a1")], 0x302ull);
     for (int s = 0; s < 64; ++s) {
-        EXPECT_EQ(empty_board_attacks[queen][s], empty_board_attacks[bishop][s] | empty_board_attacks[rook][s]);
+        EXPECT_EQ(empty_board_attacks[queen][s],
+                  empty_board_attacks[bishop][s] | empty_board_attacks[rook][s]);
         EXPECT_EQ(empty_board_attacks[7][s], 0u);
     }
     // Pawns on their last rank attack nothing; h-file pawns do not wrap to the a-file.
@@ -78,7 +79,8 @@ TEST(Bitboard, MagicBlocksAreContiguousAndSized) {
 }
 
 TEST(Bitboard, RelevantMasksDropTheBoardEdges) {
-    EXPECT_EQ(slider_magics[sq("a1")][1].mask, squares({"a2", "a3", "a4", "a5", "a6", "a7", "b1", "c1", "d1", "e1", "f1", "g1"}));
+    EXPECT_EQ(slider_magics[sq("a1")][1].mask,
+              squares({"a2", "a3", "a4", "a5", "a6", "a7", "b1", "c1", "d1", "e1", "f1", "g1"}));
     EXPECT_EQ(slider_magics[sq("d4")][0].mask,
               squares({"c3", "b2", "e5", "f6", "g7", "e3", "f2", "c5", "b6"}));
 }
@@ -131,7 +133,8 @@ TEST(Bitboard, DistancesAndBitCounts) {
 
 TEST(Bitboard, PieceAttacksByType) {
     const Bitboard occupied = squares({"d6", "f4"});
-    EXPECT_EQ(piece_attacks(queen, sq("d4"), occupied), rook_attacks(sq("d4"), occupied) | bishop_attacks(sq("d4"), occupied));
+    EXPECT_EQ(piece_attacks(queen, sq("d4"), occupied),
+              rook_attacks(sq("d4"), occupied) | bishop_attacks(sq("d4"), occupied));
     EXPECT_EQ(piece_attacks(knight, sq("a1"), ~0ull), 0x20400ull);
     EXPECT_EQ(piece_attacks(king, sq("h8"), 0), squares({"g8", "g7", "h7"}));
 }

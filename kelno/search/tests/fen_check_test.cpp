@@ -70,15 +70,17 @@ TEST(FenCheck, RefusesWithAClearReason) {
 }
 
 TEST(FenCheck, AcceptsSearchablePositions) {
-    for (const char* fen : {test::start_fen, "4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
-                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-                            "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3   w   -   -   5   40"}) {
+    for (const char* fen :
+         {test::start_fen, "4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+          "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3   w   -   -   5   40"}) {
         const FenCheck verdict = check_fen(fen, false);
         EXPECT_TRUE(verdict.accepted) << fen << " -> " << verdict.reason;
         EXPECT_TRUE(verdict.reason.empty());
     }
-    for (const char* fen : {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
-                            "1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", "4k3/8/8/8/8/8/8/1R2K1RR w KQ - 0 1"}) {
+    for (const char* fen :
+         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+          "1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", "4k3/8/8/8/8/8/8/1R2K1RR w KQ - 0 1"}) {
         const FenCheck verdict = check_fen(fen, true);
         EXPECT_TRUE(verdict.accepted) << fen << " -> " << verdict.reason;
     }

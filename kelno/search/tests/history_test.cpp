@@ -10,8 +10,8 @@ TEST(BoundedUpdate, WorkedValues) {
     struct Case {
         int entry, bonus, result;
     };
-    for (const Case& c : {Case{0, 9000, 8192}, Case{8192, 8192, 8192}, Case{-8192, 8192, 8192}, Case{4096, -4096, -2048},
-                          Case{0, -20000, -8192}, Case{100, 0, 100}}) {
+    for (const Case& c : {Case{0, 9000, 8192}, Case{8192, 8192, 8192}, Case{-8192, 8192, 8192},
+                          Case{4096, -4096, -2048}, Case{0, -20000, -8192}, Case{100, 0, 100}}) {
         StatEntry e = StatEntry(c.entry);
         bounded_update<8192>(e, c.bonus);
         EXPECT_EQ(e, c.result) << c.entry << " " << c.bonus;
@@ -43,8 +43,9 @@ TEST(NodeTables, SizesArePowersOfTwoOfTheThreadCount) {
     EXPECT_EQ(tables.correction_slot_count, 4u * 65536);
     EXPECT_EQ(tables.pawn_slot_count, 4u * 8192);
     EXPECT_EQ(tables.correction_mask, 4u * 65536 - 1);
-    EXPECT_EQ(*reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(tables.correction_stats) - 8),
-              tables.correction_slot_count);
+    EXPECT_EQ(
+        *reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(tables.correction_stats) - 8),
+        tables.correction_slot_count);
     EXPECT_EQ(tables.pawn_structure_stats[tables.pawn_slot_count - 1][15][63], 0);
 }
 

@@ -25,13 +25,13 @@ struct OrderingTables {
 };
 
 class OrdererFixture : public ::testing::Test {
-protected:
+  protected:
     OrdererFixture() : tables(std::make_unique<OrderingTables>()), s(*tables), node_tables(1) {
         for (auto& c : continuation) c = &s.continuation_stats[0][0][0][0];
     }
     MoveOrderer main_form(const Position& pos, PackedMove tt, int depth, int ply = 10) {
-        return MoveOrderer(pos, tt, depth, s.side_move_stats, s.early_ply_stats, s.capture_stats, continuation,
-                           node_tables, ply);
+        return MoveOrderer(pos, tt, depth, s.side_move_stats, s.early_ply_stats, s.capture_stats,
+                           continuation, node_tables, ply);
     }
     static std::vector<std::string> drain(MoveOrderer& mo, bool chess960 = false) {
         std::vector<std::string> out;

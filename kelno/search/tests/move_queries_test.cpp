@@ -58,7 +58,7 @@ TEST(PseudoLegal, InCheckOnlyAnswers) {
     EXPECT_FALSE(check.pos.is_pseudo_legal(normal("a1", "a8")));
     EXPECT_TRUE(check.pos.is_pseudo_legal(normal("e1", "e2")));
     EXPECT_FALSE(check.pos.is_pseudo_legal(normal("e1", "d2")));  // still on the diagonal
-    Game twice("4k3/8/8/8/1b6/8/8/RN2K2r w - - 0 1");            // two checkers: only the king
+    Game twice("4k3/8/8/8/1b6/8/8/RN2K2r w - - 0 1");             // two checkers: only the king
     EXPECT_FALSE(twice.pos.is_pseudo_legal(normal("b1", "d2")));
     EXPECT_TRUE(twice.pos.is_pseudo_legal(normal("e1", "e2")));
 }
@@ -104,16 +104,20 @@ TEST(GivesCheck, EveryKind) {
         bool check;
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", normal("a1", "a8"), true},                                   // direct
-        {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", normal("e2", "c3"), true},                                // discovered
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", normal("a1", "a8"), true},     // direct
+        {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", normal("e2", "c3"), true},  // discovered
         {"4k3/8/8/8/8/8/4N3/4R1K1 w - - 0 1", normal("e1", "d1"), false},
-        {"4k3/8/8/8/8/8/4R3/4R1K1 w - - 0 1", normal("e2", "e4"), true},                                // along the line
+        {"4k3/8/8/8/8/8/4R3/4R1K1 w - - 0 1", normal("e2", "e4"), true},  // along the line
         {"3k4/1P6/8/8/8/8/8/4K3 w - - 0 1", PackedMove(MoveKind::promotion, sq("b7"), sq("b8"), queen), true},
-        {"3k4/1P6/8/8/8/8/8/4K3 w - - 0 1", PackedMove(MoveKind::promotion, sq("b7"), sq("b8"), knight), false},
+        {"3k4/1P6/8/8/8/8/8/4K3 w - - 0 1", PackedMove(MoveKind::promotion, sq("b7"), sq("b8"), knight),
+         false},
         {"8/8/8/KPp3k1/8/8/8/8 w - c6 0 1", PackedMove(MoveKind::en_passant, sq("b5"), sq("c6")), false},
-        {"8/8/8/RPp3k1/8/8/8/7K w - c6 0 1", PackedMove(MoveKind::en_passant, sq("b5"), sq("c6")), true},  // opens the rank
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", PackedMove(MoveKind::castling, sq("e1"), sq("h1")), true},     // rook to f1
-        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", PackedMove(MoveKind::castling, sq("e1"), sq("a1")), true},     // rook to d1
+        {"8/8/8/RPp3k1/8/8/8/7K w - c6 0 1", PackedMove(MoveKind::en_passant, sq("b5"), sq("c6")),
+         true},  // opens the rank
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", PackedMove(MoveKind::castling, sq("e1"), sq("h1")),
+         true},  // rook to f1
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", PackedMove(MoveKind::castling, sq("e1"), sq("a1")),
+         true},  // rook to d1
         {"6k1/8/8/8/8/8/8/R3K3 w Q - 0 1", PackedMove(MoveKind::castling, sq("e1"), sq("a1")), false},
     };
     for (const Case& c : cases) {
@@ -131,12 +135,13 @@ TEST(Exchange, WorkedCases) {
         bool result;
     };
     const Case cases[] = {
-        {"4k3/8/2r5/3q4/4P3/8/8/4K3 w - - 0 1", normal("e4", "d5"), 0, true},     // pawn takes a defended queen
-        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 0, false},     // queen takes a pawn defended by a pawn
-        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 0, true},        // undefended
-        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 209, false},     // wins exactly a pawn
+        {"4k3/8/2r5/3q4/4P3/8/8/4K3 w - - 0 1", normal("e4", "d5"), 0, true},  // pawn takes a defended queen
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 0,
+         false},  // queen takes a pawn defended by a pawn
+        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 0, true},     // undefended
+        {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 209, false},  // wins exactly a pawn
         {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", normal("d1", "d5"), 208, true},
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", normal("a1", "a8"), 1, false},         // quiet move
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", normal("a1", "a8"), 1, false},  // quiet move
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", normal("a1", "a8"), 0, true},
         // The king recaptures only when nothing defends the square.
         {"4k3/4p3/8/8/8/8/8/4RK2 w - - 0 1", normal("e1", "e7"), 0, false},
@@ -191,7 +196,7 @@ TEST(Draw, RepetitionSinceIrreversible) {
 
 TEST(Draw, ReachableRepetitionByAReversibleMove) {
     Game g;
-    g.play("g1f3 g8f6 f3g1");  // Black can play f6g8 to repeat the start position
+    g.play("g1f3 g8f6 f3g1");                     // Black can play f6g8 to repeat the start position
     EXPECT_TRUE(g.pos.reachable_repetition(4));   // the earlier position lies after the root
     EXPECT_FALSE(g.pos.reachable_repetition(3));  // not at or before the root
     g.play("e7e6");
@@ -207,11 +212,11 @@ TEST(Draw, ReachableRepetitionByAReversibleMove) {
 
 TEST(Attacks, IsAttackedByEachPieceKind) {
     Game g("4k3/8/8/3p4/8/1N6/8/R3K2B w - - 0 1");
-    EXPECT_TRUE(g.pos.is_attacked_by(sq("a8"), g.pos.pieces(), white));   // rook
-    EXPECT_TRUE(g.pos.is_attacked_by(sq("d5"), g.pos.pieces(), white));   // bishop h1
-    EXPECT_TRUE(g.pos.is_attacked_by(sq("c5"), g.pos.pieces(), white));   // knight
-    EXPECT_TRUE(g.pos.is_attacked_by(sq("e4"), g.pos.pieces(), black));   // pawn d5
-    EXPECT_TRUE(g.pos.is_attacked_by(sq("f2"), g.pos.pieces(), white));   // king
+    EXPECT_TRUE(g.pos.is_attacked_by(sq("a8"), g.pos.pieces(), white));  // rook
+    EXPECT_TRUE(g.pos.is_attacked_by(sq("d5"), g.pos.pieces(), white));  // bishop h1
+    EXPECT_TRUE(g.pos.is_attacked_by(sq("c5"), g.pos.pieces(), white));  // knight
+    EXPECT_TRUE(g.pos.is_attacked_by(sq("e4"), g.pos.pieces(), black));  // pawn d5
+    EXPECT_TRUE(g.pos.is_attacked_by(sq("f2"), g.pos.pieces(), white));  // king
     EXPECT_FALSE(g.pos.is_attacked_by(sq("b4"), g.pos.pieces(), black));
     // With d5 taken out of the occupancy, the bishop sees through to c6.
     EXPECT_TRUE(g.pos.is_attacked_by(sq("c6"), g.pos.pieces() ^ test::squares({"d5"}), white));

@@ -35,7 +35,8 @@ std::string joined(const std::vector<std::string>& v) {
 TEST(MoveGen, StartPositionLegalOrder) {
     Game g;
     EXPECT_EQ(joined(texts(g.pos, generate_legal_moves)),
-              "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 b1a3 b1c3 g1f3 g1h3");
+              "a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 b1a3 b1c3 "
+              "g1f3 g1h3");
 }
 
 TEST(MoveGen, PawnOnTheSeventhByGenerator) {
@@ -93,11 +94,13 @@ TEST(MoveGen, NoEnPassantAgainstADiscoveredCheckThroughTheOrigin) {
 TEST(MoveGen, DoubleCheckOnlyKingMoves) {
     Game twice("4k3/8/8/8/1b6/8/8/R2NK2r w - - 0 1");
     ASSERT_EQ(popcount(twice.pos.checkers()), 2);
-    for (const std::string& t : texts(twice.pos, generate_evasion_moves)) EXPECT_EQ(t.substr(0, 2), "e1") << t;
+    for (const std::string& t : texts(twice.pos, generate_evasion_moves))
+        EXPECT_EQ(t.substr(0, 2), "e1") << t;
     // A piece that could capture one checker still gets no move.
     Game capture("4k3/8/8/8/1b6/8/8/3NK2r w - - 0 1");
     ASSERT_EQ(popcount(capture.pos.checkers()), 2);
-    for (const std::string& t : texts(capture.pos, generate_evasion_moves)) EXPECT_EQ(t.substr(0, 2), "e1") << t;
+    for (const std::string& t : texts(capture.pos, generate_evasion_moves))
+        EXPECT_EQ(t.substr(0, 2), "e1") << t;
 }
 
 TEST(MoveGen, EvasionOrder) {
@@ -124,7 +127,9 @@ TEST(MoveGen, CastlingThroughAnAttackedSquareIsGeneratedThenRemoved) {
 }
 
 TEST(MoveGen, MateAndStalemateHaveNoLegalMove) {
-    EXPECT_TRUE(texts(Game("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3").pos, generate_legal_moves).empty());
+    EXPECT_TRUE(
+        texts(Game("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3").pos, generate_legal_moves)
+            .empty());
     EXPECT_TRUE(texts(Game("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").pos, generate_legal_moves).empty());
 }
 
@@ -135,10 +140,13 @@ TEST(MoveGen, IllegalMovesAreReplacedByTheLastMove) {
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
         Game g(fen);
         PackedMove list[max_moves];
-        PackedMove* end = g.pos.checkers() ? generate_evasion_moves(g.pos, list) : generate_pseudo_legal_moves(g.pos, list);
+        PackedMove* end =
+            g.pos.checkers() ? generate_evasion_moves(g.pos, list) : generate_pseudo_legal_moves(g.pos, list);
         for (PackedMove* cur = list; cur != end;) {
-            if (!g.pos.is_legal(*cur)) *cur = *--end;
-            else ++cur;
+            if (!g.pos.is_legal(*cur))
+                *cur = *--end;
+            else
+                ++cur;
         }
         std::vector<PackedMove> expected(list, end);
         PackedMove legal[max_moves];

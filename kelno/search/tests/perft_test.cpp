@@ -63,7 +63,8 @@ TEST(PerftSuite, EveryLineToDepthFour) { check_suite_to_depth(1, 4); }
 TEST(PerftSuite, EveryLineAtDepthFiveSlow) { check_suite_to_depth(5, 5); }
 
 TEST(PerftSuite, StartPositionAndSecondLineAtDepthSixSlow) {
-    if (suite().size() < 2) GTEST_SKIP() << "perftsuite.epd not found under " << BRISEL_TESTDATA_DIR << "/chess";
+    if (suite().size() < 2)
+        GTEST_SKIP() << "perftsuite.epd not found under " << BRISEL_TESTDATA_DIR << "/chess";
     EXPECT_EQ(count_nodes(suite()[0].fen, 6), suite()[0].counts.at(5));
 #ifndef BRISEL_SANITIZED
     // The suite stops the second line at depth 5; its published depth-6 count is 8,031,647,685.
@@ -76,10 +77,9 @@ TEST(PerftSuite, StartPositionAndSecondLineAtDepthSixSlow) {
 // The root of perft: one line per legal move, in generation order, with its count.
 TEST(Perft, RootLinesComeInGenerationOrderWithTheirCounts) {
     std::vector<std::pair<std::string, std::uint64_t>> lines;
-    const std::uint64_t total = perft_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2, false,
-                                               [&](std::string_view text, std::uint64_t count) {
-                                                   lines.emplace_back(std::string(text), count);
-                                               });
+    const std::uint64_t total = perft_from_fen(
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2, false,
+        [&](std::string_view text, std::uint64_t count) { lines.emplace_back(std::string(text), count); });
     EXPECT_EQ(total, 400u);
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines.front().first, "a2a3");
@@ -90,8 +90,8 @@ TEST(Perft, RootLinesComeInGenerationOrderWithTheirCounts) {
 TEST(Perft, DepthOneAndZeroCountTheLegalMovesWithoutMakingThem) {
     for (int depth : {0, 1}) {
         int lines = 0;
-        const std::uint64_t total = perft_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", depth,
-                                                   false, [&](std::string_view, std::uint64_t count) {
+        const std::uint64_t total = perft_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                                   depth, false, [&](std::string_view, std::uint64_t count) {
                                                        EXPECT_EQ(count, 1u);
                                                        ++lines;
                                                    });
@@ -102,10 +102,11 @@ TEST(Perft, DepthOneAndZeroCountTheLegalMovesWithoutMakingThem) {
 
 TEST(Perft, MatedOrStalematedRootCountsZeroAndPrintsNothing) {
     for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",  // mated
-                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {                                // stalemate
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {                              // stalemate
         for (int depth : {0, 1, 3}) {
             int lines = 0;
-            EXPECT_EQ(perft_from_fen(fen, depth, false, [&](std::string_view, std::uint64_t) { ++lines; }), 0u);
+            EXPECT_EQ(perft_from_fen(fen, depth, false, [&](std::string_view, std::uint64_t) { ++lines; }),
+                      0u);
             EXPECT_EQ(lines, 0);
         }
     }
@@ -116,7 +117,8 @@ TEST(Perft, RootLinesWriteCastlingByTheChess960Flag) {
     const char* fen = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
     for (bool chess960 : {false, true}) {
         std::vector<std::string> texts;
-        perft_from_fen(fen, 1, chess960, [&](std::string_view text, std::uint64_t) { texts.emplace_back(text); });
+        perft_from_fen(fen, 1, chess960,
+                       [&](std::string_view text, std::uint64_t) { texts.emplace_back(text); });
         const std::string castle = chess960 ? "e1h1" : "e1g1";
         EXPECT_EQ(std::count(texts.begin(), texts.end(), castle), 1) << castle;
     }
@@ -134,7 +136,8 @@ TEST(Perft, Chess960CastlingPositions) {
         {"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", 4, 667366},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(perft_from_fen(c.fen, c.depth, true, [](std::string_view, std::uint64_t) {}), c.nodes) << c.fen;
+        EXPECT_EQ(perft_from_fen(c.fen, c.depth, true, [](std::string_view, std::uint64_t) {}), c.nodes)
+            << c.fen;
 }
 
 }  // namespace

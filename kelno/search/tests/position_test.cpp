@@ -38,9 +38,10 @@ TEST(PositionFen, GamePlyFromTheMoveNumber) {
         const char* fen;
         int ply;
     };
-    for (const Case& c : {Case{"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 1}, Case{"4k3/8/8/8/8/8/8/4K3 b - - 0 0", 1},
-                          Case{"4k3/8/8/8/8/8/8/4K3 w - - 0 0", 0}, Case{"4k3/8/8/8/8/8/8/4K3 w - - 7 30", 58},
-                          Case{"4k3/8/8/8/8/8/8/4K3 b - - 7 30", 59}}) {
+    for (const Case& c :
+         {Case{"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 1}, Case{"4k3/8/8/8/8/8/8/4K3 b - - 0 0", 1},
+          Case{"4k3/8/8/8/8/8/8/4K3 w - - 0 0", 0}, Case{"4k3/8/8/8/8/8/8/4K3 w - - 7 30", 58},
+          Case{"4k3/8/8/8/8/8/8/4K3 b - - 7 30", 59}}) {
         Game g(c.fen);
         EXPECT_EQ(g.pos.game_ply(), c.ply) << c.fen;
     }
@@ -70,7 +71,8 @@ TEST(PositionFen, EnPassantSquareNeedsACapturer) {
     Game kept_without("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(kept.pos.key(), kept_without.pos.key() ^ en_passant_keys[4]);
     // The wrong rank for the side to move, or an occupied origin square, drops it too.
-    EXPECT_EQ(Game("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1").pos.ep_square(), no_square);
+    EXPECT_EQ(Game("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1").pos.ep_square(),
+              no_square);
     EXPECT_EQ(Game("4k3/8/8/8/3pP3/8/4R3/4K3 b - e3 0 1").pos.ep_square(), no_square);
 }
 
@@ -81,7 +83,8 @@ TEST(PositionFen, CastlingFieldsByLetterAndByFile) {
         EXPECT_EQ(letters.pos.castling_rook_square(right), files.pos.castling_rook_square(right)) << right;
     EXPECT_EQ(letters.pos.key(), files.pos.key());
     EXPECT_EQ(letters.pos.to_fen(), "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1");
-    EXPECT_EQ(Game("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1").pos.to_fen(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(Game("r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1").pos.to_fen(),
+              "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     // "K" takes the outermost rook on the king's side.
     Game outer("4k3/8/8/8/8/8/8/1R2K1RR w K - 0 1", true);
     EXPECT_EQ(outer.pos.castling_rook_square(white_king_side), sq("h1"));
@@ -107,12 +110,12 @@ TEST(PositionFen, SuiteLinesWriteBack) {
 
 // Text that is not a well-formed FEN must not make the reader leave the board.
 TEST(PositionFen, MalformedTextStaysOnTheBoard) {
-    for (const char* fen : {"pppppppppppppppppppp/8/8/8/8/8/8/4K2k w - - 0 1",
-                            "////////////////k/K w - - 0 1",
-                            "99999999999/kK w KQkqABCDEFGH e3 99999999999 99999999999",
-                            "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",   // castling letters without rooks
-                            "4k3/8/8/8/8/8/8/R3K2R w EA - 0 1",   // a file letter naming the king
-                            "", "w", "8/8/8/8/8/8/8/8 w - - 0 1", "x"}) {
+    for (const char* fen :
+         {"pppppppppppppppppppp/8/8/8/8/8/8/4K2k w - - 0 1", "////////////////k/K w - - 0 1",
+          "99999999999/kK w KQkqABCDEFGH e3 99999999999 99999999999",
+          "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1",  // castling letters without rooks
+          "4k3/8/8/8/8/8/8/R3K2R w EA - 0 1",  // a file letter naming the king
+          "", "w", "8/8/8/8/8/8/8/8 w - - 0 1", "x"}) {
         Game g(fen);
         EXPECT_EQ(g.pos.pieces() & ~(g.pos.pieces(white) | g.pos.pieces(black)), 0u) << fen;
         EXPECT_LE(g.pos.halfmove_clock(), 1000000) << fen;
@@ -195,8 +198,9 @@ TEST(PositionKeys, MaterialAndPawnKeys) {
     EXPECT_TRUE(g.pos.material_key_is_consistent());
     Game no_pawns("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(no_pawns.state().pawn_key, no_pawns_key);
-    EXPECT_EQ(no_pawns.state().material_key,
-              piece_square_keys[white_rook][8] ^ piece_square_keys[white_king][8] ^ piece_square_keys[black_king][8]);
+    EXPECT_EQ(no_pawns.state().material_key, piece_square_keys[white_rook][8] ^
+                                                 piece_square_keys[white_king][8] ^
+                                                 piece_square_keys[black_king][8]);
     // Material keys depend on the counts, not the squares.
     EXPECT_EQ(Game("4k3/8/8/8/8/8/8/R3K3 w - - 0 1").state().material_key,
               Game("7k/8/8/8/3R4/8/8/K7 b - - 0 1").state().material_key);
@@ -207,11 +211,15 @@ TEST(PositionKeys, TableKeyChangesEveryEightPliesFromTheFourteenth) {
     for (int clock = 0; clock <= 40; ++clock) {
         Game g("4k3/8/8/8/8/8/8/R3K3 w - - " + std::to_string(clock) + " 50");
         const std::uint64_t tk = g.pos.table_key(g.pos.key());
-        if (clock < 14) EXPECT_EQ(tk, g.pos.key()) << clock;
-        else if ((clock - 14) % 8 == 0) EXPECT_NE(tk, previous) << clock;
-        else EXPECT_EQ(tk, previous) << clock;
+        if (clock < 14)
+            EXPECT_EQ(tk, g.pos.key()) << clock;
+        else if ((clock - 14) % 8 == 0)
+            EXPECT_NE(tk, previous) << clock;
+        else
+            EXPECT_EQ(tk, previous) << clock;
         if (clock >= 14) {
-            EXPECT_EQ(tk, g.pos.key() ^ (std::uint64_t((clock - 14) / 8) * 0x5851F42D4C957F2DULL + 0x14057B7EF767814FULL));
+            EXPECT_EQ(tk, g.pos.key() ^ (std::uint64_t((clock - 14) / 8) * 0x5851F42D4C957F2DULL +
+                                         0x14057B7EF767814FULL));
         }
         previous = tk;
     }

@@ -12,7 +12,7 @@
 namespace kelno::test {
 
 class ReferenceMoves {
-public:
+  public:
     explicit ReferenceMoves(const Position& pos) : pos_(pos), board_(pos.board()), us_(pos.side_to_move()) {}
 
     std::vector<PackedMove> legal() const {
@@ -20,8 +20,10 @@ public:
         for (int s = 0; s < 64; ++s) {
             const Piece p = board_[s];
             if (p == no_piece || colour_of(p) != us_) continue;
-            if (type_of(p) == pawn) add_pawn_moves(s, moves);
-            else add_piece_moves(s, type_of(p), moves);
+            if (type_of(p) == pawn)
+                add_pawn_moves(s, moves);
+            else
+                add_piece_moves(s, type_of(p), moves);
         }
         add_castling(moves);
         std::vector<PackedMove> legal;
@@ -30,24 +32,27 @@ public:
         return legal;
     }
 
-private:
+  private:
     using Board = std::array<Piece, 64>;
 
     static bool on_board(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
     static bool attacked(const Board& b, int s, Colour by) {
         const int f = s % 8, r = s / 8;
-        static const int knight_steps_[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+        static const int knight_steps_[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                                {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
         static const int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
         for (const auto& d : knight_steps_)
-            if (on_board(f + d[0], r + d[1]) && b[(r + d[1]) * 8 + f + d[0]] == make_piece(by, knight)) return true;
+            if (on_board(f + d[0], r + d[1]) && b[(r + d[1]) * 8 + f + d[0]] == make_piece(by, knight))
+                return true;
         for (int i = 0; i < 8; ++i) {
             const int df = dirs[i][0], dr = dirs[i][1];
             if (on_board(f + df, r + dr) && b[(r + dr) * 8 + f + df] == make_piece(by, king)) return true;
             for (int tf = f + df, tr = r + dr; on_board(tf, tr); tf += df, tr += dr) {
                 const Piece q = b[tr * 8 + tf];
                 if (q == no_piece) continue;
-                if (colour_of(q) == by && (type_of(q) == queen || type_of(q) == (i < 4 ? rook : bishop))) return true;
+                if (colour_of(q) == by && (type_of(q) == queen || type_of(q) == (i < 4 ? rook : bishop)))
+                    return true;
                 break;
             }
         }
@@ -76,13 +81,16 @@ private:
         for (int df : {-1, 1}) {
             if (!on_board(f + df, r + dir)) continue;
             const int to = (r + dir) * 8 + f + df;
-            if (board_[to] != no_piece && colour_of(board_[to]) != us_) add(to, MoveKind::normal);
-            else if (to == pos_.ep_square()) add(to, MoveKind::en_passant);
+            if (board_[to] != no_piece && colour_of(board_[to]) != us_)
+                add(to, MoveKind::normal);
+            else if (to == pos_.ep_square())
+                add(to, MoveKind::en_passant);
         }
     }
 
     void add_piece_moves(int s, PieceType pt, std::vector<PackedMove>& moves) const {
-        static const int knight_steps_[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+        static const int knight_steps_[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                                {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
         static const int dirs[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
         const int f = s % 8, r = s / 8;
         auto try_add = [&](int tf, int tr) {
@@ -116,8 +124,8 @@ private:
             bool clear = true;
             const int lo = std::min({k, rk, k_to, r_to}), hi = std::max({k, rk, k_to, r_to});
             for (int s = lo; s <= hi; ++s) {
-                const bool crossed = (s >= std::min(k, k_to) && s <= std::max(k, k_to))
-                                     || (s >= std::min(rk, r_to) && s <= std::max(rk, r_to));
+                const bool crossed = (s >= std::min(k, k_to) && s <= std::max(k, k_to)) ||
+                                     (s >= std::min(rk, r_to) && s <= std::max(rk, r_to));
                 if (crossed && s != k && s != rk && board_[s] != no_piece) clear = false;
             }
             if (!clear) continue;

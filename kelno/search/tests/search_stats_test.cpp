@@ -15,7 +15,7 @@ using test::sq;
 
 // A stack of entries around a node, as the iterative deepening builds it.
 class StatsFixture : public ::testing::Test {
-protected:
+  protected:
     StatsFixture() : searcher(session.pool.threads[0]->searcher()) {
         for (auto& e : stack) {
             e = {};
@@ -38,12 +38,15 @@ protected:
 };
 
 TEST_F(StatsFixture, ContinuationUpdatesStopAtTwoPliesInCheck) {
-    for (int back = 1; back <= 6; ++back) played(back, PackedMove(sq("a2"), Square(sq("a3") + back)), white_pawn);
+    for (int back = 1; back <= 6; ++back)
+        played(back, PackedMove(sq("a2"), Square(sq("a3") + back)), white_pawn);
     ss->in_check = true;
     update_continuation_stats(ss, white_knight, sq("f3"), 1000);
-    EXPECT_EQ((*(ss - 1)->continuation_table)[white_knight][sq("f3")], -529 + (1000 * 1133 / 1024 + 88) - (-529) * (1000 * 1133 / 1024 + 88) / 30000);
+    EXPECT_EQ((*(ss - 1)->continuation_table)[white_knight][sq("f3")],
+              -529 + (1000 * 1133 / 1024 + 88) - (-529) * (1000 * 1133 / 1024 + 88) / 30000);
     EXPECT_NE((*(ss - 2)->continuation_table)[white_knight][sq("f3")], -529);
-    for (int back = 3; back <= 6; ++back) EXPECT_EQ((*(ss - back)->continuation_table)[white_knight][sq("f3")], -529);
+    for (int back = 3; back <= 6; ++back)
+        EXPECT_EQ((*(ss - back)->continuation_table)[white_knight][sq("f3")], -529);
 
     // Not in check: a null move two plies back is skipped, the third ply is still updated.
     ss->in_check = false;
@@ -63,7 +66,8 @@ TEST_F(StatsFixture, CaptureAsBestMoveLeavesQuietStatisticsAlone) {
     played(1, PackedMove(sq("e7"), sq("d5")), black_pawn);
     (ss - 1)->moves_seen = 1;
     const StatEntry quiet_before = searcher.side_move_stats[white][quiet.raw()];
-    update_node_stats(g.pos, ss, searcher, capture, sq("d5"), &quiet, 1, &tried_capture, 1, 5, PackedMove::none(), 3);
+    update_node_stats(g.pos, ss, searcher, capture, sq("d5"), &quiet, 1, &tried_capture, 1, 5,
+                      PackedMove::none(), 3);
     EXPECT_EQ(searcher.side_move_stats[white][quiet.raw()], quiet_before);
     EXPECT_GT(searcher.capture_stats[white_pawn][sq("d5")][pawn], -689);
     EXPECT_LT(searcher.capture_stats[white_king][sq("e2")][no_piece_type], -689);
@@ -82,12 +86,14 @@ TEST_F(StatsFixture, LaterQuietMovesGetSmallerPenalties) {
 
     Game g;
     std::vector<PackedMove> quiets;
-    for (const char* t : {"a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3", "g2g3"}) quiets.push_back(g.move(t));
+    for (const char* t : {"a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3", "g2g3"})
+        quiets.push_back(g.move(t));
     const PackedMove best = g.move("g1f3");
     update_node_stats(g.pos, ss, searcher, best, no_square, quiets.data(), int(quiets.size()), nullptr, 0, 3,
                       PackedMove::none(), 8);
     // The fifth and the sixth move differ in their penalty.
-    EXPECT_LT(searcher.side_move_stats[white][quiets[4].raw()], searcher.side_move_stats[white][quiets[5].raw()]);
+    EXPECT_LT(searcher.side_move_stats[white][quiets[4].raw()],
+              searcher.side_move_stats[white][quiets[5].raw()]);
     EXPECT_GT(searcher.side_move_stats[white][best.raw()], 68);
 }
 
@@ -96,12 +102,15 @@ TEST_F(StatsFixture, PriorMovePenaltyNeedsAllThreeConditions) {
     g.play("e2e4 g8f6");
     const PackedMove best = g.move("b1c3");
     auto penalised = [&](int moves_seen, bool hit, Square previous) {
-        for (auto& row : searcher.continuation_stats[0][0]) for (auto& t : row) for (auto& r : t) r.fill(-529);
+        for (auto& row : searcher.continuation_stats[0][0])
+            for (auto& t : row)
+                for (auto& r : t) r.fill(-529);
         played(2, PackedMove(sq("e2"), sq("e4")), white_pawn);
         played(1, PackedMove(sq("g8"), sq("f6")), black_knight);
         (ss - 1)->moves_seen = moves_seen;
         (ss - 1)->table_hit = hit;
-        update_node_stats(g.pos, ss, searcher, best, previous, nullptr, 0, nullptr, 0, 4, PackedMove::none(), 1);
+        update_node_stats(g.pos, ss, searcher, best, previous, nullptr, 0, nullptr, 0, 4, PackedMove::none(),
+                          1);
         return (*(ss - 2)->continuation_table)[black_knight][sq("f6")] < -529;
     };
     EXPECT_TRUE(penalised(1, false, sq("f6")));
@@ -112,12 +121,15 @@ TEST_F(StatsFixture, PriorMovePenaltyNeedsAllThreeConditions) {
     Game captured("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     captured.play("e4d5");
     const PackedMove reply = captured.move("e8e7");
-    for (auto& row : searcher.continuation_stats[0][0]) for (auto& t : row) for (auto& r : t) r.fill(-529);
+    for (auto& row : searcher.continuation_stats[0][0])
+        for (auto& t : row)
+            for (auto& r : t) r.fill(-529);
     played(2, PackedMove(sq("e7"), sq("e6")), black_pawn);
     played(1, PackedMove(sq("e4"), sq("d5")), white_pawn, true);
     (ss - 1)->moves_seen = 1;
     (ss - 1)->table_hit = false;
-    update_node_stats(captured.pos, ss, searcher, reply, sq("d5"), nullptr, 0, nullptr, 0, 4, PackedMove::none(), 1);
+    update_node_stats(captured.pos, ss, searcher, reply, sq("d5"), nullptr, 0, nullptr, 0, 4,
+                      PackedMove::none(), 1);
     EXPECT_EQ((*(ss - 2)->continuation_table)[white_pawn][sq("d5")], -529);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 class SearchTablesEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         kelno::bitboard_tables_init();
         kelno::position_keys_init();

@@ -93,11 +93,11 @@ TEST(Search, FindsMates) {
         int moves;
     };
     const Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},                                 // back rank
-        {"r2qkbnr/ppp2ppp/2np4/4N3/2B1P3/2N5/PPPP1PPP/R1BbK2R w KQkq - 0 6", 2},       // Legal's mate
-        {"r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", 2},              // Qd8+ Bxd8 Re8#
-        {"5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1", 2},              // Qxf8+
-        {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - - 1 1", 3},          // Qxh8+ Kxh8 Bf6+
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},                             // back rank
+        {"r2qkbnr/ppp2ppp/2np4/4N3/2B1P3/2N5/PPPP1PPP/R1BbK2R w KQkq - 0 6", 2},  // Legal's mate
+        {"r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 1 1", 2},         // Qd8+ Bxd8 Re8#
+        {"5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1", 2},         // Qxf8+
+        {"r1b3kr/ppp1Bp1p/1b6/n2P4/2p3q1/2Q2N2/P4PPP/RN2R1K1 w - - 1 1", 3},      // Qxh8+ Kxh8 Bf6+
         {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3},
         {"2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", 3},
     };
@@ -141,7 +141,8 @@ TEST(Search, BestMoveIsAlwaysLegal) {
 }
 
 TEST(Search, NoLegalMoveReportsAndAnswersNone) {
-    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+                            "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
         SearchSession session;
         session.set_position(fen);
         EXPECT_EQ(session.go(depth_limit(5)), "(none)");
@@ -149,7 +150,8 @@ TEST(Search, NoLegalMoveReportsAndAnswersNone) {
         ASSERT_EQ(session.no_moves_reports.size(), 1u);
         EXPECT_EQ(session.no_moves_reports[0].depth, 0);
         const bool mated = Game(fen).pos.checkers() != 0;
-        EXPECT_EQ(session.no_moves_reports[0].score.kind, mated ? ReportedScore::mate : ReportedScore::centipawns);
+        EXPECT_EQ(session.no_moves_reports[0].score.kind,
+                  mated ? ReportedScore::mate : ReportedScore::centipawns);
         EXPECT_EQ(session.no_moves_reports[0].score.value, 0);
     }
 }
@@ -239,8 +241,8 @@ TEST(Search, ReportsOneLinePerRootMoveUpToMultiPV) {
     };
     std::vector<Line> lines;
     session.updates.on_full_info = [&](const InfoFull& info) {
-        lines.push_back({info.depth, info.multipv, std::string(info.pv), std::string(info.bound), info.nps, info.nodes,
-                         info.time_ms});
+        lines.push_back({info.depth, info.multipv, std::string(info.pv), std::string(info.bound), info.nps,
+                         info.nodes, info.time_ms});
     };
     session.set_position(start_fen);
     LimitsType limits = depth_limit(5);
@@ -252,7 +254,8 @@ TEST(Search, ReportsOneLinePerRootMoveUpToMultiPV) {
         EXPECT_LE(l.multipv, 2u);
         EXPECT_GE(l.time, 1u);
         EXPECT_EQ(l.nps, l.nodes * 1000 / l.time);
-        EXPECT_TRUE(l.pv.empty() || (l.pv.front() != ' ' && l.pv.back() != ' ' && l.pv.find("  ") == std::string::npos));
+        EXPECT_TRUE(l.pv.empty() ||
+                    (l.pv.front() != ' ' && l.pv.back() != ' ' && l.pv.find("  ") == std::string::npos));
         if (l.depth == 5) ++deepest_lines;
     }
     EXPECT_EQ(deepest_lines, 2);

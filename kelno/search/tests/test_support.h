@@ -27,7 +27,7 @@ inline Bitboard squares(std::initializer_list<const char*> names) {
 
 // A position with its chain of states; moves are played by their UCI text.
 class Game {
-public:
+  public:
     explicit Game(std::string_view fen = start_fen, bool chess960 = false) {
         states_.emplace_back();
         pos.set_from_fen(fen, chess960, &states_.back());
@@ -44,7 +44,8 @@ public:
         std::size_t at = 0;
         while (at < texts.size()) {
             const std::size_t blank = texts.find(' ', at);
-            const std::string_view text = texts.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+            const std::string_view text =
+                texts.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
             if (!text.empty()) {
                 const PackedMove m = move(text);
                 if (m == PackedMove::none()) return *this;
@@ -61,7 +62,7 @@ public:
 
     Position pos;
 
-private:
+  private:
     std::deque<StateInfo> states_;
 };
 

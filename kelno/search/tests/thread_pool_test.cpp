@@ -62,7 +62,7 @@ TEST(Threads, VotePrefersTheFasterWin) {
 
 // A topology of two nodes of eight CPUs, which records where threads were bound.
 class TwoNodes final : public NumaTopology {
-public:
+  public:
     std::size_t node_count() const override { return 2; }
     std::size_t cpu_count(std::size_t) const override { return 8; }
     bool binding_requested() const override { return false; }
@@ -78,7 +78,8 @@ TEST(Threads, AutoPolicyBindsFiveThreadsOnTwoNodes) {
     SearchSession session(1);
     TwoNodes topology;
     session.options.lookup_for_change("Threads").assign_text("5");
-    session.pool.set(topology, SharedState{session.options, session.pool, session.tt, session.node_tables, nullptr},
+    session.pool.set(topology,
+                     SharedState{session.options, session.pool, session.tt, session.node_tables, nullptr},
                      session.updates);
     EXPECT_EQ(session.pool.bound_nodes, (std::vector<std::size_t>{0, 1, 0, 1, 0}));
     EXPECT_EQ(session.pool.threads_per_numa_node(), (std::vector<std::size_t>{3, 2}));
@@ -88,7 +89,8 @@ TEST(Threads, AutoPolicyBindsFiveThreadsOnTwoNodes) {
     EXPECT_EQ(session.pool.threads[3]->numa_node(), 1u);
 
     session.options.lookup_for_change("NumaPolicy").assign_text("none");
-    session.pool.set(topology, SharedState{session.options, session.pool, session.tt, session.node_tables, nullptr},
+    session.pool.set(topology,
+                     SharedState{session.options, session.pool, session.tt, session.node_tables, nullptr},
                      session.updates);
     EXPECT_TRUE(session.pool.bound_nodes.empty());
     EXPECT_EQ(session.node_tables.at(0)->pawn_slot_count, 8u * 8192);

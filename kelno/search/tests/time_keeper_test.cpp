@@ -10,7 +10,7 @@ namespace kelno {
 namespace {
 
 class TimeFixture : public ::testing::Test {
-protected:
+  protected:
     TimeFixture() {
         options.add_option("nodestime", Option(0, 0, 10000));
         options.add_option("Move Overhead", Option(10, 0, 5000));
@@ -52,7 +52,9 @@ TEST_F(TimeFixture, ShortClockOverride) {
     keeper.plan_move(limits, white, 0, options, scale);
     const double opt = std::min(0.88 / 45.45, 0.88 * 900.0 / 426.0);
     EXPECT_EQ(keeper.soft_limit(), std::int64_t(opt * 426));
-    EXPECT_EQ(keeper.hard_limit(), std::int64_t(std::min((1.3 + 0.11 * 45.45) * double(keeper.soft_limit()), 0.825179 * 900 - 10)) - 10);
+    EXPECT_EQ(
+        keeper.hard_limit(),
+        std::int64_t(std::min((1.3 + 0.11 * 45.45) * double(keeper.soft_limit()), 0.825179 * 900 - 10)) - 10);
 }
 
 TEST_F(TimeFixture, NoClockSetsOnlyTheStart) {

@@ -30,7 +30,7 @@ struct CountingPool {
 };
 
 class TableFixture : public ::testing::Test {
-protected:
+  protected:
     TableFixture() { tt.set_size_mb(1, pool); }
     NoThreads pool;
     TranspositionTable tt;
@@ -67,12 +67,13 @@ TEST_F(TableFixture, SameKeyOverwriteRule) {
     const std::uint64_t key = 0x1111222233334444ull;
     auto prepare = [&] {
         TableWriter w = tt.find(key).writer;
-        w.store(key, 100, false, bound_lower, 10, PackedMove(1, 2), 0, tt.generation_byte());  // depth byte 13
+        w.store(key, 100, false, bound_lower, 10, PackedMove(1, 2), 0,
+                tt.generation_byte());  // depth byte 13
         return w;
     };
     TableWriter w = prepare();
     w.store(key, 200, false, bound_lower, 6, PackedMove(3, 4), 0, tt.generation_byte());
-    EXPECT_EQ(tt.find(key).value, 100);  // 10 > 6 + 3: kept
+    EXPECT_EQ(tt.find(key).value, 100);              // 10 > 6 + 3: kept
     EXPECT_EQ(tt.find(key).move, PackedMove(3, 4));  // but the move is taken
     w = prepare();
     w.store(key, 200, false, bound_lower, 7, PackedMove::none(), 0, tt.generation_byte());
@@ -120,7 +121,7 @@ TEST(TableValues, ConversionAndMateDowngrade) {
     EXPECT_EQ(value_from_table(31991, 3, 0), 31988);
     EXPECT_EQ(value_from_table(-31991, 3, 0), -31988);
     EXPECT_EQ(value_from_table(-31991, 3, 95), -31506);
-    EXPECT_EQ(value_from_table(31700, 2, 0), 31698);   // tablebase win 53 plies away
+    EXPECT_EQ(value_from_table(31700, 2, 0), 31698);  // tablebase win 53 plies away
     EXPECT_EQ(value_from_table(31700, 2, 60), 31506);
     EXPECT_EQ(value_from_table(value_none, 7, 0), value_none);
     EXPECT_EQ(value_from_table(-50, 7, 0), -50);
@@ -154,7 +155,8 @@ TEST(TableSize, FailedAllocationKeepsTheTable) {
     ASSERT_FALSE(tt.set_size_mb(2, pool).failure);
     const TableResize r = tt.set_size_mb(std::size_t(1) << 40, pool);  // a megabyte count no system has
     ASSERT_TRUE(r.failure);
-    EXPECT_NE(r.failure->find("Failed to allocate 1099511627776MB for transposition table."), std::string::npos);
+    EXPECT_NE(r.failure->find("Failed to allocate 1099511627776MB for transposition table."),
+              std::string::npos);
     EXPECT_EQ(r.megabytes, 2u);
     EXPECT_EQ(tt.size_mb(), 2u);
     EXPECT_EQ(tt.cluster_count(), 2u * 32768);

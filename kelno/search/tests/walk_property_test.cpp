@@ -29,8 +29,12 @@ struct Snapshot {
     int ply;
 
     explicit Snapshot(const Position& pos)
-        : fen(pos.to_fen()), board(pos.board()), counts(pos.piece_counts()), state(pos.current_state()),
-          state_copy(*pos.current_state()), ply(pos.game_ply()) {
+        : fen(pos.to_fen()),
+          board(pos.board()),
+          counts(pos.piece_counts()),
+          state(pos.current_state()),
+          state_copy(*pos.current_state()),
+          ply(pos.game_ply()) {
         for (int pt = 0; pt < 8; ++pt) sets.push_back(pos.pieces(PieceType(pt)));
         sets.push_back(pos.pieces(white));
         sets.push_back(pos.pieces(black));
@@ -73,7 +77,8 @@ std::map<ThreatWord, int> all_threats(const Position& pos) {
     for (Bitboard b = occupied; b;) {
         const Square s = pop_lsb(b);
         const Piece p = pos.piece_on(s);
-        const Bitboard attacks = type_of(p) == pawn ? pawn_attacks(colour_of(p), s) : piece_attacks(type_of(p), s, occupied);
+        const Bitboard attacks =
+            type_of(p) == pawn ? pawn_attacks(colour_of(p), s) : piece_attacks(type_of(p), s, occupied);
         for (Bitboard t = attacks & occupied; t;) {
             const Square target = pop_lsb(t);
             ++threats[make_threat_word(s, target, pos.piece_on(target), p, false)];
@@ -83,7 +88,7 @@ std::map<ThreatWord, int> all_threats(const Position& pos) {
 }
 
 class Walker {
-public:
+  public:
     Walker(const char* fen, bool chess960) : fen_(fen) {
         states_.emplace_back();
         pos_.set_from_fen(fen, chess960, &states_.back());
@@ -92,7 +97,7 @@ public:
     void walk(int depth, int sweep_depth) { visit(depth, sweep_depth, fen_); }
     long nodes() const { return nodes_; }
 
-private:
+  private:
     void check_node(bool sweep, const std::string& where) {
         PackedMove list[max_moves];
         PackedMove* end = generate_legal_moves(pos_, list);
@@ -217,17 +222,17 @@ TEST_P(WalkProperty, EveryNodeKeepsItsInvariants) {
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, WalkProperty,
-    ::testing::Values(
-        WalkCase{test::start_fen, false, 3},
-        WalkCase{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false, 2},
-        WalkCase{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false, 4},
-        WalkCase{"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false, 2},
-        WalkCase{"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false, 2},
-        WalkCase{"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", false, 3},
-        WalkCase{"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", false, 3},
-        WalkCase{"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, 2},
-        WalkCase{"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", true, 2},
-        WalkCase{"1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", true, 3}));
+    ::testing::Values(WalkCase{test::start_fen, false, 3},
+                      WalkCase{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false,
+                               2},
+                      WalkCase{"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false, 4},
+                      WalkCase{"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false, 2},
+                      WalkCase{"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false, 2},
+                      WalkCase{"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", false, 3},
+                      WalkCase{"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1", false, 3},
+                      WalkCase{"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, 2},
+                      WalkCase{"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", true, 2},
+                      WalkCase{"1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", true, 3}));
 
 }  // namespace
 }  // namespace kelno

@@ -12,7 +12,10 @@ namespace {
 std::vector<std::string> g_log;
 uint64_t g_clock = 0;
 
-void log_key(int line, uint8_t mask) { g_log.push_back("key " + std::to_string(line) + ":" + std::to_string(mask) + " @" + std::to_string(g_clock)); }
+void log_key(int line, uint8_t mask) {
+    g_log.push_back("key " + std::to_string(line) + ":" + std::to_string(mask) + " @" +
+                    std::to_string(g_clock));
+}
 void log_square(int square, bool occupied) {
     const char name[3] = {static_cast<char>('a' + square % 8), static_cast<char>('1' + square / 8), 0};
     g_log.push_back(std::string(occupied ? "put " : "lift ") + name + " @" + std::to_string(g_clock));
@@ -38,7 +41,7 @@ std::vector<std::string> play(const char* fen_like_setup, const toolkit::RulesMo
     } else if (s == "capture") {
         b.squares[27] = -toolkit::pawn;  // d4
         b.squares[12] = 0;
-        b.squares[28] = toolkit::pawn;   // e4 would not take; put a white pawn on e3
+        b.squares[28] = toolkit::pawn;  // e4 would not take; put a white pawn on e3
         b.squares[28] = 0;
         b.squares[20] = toolkit::pawn;
     } else if (s == "promote") {

@@ -21,7 +21,11 @@ double budget_of(const std::string& go_line, bool white = true) {
 }
 
 TEST(MoveBudget, TableOfGoLines) {
-    struct Case { const char* line; bool white; double seconds; };
+    struct Case {
+        const char* line;
+        bool white;
+        double seconds;
+    };
     const Case cases[] = {
         {"go", true, 5.0},
         {"go depth 5x", true, 5.0},

@@ -73,7 +73,8 @@ TEST(ReceivedPosition, FenLongerThanItsTextIsRefusedNotCut) {
     Parsed r;
     // A readable placement padded with redundant "1" runs would not fit 99 characters.
     std::string rank = "11111111";
-    std::string placement = "4k3/" + rank + "/" + rank + "/" + rank + "/" + rank + "/" + rank + "/" + rank + "/4K3";
+    std::string placement =
+        "4k3/" + rank + "/" + rank + "/" + rank + "/" + rank + "/" + rank + "/" + rank + "/4K3";
     std::string castling(60, '-');
     r.parse("position fen " + placement + " w " + castling + " - 0 1");
     EXPECT_TRUE(fen_unreadable(*r.p));
@@ -83,7 +84,8 @@ TEST(ReceivedPosition, FenLongerThanItsTextIsRefusedNotCut) {
 TEST(ReceivedPosition, MoreMovesThanTheGameHoldsAreRefused) {
     Parsed r;
     std::string line = "position startpos moves";
-    for (int i = 0; i < 1199; ++i) line += (i % 4 < 2) ? (i % 2 ? " g8f6" : " g1f3") : (i % 2 ? " f6g8" : " f3g1");
+    for (int i = 0; i < 1199; ++i)
+        line += (i % 4 < 2) ? (i % 2 ? " g8f6" : " g1f3") : (i % 2 ? " f6g8" : " f3g1");
     r.parse(line);
     EXPECT_EQ(r.p->move_count, 1199);
     EXPECT_EQ(r.p->refused_moves, 0);

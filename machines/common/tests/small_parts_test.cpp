@@ -29,11 +29,17 @@ TEST(Tokens, SplitsAtBlanksAndTabsAndCountsWhatDoesNotFit) {
 }
 
 TEST(Speed, OptionValuesAndClamping) {
-    struct Case { const char* value; double factor; bool clamped; };
-    const Case cases[] = {{"max", 0, false},      {"maximum", 0, false}, {"x10", 10, false},
-                          {"X4", 4, false},       {"9.6000", 9.6, false}, {"x0", 0, false},
-                          {"-3", 0, false},       {"abc", 0, false},     {"nan", 0, false},
-                          {"0.0001", kMinSpeed, true}, {"1e9", kMaxSpeed, true}, {"inf", kMaxSpeed, true}};
+    struct Case {
+        const char* value;
+        double factor;
+        bool clamped;
+    };
+    const Case cases[] = {{"max", 0, false},        {"maximum", 0, false},
+                          {"x10", 10, false},       {"X4", 4, false},
+                          {"9.6000", 9.6, false},   {"x0", 0, false},
+                          {"-3", 0, false},         {"abc", 0, false},
+                          {"nan", 0, false},        {"0.0001", kMinSpeed, true},
+                          {"1e9", kMaxSpeed, true}, {"inf", kMaxSpeed, true}};
     for (const Case& c : cases) {
         const SpeedSetting s = speed_from_option(c.value);
         EXPECT_DOUBLE_EQ(s.factor, c.factor) << c.value;
@@ -44,7 +50,9 @@ TEST(Speed, OptionValuesAndClamping) {
 }
 
 TEST(SnapshotStore, CommonPrefixStopsAtTheLastUsableSlot) {
-    struct Tiny { int value; };
+    struct Tiny {
+        int value;
+    };
     static SnapshotStore<Tiny> store;  // large: keep it off the stack
     ASSERT_TRUE(store.ensure());
     const char* played[] = {"e2e4", "e7e5", "g1f3", "b8c6"};

@@ -36,7 +36,8 @@ bool measure(const char* name, double& cycles_per_second) {
     const double real = brisel::machines::real_seconds() - t0;
     const double cycles = static_cast<double>(m.core.cpu.cycles - cycles0);
     cycles_per_second = cycles / real;
-    std::printf("victoria emulation%s%s: %.2f machine s/s\n", *name ? " " : "", name, cycles / kClockHz / real);
+    std::printf("victoria emulation%s%s: %.2f machine s/s\n", *name ? " " : "", name,
+                cycles / kClockHz / real);
     std::printf("victoria %s: %.1f M cycles/s\n", *name ? name : "interpreter", cycles / real / 1e6);
     std::printf("victoria stand-in search%s%s: %.0f nodes/s\n", *name ? " " : "", name,
                 static_cast<double>(m.node_counter - nodes0) / real);

@@ -16,7 +16,10 @@ struct BusFixture : ::testing::Test {
 };
 
 TEST_F(BusFixture, WriteSelectsColumnFromTheLowAddressBits) {
-    struct Case { uint16_t address; int column; };
+    struct Case {
+        uint16_t address;
+        int column;
+    };
     const Case cases[] = {{0x1000, 0}, {0x1001, 1}, {0x1005, 5}, {0x1007, 7}, {0x1008, 8},
                           {0x100A, 8}, {0x100C, 8}, {0x100E, 8}, {0x1009, 9}, {0x100B, 9},
                           {0x100D, 9}, {0x100F, 9}, {0x1010, 0}, {0x17F3, 3}};

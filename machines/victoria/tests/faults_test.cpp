@@ -9,7 +9,9 @@
 namespace brisel::victoria::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(VictoriaFaults, FenLongerThanItsTextIsUnreadableNotCut) {
     UciSession s(kStandIn0);
@@ -43,14 +45,16 @@ TEST(VictoriaFaults, MovesBeyondTheRecordAreRefused) {
     for (int i = 0; i < 1200; ++i) line += shuffle[i % 4];
     s.send(line);
     s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("info string"), "info string position refusee : 1200 coups, la partie en tient au plus 1199");
+    EXPECT_EQ(s.wait_for("info string"),
+              "info string position refusee : 1200 coups, la partie en tient au plus 1199");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
     s.send("ucinewgame");
     s.send("position startpos");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
     s.finish();
-    EXPECT_TRUE(contains(s.journal(), "position refusee : 1200 coups, la partie en tient au plus 1199")) << s.journal();
+    EXPECT_TRUE(contains(s.journal(), "position refusee : 1200 coups, la partie en tient au plus 1199"))
+        << s.journal();
 }
 
 TEST(VictoriaFaults, SpeedIsClampedWithAJournalLine) {
@@ -66,7 +70,9 @@ TEST(VictoriaFaults, SpeedIsClampedWithAJournalLine) {
     EXPECT_TRUE(contains(j, "Vitesse 5000 hors bornes : ramenee a 1000.0000")) << j;
     EXPECT_TRUE(contains(j, "Vitesse : x10\n")) << j;
     size_t max_lines = 0;
-    for (size_t at = j.find("Vitesse : max\n"); at != std::string::npos; at = j.find("Vitesse : max\n", at + 1)) ++max_lines;
+    for (size_t at = j.find("Vitesse : max\n"); at != std::string::npos;
+         at = j.find("Vitesse : max\n", at + 1))
+        ++max_lines;
     EXPECT_EQ(max_lines, 2u) << j;  // "maximum" and -3
     EXPECT_TRUE(contains(j, "Vitesse : x0.001\n")) << j;
     EXPECT_TRUE(contains(j, "Vitesse x0.001 hors bornes : ramenee a 0.1000")) << j;
@@ -74,7 +80,8 @@ TEST(VictoriaFaults, SpeedIsClampedWithAJournalLine) {
 
 TEST(VictoriaFaults, PacedSearchAnswersStopPromptly) {
     UciSession s(kStandIn0);
-    s.send("setoption name Vitesse value x0.001");  // brought back to 0.1: ten real seconds per machine second
+    s.send(
+        "setoption name Vitesse value x0.001");  // brought back to 0.1: ten real seconds per machine second
     s.send("position startpos moves e2e4");
     s.send("go infinite");
     ASSERT_NE(s.wait_for("info time"), "");

@@ -13,7 +13,9 @@
 namespace brisel::victoria::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 TEST(VictoriaUci, HandshakeAndPowerOn) {
     UciSession s(kStandIn0);
@@ -21,7 +23,8 @@ TEST(VictoriaUci, HandshakeAndPowerOn) {
     EXPECT_EQ(s.wait_for("id name"), "id name Conchess Plymate Victoria QZ UCI");
     EXPECT_NE(s.wait_for("id author").find(" / Dizododuv AB (1990)"), std::string::npos);
     EXPECT_EQ(s.wait_for("option"),
-              "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 var x5 var x10 var x20 var x50");
+              "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 var x5 var "
+              "x10 var x20 var x50");
     EXPECT_EQ(s.wait_for("uciok"), "uciok");
     s.send("");
     s.send("  \t ");
@@ -53,7 +56,8 @@ TEST(VictoriaUci, StartPositionThenTheFastPath) {
     s.finish();
     const std::string j = s.journal();
     EXPECT_TRUE(contains(j, "partie remise en place (0 coups) en")) << j;
-    EXPECT_EQ(j.find("partie remise en place"), j.rfind("partie remise en place")) << "fast path expected: " << j;
+    EXPECT_EQ(j.find("partie remise en place"), j.rfind("partie remise en place"))
+        << "fast path expected: " << j;
     EXPECT_TRUE(contains(j, "  reflexion : ")) << j;
     EXPECT_TRUE(contains(j, "interprete utilise : ")) << j;
     EXPECT_TRUE(contains(j, "> info time ")) << j;
@@ -120,7 +124,8 @@ TEST(VictoriaUci, FenWithAnEnPassantSquareIsPlayedAfterAnInfoLine) {
     UciSession s(kStandIn0);
     s.send("position fen 4k3/p7/8/3pP3/8/8/8/4K3 w - d6 0 1");
     s.send("go movetime 200");
-    EXPECT_EQ(s.wait_for("info string"), "info string la machine ne connait pas la prise en passant de la FEN");
+    EXPECT_EQ(s.wait_for("info string"),
+              "info string la machine ne connait pas la prise en passant de la FEN");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove e5e6");
 }
 
@@ -161,7 +166,8 @@ TEST(VictoriaUci, NoMoveAfterTheStopsGivesTheRetryThenTheFallback) {
     // White's only piece besides the king is a blocked pawn: the stand-in finds no move.
     s.send("position fen 4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1");
     s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("info string"), "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
+    EXPECT_EQ(s.wait_for("info string"),
+              "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove e1f1");
     s.finish();
     const std::string j = s.journal();
@@ -213,7 +219,8 @@ TEST(VictoriaUci, FailedPowerOnAnswersWithTheFallback) {
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.send("position startpos moves e2e4");
     s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("info string"), "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
+    EXPECT_EQ(s.wait_for("info string"),
+              "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
     s.finish();
     const std::string j = s.journal();
@@ -229,9 +236,11 @@ TEST(VictoriaUci, AbsentFirmwareAnswersWithItsFallback) {
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.send("position startpos");
     s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("info string image"),
-              "info string image du micrologiciel absente (victoria.bin attendu : Conchess Plymate Victoria)");
-    EXPECT_EQ(s.wait_for("info string coup"), "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
+    EXPECT_EQ(
+        s.wait_for("info string image"),
+        "info string image du micrologiciel absente (victoria.bin attendu : Conchess Plymate Victoria)");
+    EXPECT_EQ(s.wait_for("info string coup"),
+              "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
     s.finish();
     EXPECT_TRUE(contains(s.journal(), "image du micrologiciel absente")) << s.journal();

@@ -43,7 +43,7 @@ TEST_F(MovePieceFixture, CastlingMovesTheRookAfterOnePointThreeSeconds) {
 
 TEST_F(MovePieceFixture, EnPassantLiftsTheTakenPawnLast) {
     board.squares[12] = 0;
-    board.squares[36] = toolkit::pawn;   // e5
+    board.squares[36] = toolkit::pawn;  // e5
     board.squares[51] = 0;
     board.squares[35] = -toolkit::pawn;  // d5, just played
     board.ep_square = 43;

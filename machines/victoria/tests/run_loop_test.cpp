@@ -85,8 +85,8 @@ TEST_F(RunLoopFixture, TicksWhileIIsSetStayPendingAndGiveOneInterrupt) {
 }
 
 TEST_F(RunLoopFixture, AnInterruptIsTakenAgainUntilThePortIsTouched) {
-    at(0x8000, {0x58});                          // CLI, then NOPs
-    at(0xF000, {0xE6, 0x10, 0x40});              // INC $10; RTI: never acknowledges
+    at(0x8000, {0x58});              // CLI, then NOPs
+    at(0xF000, {0xE6, 0x10, 0x40});  // INC $10; RTI: never acknowledges
     power_on();
     vic_run_until(8192 + 200);
     EXPECT_GT(ram(0x10), 5);  // taken again at every return
@@ -95,7 +95,7 @@ TEST_F(RunLoopFixture, AnInterruptIsTakenAgainUntilThePortIsTouched) {
     at(0xF000, {0xE6, 0x10, 0xAD, 0x00, 0x10, 0x40});  // INC $10; LDA $1000; RTI
     power_on();
     vic_run_until(3 * 8192 + 200);  // (the NOPs would reach the routine after 0x7000 of them)
-    EXPECT_EQ(ram(0x10), 3);  // once per tick
+    EXPECT_EQ(ram(0x10), 3);        // once per tick
     EXPECT_EQ(m.block.irq_pending, 0u);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RunLoopFixture, HookPcCountsNodesOnBothInterpreterPaths) {
     power_on();
     const uint64_t nodes = m.node_counter;  // the counters run on across power-ons
     const uint64_t passages_before = m.passage_counter;
-    vic_run_until(8 + 3 + 2 * 3);    // JMP, then three NOPs from the hook
+    vic_run_until(8 + 3 + 2 * 3);  // JMP, then three NOPs from the hook
     EXPECT_EQ(m.node_counter, nodes + 1);
     const uint64_t passages = m.passage_counter;
     EXPECT_EQ(passages, passages_before + 4);

@@ -8,14 +8,16 @@
 #include "machines/victoria/translation_glue.h"
 
 // The glue of the two stand-in translations: each forwards to the unit's own.
-#define VIC_STANDIN_GLUE(ns)                                                                            \
-    namespace brisel::victoria::ns {                                                                    \
-    cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return victoria::vic_untranslated_stub(s); } \
-    cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return victoria::vic_exit_stub(s); }       \
-    int vic_bus_read(uint16_t address) { return victoria::vic_bus_read(address); }                     \
-    void vic_bus_write(uint16_t address, uint8_t value) { victoria::vic_bus_write(address, value); }    \
-    uint64_t& vic_node_counter = victoria::vic_node_counter;                                            \
-    extern const cpu65::HandlerFn vic_handler_table[0x10000];                                           \
+#define VIC_STANDIN_GLUE(ns)                                                                         \
+    namespace brisel::victoria::ns {                                                                 \
+    cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) {                                  \
+        return victoria::vic_untranslated_stub(s);                                                   \
+    }                                                                                                \
+    cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return victoria::vic_exit_stub(s); }     \
+    int vic_bus_read(uint16_t address) { return victoria::vic_bus_read(address); }                   \
+    void vic_bus_write(uint16_t address, uint8_t value) { victoria::vic_bus_write(address, value); } \
+    uint64_t& vic_node_counter = victoria::vic_node_counter;                                         \
+    extern const cpu65::HandlerFn vic_handler_table[0x10000];                                        \
     }
 VIC_STANDIN_GLUE(standin_nmos)
 VIC_STANDIN_GLUE(standin_cmos)

@@ -35,9 +35,9 @@ struct Snapshot {
         // interpreter's scratch within one instruction.
         const bool same_cpu = cpu.A == o.cpu.A && cpu.X == o.cpu.X && cpu.Y == o.cpu.Y && cpu.S == o.cpu.S &&
                               cpu.P == o.cpu.P && cpu.PC == o.cpu.PC && cpu.cycles == o.cpu.cycles;
-        return same_cpu && ram == o.ram && tick_count == o.tick_count &&
-               next_tick == o.next_tick && irq_pending == o.irq_pending && nodes == o.nodes &&
-               column_latch == o.column_latch && leds == o.leds;
+        return same_cpu && ram == o.ram && tick_count == o.tick_count && next_tick == o.next_tick &&
+               irq_pending == o.irq_pending && nodes == o.nodes && column_latch == o.column_latch &&
+               leds == o.leds;
     }
 };
 
@@ -64,9 +64,8 @@ struct KeyEvent {
     uint8_t keys;
 };
 constexpr KeyEvent kEvents[] = {
-    {cycles_of_ms(300), 1, 0x40}, {cycles_of_ms(400), 1, 0x00},
-    {cycles_of_ms(1200), 0, 0x02}, {cycles_of_ms(1300), 0, 0x00},
-    {cycles_of_ms(1700), 1, 0x80}, {cycles_of_ms(1800), 1, 0x00},
+    {cycles_of_ms(300), 1, 0x40},  {cycles_of_ms(400), 1, 0x00},  {cycles_of_ms(1200), 0, 0x02},
+    {cycles_of_ms(1300), 0, 0x00}, {cycles_of_ms(1700), 1, 0x80}, {cycles_of_ms(1800), 1, 0x00},
 };
 constexpr uint64_t kRunCycles = cycles_of_ms(2500);
 
@@ -121,24 +120,25 @@ TEST_P(VictoriaTranslatedStandIn, EqualsTheInterpreterAtEveryReturn) {
     for (size_t i = 0; i < interpreted.returns.size(); ++i) {
         const Snapshot& a = interpreted.returns[i];
         const Snapshot& b = translated.returns[i];
-        ASSERT_TRUE(a == b) << "return " << i << ": cycles " << a.cpu.cycles << " / " << b.cpu.cycles << ", PC "
-                            << a.cpu.PC << " / " << b.cpu.PC << ", P " << int{a.cpu.P} << " / " << int{b.cpu.P}
-                            << ", nodes " << a.nodes << " / " << b.nodes << ", RAM "
+        ASSERT_TRUE(a == b) << "return " << i << ": cycles " << a.cpu.cycles << " / " << b.cpu.cycles
+                            << ", PC " << a.cpu.PC << " / " << b.cpu.PC << ", P " << int{a.cpu.P} << " / "
+                            << int{b.cpu.P} << ", nodes " << a.nodes << " / " << b.nodes << ", RAM "
                             << (a.ram == b.ram ? "equal" : "differs");
     }
     // The translation did run: most instructions no longer reach the interpreter.
     EXPECT_LT(translated.passages * 4, interpreted.passages) << translated_entries() << " translated entries";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slices, VictoriaTranslatedStandIn,
-    ::testing::Values(DifferentialCase{"NmosShort", Table::Nmos, 1, 150},
-                      DifferentialCase{"NmosMedium", Table::Nmos, 2, 5000},
-                      DifferentialCase{"NmosLong", Table::Nmos, 3, 400000},
-                      DifferentialCase{"CmosShort", Table::Cmos, 4, 150},
-                      DifferentialCase{"CmosMedium", Table::Cmos, 5, 5000},
-                      DifferentialCase{"CmosLong", Table::Cmos, 6, 400000}),
-    [](const ::testing::TestParamInfo<DifferentialCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Slices, VictoriaTranslatedStandIn,
+                         ::testing::Values(DifferentialCase{"NmosShort", Table::Nmos, 1, 150},
+                                           DifferentialCase{"NmosMedium", Table::Nmos, 2, 5000},
+                                           DifferentialCase{"NmosLong", Table::Nmos, 3, 400000},
+                                           DifferentialCase{"CmosShort", Table::Cmos, 4, 150},
+                                           DifferentialCase{"CmosMedium", Table::Cmos, 5, 5000},
+                                           DifferentialCase{"CmosLong", Table::Cmos, 6, 400000}),
+                         [](const ::testing::TestParamInfo<DifferentialCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A short game through the unit's streams: the same moves translated as interpreted.
 std::vector<std::string> play_game(Table table) {

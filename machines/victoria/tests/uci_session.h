@@ -21,7 +21,7 @@ extern const uint8_t kStandIn3[32768];  // also moves by itself after a few thou
 extern const uint8_t kStandIn4[32768];  // never follows the moves played on its sensors
 
 class UciSession {
-public:
+  public:
     // Starts the unit's main with `firmware` in place of the built-in image (null: the
     // built-in one, absent in these builds). Extra environment settings as NAME=VALUE.
     explicit UciSession(const uint8_t* firmware, const std::vector<std::string>& environment = {});
@@ -42,7 +42,7 @@ public:
     bool wait_journal(const std::string& text, double seconds = 300) const;
     const std::string& journal_path() const { return journal_path_; }
 
-private:
+  private:
     void read_output();
 
     std::FILE* to_unit_ = nullptr;

@@ -38,8 +38,9 @@ struct VictoriaLikeImage : ::testing::Test {
         d.digest_first = 0x8000;
         d.digest_last = 0xFFFF;
         d.digest_basis = 77;
-        for (const char* text : {"begins with SEI, LDX #$FF, TXS, CLD, JSR $804D|0x8000|78 A2 FF 9A D8 20 4D 80",
-                                 "reset vector 0xFF00|0xFFFC|00 FF", "IRQ vector 0xFF10|0xFFFE|10 FF"}) {
+        for (const char* text :
+             {"begins with SEI, LDX #$FF, TXS, CLD, JSR $804D|0x8000|78 A2 FF 9A D8 20 4D 80",
+              "reset vector 0xFF00|0xFFFC|00 FF", "IRQ vector 0xFF10|0xFFFE|10 FF"}) {
             IdentityFact f;
             std::string error;
             ASSERT_TRUE(parse_fact(text, &f, &error)) << error;
@@ -47,8 +48,10 @@ struct VictoriaLikeImage : ::testing::Test {
         }
         const uint8_t head[] = {0x78, 0xA2, 0xFF, 0x9A, 0xD8, 0x20, 0x4D, 0x80};
         std::copy(std::begin(head), std::end(head), rom.begin());
-        rom[0x7FFC] = 0x00; rom[0x7FFD] = 0xFF;
-        rom[0x7FFE] = 0x10; rom[0x7FFF] = 0xFF;
+        rom[0x7FFC] = 0x00;
+        rom[0x7FFD] = 0xFF;
+        rom[0x7FFE] = 0x10;
+        rom[0x7FFF] = 0xFF;
     }
 };
 
@@ -76,7 +79,8 @@ TEST_F(VictoriaLikeImage, WrongSizeIsReportedAndFactsAreNotRead) {
     rom.resize(16384);
     std::vector<uint8_t> image;
     std::string problems = check_image(d, {rom}, &image);
-    EXPECT_NE(problems.find("victoria.bin: size is 16384 bytes, expected 32768"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("victoria.bin: size is 16384 bytes, expected 32768"), std::string::npos)
+        << problems;
     EXPECT_NE(problems.find("not checked"), std::string::npos);
 }
 

@@ -13,55 +13,58 @@
 namespace {
 
 bool write(const std::string& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
 }
 
 std::string hex(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%04X", v);
-  return buf;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04X", v);
+    return buf;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir;
-  int count = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string arg = argv[i];
-    if (arg == "--output-dir") dir = argv[i + 1];
-    else if (arg == "--count") count = std::atoi(argv[i + 1]);
-  }
-  if (dir.empty() || count < 0 || count > 100) {
-    std::fprintf(stderr, "usage: translate65_programs --output-dir DIR --count N (0-100)\n");
-    return 2;
-  }
-  std::string error;
-  for (int k = 0; k < count; ++k) {
-    translate65::programs::GeneratedProgram p;
-    if (!translate65::programs::make_random_program(1000 + static_cast<uint64_t>(k), p, error)) {
-      std::fprintf(stderr, "translate65_programs: program %d: %s\n", k, error.c_str());
-      return 1;
+    std::string dir;
+    int count = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--output-dir")
+            dir = argv[i + 1];
+        else if (arg == "--count")
+            count = std::atoi(argv[i + 1]);
     }
-    const std::string name = "rand_" + std::to_string(k);
-    const std::string description =
-        "# Generated random test program " + std::to_string(k) + "\n" + "prefix rand" + std::to_string(k) +
-        "\nnamespace translate65::tests::rand" + std::to_string(k) +
-        "\nimage_base 0x8000\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\nfiles 2\nbank 0\ntranslate 0x8000-0xFFFF\n" +
-        "entry 0x8000 " + hex(p.irq) + "\nhook " + hex(p.hook) + "\n";
-    if (!write(dir + "/" + name + ".bin", p.rom.data(), p.rom.size()) ||
-        !write(dir + "/" + name + ".t65", description.data(), description.size())) {
-      std::fprintf(stderr, "translate65_programs: cannot write into %s\n", dir.c_str());
-      return 1;
+    if (dir.empty() || count < 0 || count > 100) {
+        std::fprintf(stderr, "usage: translate65_programs --output-dir DIR --count N (0-100)\n");
+        return 2;
     }
-  }
-  translate65::programs::GeneratedProgram ex;
-  if (!translate65::programs::make_example_program(ex, error) ||
-      !write(dir + "/examples.bin", ex.rom.data(), ex.rom.size())) {
-    std::fprintf(stderr, "translate65_programs: examples: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+    std::string error;
+    for (int k = 0; k < count; ++k) {
+        translate65::programs::GeneratedProgram p;
+        if (!translate65::programs::make_random_program(1000 + static_cast<uint64_t>(k), p, error)) {
+            std::fprintf(stderr, "translate65_programs: program %d: %s\n", k, error.c_str());
+            return 1;
+        }
+        const std::string name = "rand_" + std::to_string(k);
+        const std::string description = "# Generated random test program " + std::to_string(k) + "\n" +
+                                        "prefix rand" + std::to_string(k) +
+                                        "\nnamespace translate65::tests::rand" + std::to_string(k) +
+                                        "\nimage_base 0x8000\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\nfiles "
+                                        "2\nbank 0\ntranslate 0x8000-0xFFFF\n" +
+                                        "entry 0x8000 " + hex(p.irq) + "\nhook " + hex(p.hook) + "\n";
+        if (!write(dir + "/" + name + ".bin", p.rom.data(), p.rom.size()) ||
+            !write(dir + "/" + name + ".t65", description.data(), description.size())) {
+            std::fprintf(stderr, "translate65_programs: cannot write into %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    translate65::programs::GeneratedProgram ex;
+    if (!translate65::programs::make_example_program(ex, error) ||
+        !write(dir + "/examples.bin", ex.rom.data(), ex.rom.size())) {
+        std::fprintf(stderr, "translate65_programs: examples: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }

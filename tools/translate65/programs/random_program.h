@@ -11,9 +11,9 @@
 namespace translate65::programs {
 
 struct GeneratedProgram {
-  std::vector<uint8_t> rom;  // 32 KB at 0x8000
-  uint16_t hook = 0;         // the main loop's first instruction
-  uint16_t irq = 0;          // the interrupt routine
+    std::vector<uint8_t> rom;  // 32 KB at 0x8000
+    uint16_t hook = 0;         // the main loop's first instruction
+    uint16_t irq = 0;          // the interrupt routine
 };
 
 // Deterministic for a seed; false with a message if assembling failed.

@@ -13,80 +13,81 @@ const char* kVictoriaLike =
     "bank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\ninterpret 0x8010\n";
 
 TEST(Description, ReadsAMachineDescription) {
-  std::string error;
-  const auto d = parse_description(kVictoriaLike, error);
-  ASSERT_TRUE(d) << error;
-  EXPECT_EQ(d->prefix, "vic");
-  EXPECT_TRUE(d->in_ram(0x0FFF));
-  EXPECT_TRUE(d->on_bus(0x1000));
-  EXPECT_TRUE(d->on_bus(0x7FFF));
-  EXPECT_TRUE(d->in_rom(0x8000));
-  ASSERT_EQ(d->banks.size(), 1u);
-  EXPECT_EQ(d->banks[0].interpret, std::vector<uint16_t>{0x8010});
+    std::string error;
+    const auto d = parse_description(kVictoriaLike, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->prefix, "vic");
+    EXPECT_TRUE(d->in_ram(0x0FFF));
+    EXPECT_TRUE(d->on_bus(0x1000));
+    EXPECT_TRUE(d->on_bus(0x7FFF));
+    EXPECT_TRUE(d->in_rom(0x8000));
+    ASSERT_EQ(d->banks.size(), 1u);
+    EXPECT_EQ(d->banks[0].interpret, std::vector<uint16_t>{0x8010});
 }
 
 TEST(Description, RejectsWhatItCannotUse) {
-  struct Case {
-    std::string text;
-    const char* error;
-  };
-  const std::string base = "namespace a\nram 0x0000-0x0FFF\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n";
-  for (const Case& c : {Case{"prefix vic\n" + base + "colour blue\n", "unknown setting"},
-                        Case{"prefix vic\n" + base + "rom 0x9000-0x8000\n", "bad value for \"rom\""},
-                        Case{base, "no prefix"},
-                        Case{"prefix Vic\n" + base, "bad value for \"prefix\""},
-                        Case{"prefix vic\nnamespace a;b\n" + base, "bad value for \"namespace\""},
-                        Case{"prefix vic\nnamespace a\nram 0x0200-0x0FFF\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n",
-                             "zero page"},
-                        Case{"prefix vic\n" + base + "bank 1\n", "bad value for \"bank\""}}) {
-    std::string error;
-    EXPECT_FALSE(parse_description(c.text, error)) << c.text;
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-  }
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const std::string base =
+        "namespace a\nram 0x0000-0x0FFF\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n";
+    for (const Case& c :
+         {Case{"prefix vic\n" + base + "colour blue\n", "unknown setting"},
+          Case{"prefix vic\n" + base + "rom 0x9000-0x8000\n", "bad value for \"rom\""},
+          Case{base, "no prefix"}, Case{"prefix Vic\n" + base, "bad value for \"prefix\""},
+          Case{"prefix vic\nnamespace a;b\n" + base, "bad value for \"namespace\""},
+          Case{"prefix vic\nnamespace a\nram 0x0200-0x0FFF\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n",
+               "zero page"},
+          Case{"prefix vic\n" + base + "bank 1\n", "bad value for \"bank\""}}) {
+        std::string error;
+        EXPECT_FALSE(parse_description(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
 }
 
 TEST(Coverage, FollowsStaticFlowAndLeavesOperandsUntranslated) {
-  std::string error;
-  const auto d = parse_description(kVictoriaLike, error);
-  ASSERT_TRUE(d);
-  std::vector<uint8_t> m(0x10000, 0);
-  const uint8_t code[] = {0x78, 0xA2, 0xFF, 0x9A, 0xD8, 0x20, 0x20, 0x80, 0xF0, 0x02, 0x60, 0x00,
-                          0xEA, 0x4C, 0x00, 0x90};
-  std::copy(std::begin(code), std::end(code), m.begin() + 0x8000);
-  m[0x8020] = 0x60;  // RTS
-  m[0x8010] = 0xEA;
-  const Coverage c = compute_coverage(*d, d->banks[0], m);
-  EXPECT_TRUE(c.translated[0x8001]);
-  EXPECT_FALSE(c.translated[0x8002]) << "operand byte of LDX #$FF";
-  EXPECT_TRUE(c.translated[0x8020]) << "JSR target";
-  EXPECT_TRUE(c.head[0x8020]);
-  EXPECT_TRUE(c.head[0x8008]) << "return address after the JSR";
-  EXPECT_TRUE(c.head[0x800C]) << "branch target";
-  EXPECT_FALSE(c.translated[0x800B]) << "after RTS, nothing falls through";
-  EXPECT_TRUE(c.translated[0x9000]) << "JMP target inside the translated range";
+    std::string error;
+    const auto d = parse_description(kVictoriaLike, error);
+    ASSERT_TRUE(d);
+    std::vector<uint8_t> m(0x10000, 0);
+    const uint8_t code[] = {0x78, 0xA2, 0xFF, 0x9A, 0xD8, 0x20, 0x20, 0x80,
+                            0xF0, 0x02, 0x60, 0x00, 0xEA, 0x4C, 0x00, 0x90};
+    std::copy(std::begin(code), std::end(code), m.begin() + 0x8000);
+    m[0x8020] = 0x60;  // RTS
+    m[0x8010] = 0xEA;
+    const Coverage c = compute_coverage(*d, d->banks[0], m);
+    EXPECT_TRUE(c.translated[0x8001]);
+    EXPECT_FALSE(c.translated[0x8002]) << "operand byte of LDX #$FF";
+    EXPECT_TRUE(c.translated[0x8020]) << "JSR target";
+    EXPECT_TRUE(c.head[0x8020]);
+    EXPECT_TRUE(c.head[0x8008]) << "return address after the JSR";
+    EXPECT_TRUE(c.head[0x800C]) << "branch target";
+    EXPECT_FALSE(c.translated[0x800B]) << "after RTS, nothing falls through";
+    EXPECT_TRUE(c.translated[0x9000]) << "JMP target inside the translated range";
 }
 
 TEST(AccessRules, ChooseImageBusOrInterpreterByTheWholeWindow) {
-  std::string error;
-  const auto d = parse_description(kVictoriaLike, error);
-  ASSERT_TRUE(d);
-  struct Case {
-    std::vector<uint8_t> bytes;
-    AccessPath path;
-  };
-  for (const Case& c : {Case{{0xBD, 0x00, 0x0E}, AccessPath::Image},      // LDA $0E00,X: RAM window
-                        Case{{0x1D, 0x8C, 0x0F}, AccessPath::Bus},        // ORA $0F8C,X reaches the port
-                        Case{{0xBD, 0xFC, 0x7F}, AccessPath::Bus},        // LDA $7FFC,X below ROM
-                        Case{{0xDD, 0xBA, 0xDF}, AccessPath::Image},      // CMP $DFBA,X: ROM window
-                        Case{{0x8D, 0xFF, 0xCF}, AccessPath::NoStore},    // STA $CFFF
-                        Case{{0x8D, 0x60, 0x10}, AccessPath::Bus},        // STA $1060
-                        Case{{0xFE, 0xE8, 0x0F}, AccessPath::Interpret},  // INC $0FE8,X
-                        Case{{0xB1, 0xDA}, AccessPath::Pointer},          // LDA ($DA),Y
-                        Case{{0x6C, 0xFE, 0x0F}, AccessPath::Image}}) {   // JMP ($0FFE)
-    std::vector<uint8_t> m(0x10000, 0);
-    std::copy(c.bytes.begin(), c.bytes.end(), m.begin() + 0x8000);
-    EXPECT_EQ(access_path(*d, decode(m.data(), 0x8000)), c.path) << int(m[0x8000]);
-  }
+    std::string error;
+    const auto d = parse_description(kVictoriaLike, error);
+    ASSERT_TRUE(d);
+    struct Case {
+        std::vector<uint8_t> bytes;
+        AccessPath path;
+    };
+    for (const Case& c : {Case{{0xBD, 0x00, 0x0E}, AccessPath::Image},      // LDA $0E00,X: RAM window
+                          Case{{0x1D, 0x8C, 0x0F}, AccessPath::Bus},        // ORA $0F8C,X reaches the port
+                          Case{{0xBD, 0xFC, 0x7F}, AccessPath::Bus},        // LDA $7FFC,X below ROM
+                          Case{{0xDD, 0xBA, 0xDF}, AccessPath::Image},      // CMP $DFBA,X: ROM window
+                          Case{{0x8D, 0xFF, 0xCF}, AccessPath::NoStore},    // STA $CFFF
+                          Case{{0x8D, 0x60, 0x10}, AccessPath::Bus},        // STA $1060
+                          Case{{0xFE, 0xE8, 0x0F}, AccessPath::Interpret},  // INC $0FE8,X
+                          Case{{0xB1, 0xDA}, AccessPath::Pointer},          // LDA ($DA),Y
+                          Case{{0x6C, 0xFE, 0x0F}, AccessPath::Image}}) {   // JMP ($0FFE)
+        std::vector<uint8_t> m(0x10000, 0);
+        std::copy(c.bytes.begin(), c.bytes.end(), m.begin() + 0x8000);
+        EXPECT_EQ(access_path(*d, decode(m.data(), 0x8000)), c.path) << int(m[0x8000]);
+    }
 }
 
 }  // namespace
