@@ -4,7 +4,8 @@
 // Usage: kelno_match --engine COMMAND [--name NAME] [--option NAME=VALUE ...]
 //                    --engine COMMAND [--name NAME] [--option NAME=VALUE ...]
 //                    --openings FILE [--games N] [--tc SECONDS+SECONDS] [--concurrency N]
-//                    [--grace MS] [--pgn FILE] [--scratch FOLDER]
+//                    [--grace MS] [--nodes N] [--pgn FILE] [--scratch FOLDER]
+// With --nodes every move is searched to that node count and the clock plays no part.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@ int usage() {
                  "usage: kelno_match --engine COMMAND [--name NAME] [--option NAME=VALUE ...]\n"
                  "                   --engine COMMAND [--name NAME] [--option NAME=VALUE ...]\n"
                  "                   --openings FILE [--games N] [--tc SECONDS+SECONDS] [--concurrency N]\n"
-                 "                   [--grace MS] [--pgn FILE] [--scratch FOLDER]\n");
+                 "                   [--grace MS] [--nodes N] [--pgn FILE] [--scratch FOLDER]\n");
     return 2;
 }
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             s.games = std::atoi(argv[++i]);
         } else if (a == "--concurrency" && has) {
             s.concurrency = std::atoi(argv[++i]);
+        } else if (a == "--nodes" && has) {
+            s.nodes = std::strtoull(argv[++i], nullptr, 10);
         } else if (a == "--grace" && has) {
             s.grace_ms = std::atoll(argv[++i]);
         } else if (a == "--tc" && has) {
@@ -93,8 +96,12 @@ int main(int argc, char** argv) {
     const EloEstimate e = elo_estimate(m.wins, m.draws, m.losses);
     const char* a = s.engines[0].name.c_str();
     const char* b = s.engines[1].name.c_str();
-    std::printf("match: %s - %s, %d games at %.3g s + %.3g s\n", a, b, s.games, s.base_ms / 1000.0,
-                s.increment_ms / 1000.0);
+    if (s.nodes > 0)
+        std::printf("match: %s - %s, %d games at %llu nodes per move\n", a, b, s.games,
+                    static_cast<unsigned long long>(s.nodes));
+    else
+        std::printf("match: %s - %s, %d games at %.3g s + %.3g s\n", a, b, s.games, s.base_ms / 1000.0,
+                    s.increment_ms / 1000.0);
     std::printf("W-D-L: %d-%d-%d (score %.1f%%)\n", m.wins, m.draws, m.losses, 100.0 * e.score);
     std::printf("elo: %+.1f (95%% interval %+.1f .. %+.1f)\n", e.elo, e.low, e.high);
     std::printf("time losses: %s %d, %s %d\n", a, m.time_losses[0], b, m.time_losses[1]);

@@ -1,5 +1,6 @@
 #include "tools/match/match.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -92,8 +93,12 @@ GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int numb
         }
         engine.send(position);
         const double t0 = seconds_now();
-        engine.send("go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) + " winc " +
-                    std::to_string(s.increment_ms) + " binc " + std::to_string(s.increment_ms));
+        if (s.nodes > 0)
+            engine.send("go nodes " + std::to_string(s.nodes));
+        else
+            engine.send("go wtime " + std::to_string(std::max(1LL, clock[0])) + " btime " +
+                        std::to_string(std::max(1LL, clock[1])) + " winc " + std::to_string(s.increment_ms) +
+                        " binc " + std::to_string(s.increment_ms));
         std::string line;
         const bool answered =
             engine.wait_for("bestmove", double(clock[colour] + s.grace_ms) / 1000.0 + 5.0, &line);
@@ -107,7 +112,7 @@ GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int numb
         };
         if (!answered) return lose(GameEnd::no_answer, "no bestmove after " + std::to_string(used) + " ms");
         clock[colour] -= used;
-        if (clock[colour] + s.grace_ms < 0)
+        if (s.nodes == 0 && clock[colour] + s.grace_ms < 0)
             return lose(GameEnd::time_loss, line + " after " + std::to_string(used) + " ms");
         clock[colour] += s.increment_ms;
         const std::vector<std::string> answer = words(line);

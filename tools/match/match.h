@@ -23,6 +23,7 @@ struct MatchSettings {
     long long base_ms = 10000;
     long long increment_ms = 100;
     long long grace_ms = 0;             // tolerated overrun before a time loss
+    std::uint64_t nodes = 0;            // a fixed node count per move instead of the clock
     std::vector<std::string> openings;  // move lists from the start position
     std::string scratch_folder = ".";
     std::string pgn_path;  // empty: no game record file
