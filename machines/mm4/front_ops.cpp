@@ -38,7 +38,7 @@ int promotion_of(char c, const char* display) {
         case 'D':
             return toolkit::queen;
         default:
-            mm4_unit().journal_write("promotion : piece inconnue [%s]", display);
+            mm4_io().journal_write("promotion : piece inconnue [%s]", display);
             return toolkit::queen;
     }
 }
@@ -89,7 +89,7 @@ void mm4_move_piece(const toolkit::RulesMove& move) {
     if (!lit) {
         char text[toolkit::rules_move_text_room];
         toolkit::rules_move_text(&move, text);
-        mm4_unit().journal_write("%s : piece levee sans diode", text);
+        mm4_io().journal_write("%s : piece levee sans diode", text);
     }
     mm4_run_for(kPieceStep);
     const int taken = before.squares[to];
@@ -127,19 +127,19 @@ int mm4_enter_move(const toolkit::RulesMove& move, int display_mode) {
             toolkit::RulesBoard machine{};
             if (mm4_read_machine_board(&machine) && mm4_same_squares(machine, expected)) {
                 mm4_run_for(kTakenSettle);
-                return mm4_unit().game_record_move(&move);
+                return mm4_io().game_record_move(&move);
             }
         } else {
             char text[kDisplayRoom];
             int point = 0;
             mm4_read_afficheur(text, &point);
-            if (std::strcmp(text, text0) != 0 || point != point0) return mm4_unit().game_record_move(&move);
+            if (std::strcmp(text, text0) != 0 || point != point0) return mm4_io().game_record_move(&move);
         }
         mm4_run_for(kTakenPoll);
     }
     char move_text[toolkit::rules_move_text_room];
     toolkit::rules_move_text(&move, move_text);
-    mm4_unit().journal_write("coup %s non pris par la machine", move_text);
+    mm4_io().journal_write("coup %s non pris par la machine", move_text);
     mm4_status_dump("coup non pris");
     return 0;
 }
@@ -192,8 +192,8 @@ void mm4_status_dump(const char* label) {
     char board[machines::kBoardTextRoom] = "";
     toolkit::RulesBoard machine{};
     if (mm4_read_machine_board(&machine)) machines::board_text(machine, board);
-    mm4_unit().journal_write("  afficheur %s : [%s]%s diodes d'etat %02x echiquier %s", label, text,
-                             point ? " (point)" : "", mm4_machine().io.control_latch, board);
+    mm4_io().journal_write("  afficheur %s : [%s]%s diodes d'etat %02x echiquier %s", label, text,
+                           point ? " (point)" : "", mm4_machine().io.control_latch, board);
 }
 
 }  // namespace brisel::mm4

@@ -23,7 +23,7 @@ struct Mm4Front {
 };
 
 Mm4Front& mm4_front();
-inline toolkit::GameRecord& mm4_game() { return mm4_unit().record; }
+inline toolkit::GameRecord& mm4_game() { return mm4_io().record; }
 
 // Back to the state of process start (the store keeps its allocation, emptied).
 void mm4_front_reset();

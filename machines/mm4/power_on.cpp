@@ -23,11 +23,11 @@ const uint8_t* power_on_image() {
     if (!built_in.present()) {
         // Without a built-in image there is no digest to compare a ROM file with.
         if (f.rom_path[0] != '\0')
-            mm4_unit().journal_write(
+            mm4_io().journal_write(
                 "demarrage %d : ROM %s refusee, pas d'image integree (%s) pour la verifier", f.power_on_count,
                 f.rom_path, built_in.file_name);
         else
-            mm4_unit().journal_write(
+            mm4_io().journal_write(
                 "demarrage %d : image du micrologiciel absente (%s attendu a la construction)",
                 f.power_on_count, built_in.file_name);
         return nullptr;
@@ -40,7 +40,7 @@ const uint8_t* power_on_image() {
         std::fclose(file);
     }
     if (got < kRomSize) {
-        mm4_unit().uci_send("info string ROM illisible : %s", f.rom_path);
+        mm4_io().uci_send("info string ROM illisible : %s", f.rom_path);
         return nullptr;
     }
     return g_rom_file_bytes;
@@ -62,9 +62,9 @@ int mm4_start() {
     const uint64_t h = mm4_identity_hash(mm4_machine().block.memory + kRomBase, &finished);
     if (h != mm4_firmware().digest) {
         f.in_step = 0;
-        mm4_unit().uci_send(
+        mm4_io().uci_send(
             "info string ROM differente de celle qui a ete traduite (mm4.bin attendu : MM IV v7.10)");
-        mm4_unit().journal_write("ROM differente %016llx", static_cast<unsigned long long>(finished));
+        mm4_io().journal_write("ROM differente %016llx", static_cast<unsigned long long>(finished));
         return 0;
     }
     // The image matched the digest: it is the built-in image, translated, unless a stand-in
@@ -85,7 +85,7 @@ int mm4_start() {
     mm4_read_afficheur(text, nullptr);
     if (!level_shown || std::strcmp(text, "PLAy") != 0) {
         f.in_step = 0;
-        mm4_unit().journal_write("niveau 9 non pris (afficheur [%s])", text);
+        mm4_io().journal_write("niveau 9 non pris (afficheur [%s])", text);
         mm4_status_dump("niveau");
         return 0;
     }
@@ -99,8 +99,8 @@ int mm4_start() {
     }
     f.in_step = 1;
     mm4_snapshot_take(&f.power_on_instantane);
-    mm4_unit().journal_write("demarrage %d : MM IV v7.10, niveau 9 (analyse), instantane garde",
-                             f.power_on_count);
+    mm4_io().journal_write("demarrage %d : MM IV v7.10, niveau 9 (analyse), instantane garde",
+                           f.power_on_count);
     f.ready = 1;
     return 1;
 }

@@ -2,7 +2,7 @@
 
 namespace brisel::mm4 {
 
-toolkit::FrontEndUnit& mm4_unit() {
+toolkit::FrontEndUnit& mm4_io() {
     static toolkit::FrontEndUnit unit;
     return unit;
 }

@@ -7,6 +7,6 @@
 
 namespace brisel::mm4 {
 
-toolkit::FrontEndUnit& mm4_unit();
+toolkit::FrontEndUnit& mm4_io();
 
 }  // namespace brisel::mm4

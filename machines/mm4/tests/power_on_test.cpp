@@ -33,18 +33,18 @@ class Mm4PowerOn : public ::testing::Test {
         journal_ = ::testing::TempDir() + "mm4_power_on_" + name + ".txt";
         output_ = ::testing::TempDir() + "mm4_power_on_" + name + "_out.txt";
         std::remove(journal_.c_str());
-        std::snprintf(mm4_unit().journal.journal_path, sizeof mm4_unit().journal.journal_path, "%s",
+        std::snprintf(mm4_io().journal.journal_path, sizeof mm4_io().journal.journal_path, "%s",
                       journal_.c_str());
         out_ = std::fopen(output_.c_str(), "wb");
-        mm4_unit().streams.machine_out = out_;
+        mm4_io().streams.machine_out = out_;
         mm4_front_reset();
         mm4_install_stand_in_firmware(test::kStandIn0);
     }
     void TearDown() override {
-        mm4_unit().streams.machine_out = nullptr;
+        mm4_io().streams.machine_out = nullptr;
         if (out_ != nullptr) std::fclose(out_);
         out_ = nullptr;
-        mm4_unit().journal.journal_path[0] = '\0';
+        mm4_io().journal.journal_path[0] = '\0';
         mm4_install_stand_in_firmware(nullptr);
     }
     std::string journal() const { return slurp(journal_); }
