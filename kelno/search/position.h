@@ -71,11 +71,9 @@ class Position {
     void make_null_move(StateInfo& new_state, const TranspositionTable& table);
     void unmake_null_move();
 
-    // Makes a move without network records and without prefetching (loaders, look-ahead).
-    void make_move_unrecorded(PackedMove m, StateInfo& new_state) {
-        scratch_threat_changes_.count = 0;
-        make_move(m, new_state, move_gives_check(m), scratch_piece_changes_, scratch_threat_changes_);
-    }
+    // Makes a move without threat records and without prefetching (perft, loaders, look-ahead);
+    // the piece record goes to the scratch record.
+    void make_move_unrecorded(PackedMove m, StateInfo& new_state);
 
     void replace_piece(Square s, Piece new_piece, ThreatChangeRecord* record);
     void log_departure_threats(Piece p, Square s, ThreatChangeRecord& record, Bitboard allowed) const;
@@ -160,6 +158,10 @@ class Position {
     ThreatChangeRecord& scratch_threat_changes() { return scratch_threat_changes_; }
 
   private:
+    template <bool Record>
+    void make_move_with(PackedMove m, StateInfo& new_state, bool gives_check,
+                        PieceChangeRecord& piece_changes, ThreatChangeRecord* threat_changes,
+                        const TranspositionTable* table, const NumaNodeHistoryTables* histories);
     void add_castling_right(Colour c, Square rook_square);
     void move_piece(Square from, Square to);
     Bitboard attacks_of_piece(Piece p, Square s, Bitboard occupied) const;
