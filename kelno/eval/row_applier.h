@@ -57,7 +57,7 @@ class RowApplier {
 
   private:
     static constexpr std::uint32_t kBatch = 32;
-    static constexpr std::uint32_t kPrefetchedBytes = 256;  // the lines of the first column chunks
+    static constexpr std::uint32_t kPrefetchedBytes = 512;  // the lines of the first column chunks
 
     static void prefetch(const Row* row, const std::int32_t* psqt_row) {
         for (std::uint32_t b = 0; b < kPrefetchedBytes && b < L * sizeof(Row); b += 64)

@@ -94,10 +94,25 @@ void affine_2(const std::uint8_t* in, const std::int8_t* weights, const std::int
 }
 
 // Columns in chunks of 64 values (eight registers) held while every row is applied.
+// Rows are visited chunk by chunk across all rows, a pattern the hardware prefetcher follows
+// poorly: each row's lines a few chunks ahead are requested explicitly. The gatherer has
+// already requested the first ones.
+constexpr std::uint32_t kRowPrefetchDistance = 512;  // bytes
+
+template <typename Row>
+inline void prefetch_rows_ahead(const Row* const* rows, std::uint32_t count, std::uint32_t column) {
+    for (std::uint32_t r = 0; r < count; ++r) {
+        const char* at = reinterpret_cast<const char*>(rows[r] + column) + kRowPrefetchDistance;
+        for (std::uint32_t b = 0; b < 64 * sizeof(Row); b += 64) __builtin_prefetch(at + b);
+    }
+}
+
 void apply_rows_i16(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
                     const std::int16_t* const* add, std::uint32_t add_count, const std::int16_t* const* sub,
                     std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead(add, add_count, c);
+        prefetch_rows_ahead(sub, sub_count, c);
         __m128i v[8];
         for (int i = 0; i < 8; ++i) v[i] = load(src + c + 8 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -112,6 +127,8 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
                    const std::int8_t* const* add, std::uint32_t add_count, const std::int8_t* const* sub,
                    std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead(add, add_count, c);
+        prefetch_rows_ahead(sub, sub_count, c);
         __m128i v[8];
         for (int i = 0; i < 8; ++i) v[i] = load(src + c + 8 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -130,8 +147,9 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
     }
 }
 
-const SimdKernels kSse41 = {SimdLevel::Sse41, "sse4.1", transform_features, find_nonzero_groups,
-                            affine_1_sparse,  affine_2, apply_rows_i16,     apply_rows_i8};
+const SimdKernels kSse41 = {SimdLevel::Sse41,    "sse4.1",        255,      transform_features,
+                            find_nonzero_groups, affine_1_sparse, affine_2, apply_rows_i16,
+                            apply_rows_i8};
 
 }  // namespace
 

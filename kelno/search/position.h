@@ -58,6 +58,10 @@ class Position {
     Bitboard attackers_of(Square s, Bitboard occupied) const;
     // The transposition-table key: changes every 8 plies from the 14th reversible ply on.
     std::uint64_t table_key(std::uint64_t key) const;
+    // The table key of the position after m, for prefetching its cluster before the move is
+    // made. En passant arrivals, promotions and castling are taken as plain moves, so their
+    // keys may differ; a prefetch has no effect on the result.
+    std::uint64_t table_key_after(PackedMove m) const;
 
     // Material-key checks (not used by the search).
     bool material_key_is_consistent() const;

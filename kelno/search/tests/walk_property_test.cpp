@@ -130,6 +130,8 @@ class Walker {
         const Colour us = pos_.side_to_move();
         const Square king_before = pos_.king_square(us);
 
+        const std::uint64_t key_after = pos_.table_key_after(m);
+
         // The make-move without threat records, for comparison with the recorded one below.
         StateInfo plain_state;
         pos_.make_move_unrecorded(m, plain_state);
@@ -142,6 +144,11 @@ class Walker {
         tcr.count = 0;
         states_.emplace_back();
         pos_.make_move(m, states_.back(), gives_check, pcr, tcr);
+
+        // The key predicted for the prefetch is exact for plain moves that leave no en passant square.
+        if (m.kind() == MoveKind::normal && pos_.ep_square() == no_square) {
+            EXPECT_EQ(key_after, pos_.table_key(pos_.key())) << where;
+        }
 
         // Both make the same position, state and piece record.
         const Snapshot recorded(pos_);
