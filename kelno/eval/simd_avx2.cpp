@@ -1,11 +1,13 @@
 // 256-bit kernels. Compiled with -mavx2 and run only after a processor check; like the
-// 128-bit file it calls no shared inline helpers.
+// 128-bit file it calls no shared inline helpers (the row prefetch header gives each file a
+// copy of its own).
 #include <immintrin.h>
 
 #include <cstring>
 
 #include "kelno/eval/set_bit_positions.h"
 #include "kelno/eval/simd_kernels.h"
+#include "kelno/eval/simd_row_prefetch.h"
 
 namespace Kelno::Eval::NNUE {
 namespace {
@@ -92,25 +94,12 @@ void affine_2(const std::uint8_t* in, const std::int8_t* weights, const std::int
     for (int i = 0; i < 4; ++i) store(out + 8 * i, acc[i]);
 }
 
-// Rows are visited chunk by chunk across all rows, a pattern the hardware prefetcher follows
-// poorly: each row's lines a few chunks ahead are requested explicitly. The gatherer has
-// already requested the first ones.
-constexpr std::uint32_t kRowPrefetchDistance = 512;  // bytes
-
-template <typename Row>
-inline void prefetch_rows_ahead(const Row* const* rows, std::uint32_t count, std::uint32_t column) {
-    for (std::uint32_t r = 0; r < count; ++r) {
-        const char* at = reinterpret_cast<const char*>(rows[r] + column) + kRowPrefetchDistance;
-        for (std::uint32_t b = 0; b < 64 * sizeof(Row); b += 64) __builtin_prefetch(at + b);
-    }
-}
-
 void apply_rows_i16(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
                     const std::int16_t* const* add, std::uint32_t add_count, const std::int16_t* const* sub,
                     std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
-        prefetch_rows_ahead(add, add_count, c);
-        prefetch_rows_ahead(sub, sub_count, c);
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m256i v[4];
         for (int i = 0; i < 4; ++i) v[i] = load(src + c + 16 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -125,8 +114,8 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
                    const std::int8_t* const* add, std::uint32_t add_count, const std::int8_t* const* sub,
                    std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
-        prefetch_rows_ahead(add, add_count, c);
-        prefetch_rows_ahead(sub, sub_count, c);
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m256i v[4];
         for (int i = 0; i < 4; ++i) v[i] = load(src + c + 16 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)

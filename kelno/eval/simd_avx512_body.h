@@ -14,6 +14,7 @@
 
 #include "kelno/eval/set_bit_positions.h"
 #include "kelno/eval/simd_kernels.h"
+#include "kelno/eval/simd_row_prefetch.h"
 
 namespace Kelno::Eval::NNUE {
 namespace {
@@ -97,12 +98,16 @@ std::uint32_t find_nonzero_groups(const std::uint8_t* in, std::uint32_t groups, 
 void affine_1_sparse(const std::uint8_t* in, const std::uint16_t* list, std::uint32_t count,
                      const std::int8_t* weights, const std::int32_t* biases, std::int32_t* out) {
     // Two sums, so that successive groups do not wait on each other; wrapping sums in any order.
-    __m512i acc[2] = {load(biases), _mm512_setzero_si512()};
-    for (std::uint32_t n = 0; n < count; ++n) {
-        const std::uint32_t g = list[n];
-        acc[n & 1] = add_dot_group(acc[n & 1], broadcast_group(in + 4 * g), load(weights + g * 64));
+    __m512i acc0 = load(biases), acc1 = _mm512_setzero_si512();
+    auto group = [&](std::uint32_t n) { return broadcast_group(in + 4 * list[n]); };
+    auto group_weights = [&](std::uint32_t n) { return load(weights + list[n] * 64); };
+    std::uint32_t n = 0;
+    for (; n + 2 <= count; n += 2) {
+        acc0 = add_dot_group(acc0, group(n), group_weights(n));
+        acc1 = add_dot_group(acc1, group(n + 1), group_weights(n + 1));
     }
-    store(out, _mm512_add_epi32(acc[0], acc[1]));
+    if (n < count) acc0 = add_dot_group(acc0, group(n), group_weights(n));
+    store(out, _mm512_add_epi32(acc0, acc1));
 }
 
 void affine_2(const std::uint8_t* in, const std::int8_t* weights, const std::int32_t* biases,
@@ -119,51 +124,38 @@ void affine_2(const std::uint8_t* in, const std::int8_t* weights, const std::int
     store(out + 16, acc1);
 }
 
-// As in the narrower kernels: each row's lines a few chunks ahead are requested explicitly,
-// since the chunk-by-chunk walk across rows defeats the hardware prefetcher.
-constexpr std::uint32_t kChunk = 128;                // columns per pass: four registers
-constexpr std::uint32_t kRowPrefetchDistance = 512;  // bytes
+constexpr std::uint32_t kChunk = 128;  // columns per pass: four registers
+
+// 32 columns of a row as 16-bit values: int16 rows as they are, int8 rows sign-extended.
+inline __m512i load_row(const std::int16_t* p) { return load(p); }
+inline __m512i load_row(const std::int8_t* p) { return _mm512_cvtepi8_epi16(load256(p)); }
 
 template <typename Row>
-inline void prefetch_rows_ahead(const Row* const* rows, std::uint32_t count, std::uint32_t column) {
-    for (std::uint32_t r = 0; r < count; ++r) {
-        const char* at = reinterpret_cast<const char*>(rows[r] + column) + kRowPrefetchDistance;
-        for (std::uint32_t b = 0; b < kChunk * sizeof(Row); b += 64) __builtin_prefetch(at + b);
+void apply_rows(std::int16_t* dst, const std::int16_t* src, std::uint32_t width, const Row* const* add,
+                std::uint32_t add_count, const Row* const* sub, std::uint32_t sub_count) {
+    for (std::uint32_t c = 0; c < width; c += kChunk) {
+        prefetch_rows_ahead<kChunk>(add, add_count, c);
+        prefetch_rows_ahead<kChunk>(sub, sub_count, c);
+        __m512i v[4];
+        for (int i = 0; i < 4; ++i) v[i] = load(src + c + 32 * i);
+        for (std::uint32_t r = 0; r < add_count; ++r)
+            for (int i = 0; i < 4; ++i) v[i] = _mm512_add_epi16(v[i], load_row(add[r] + c + 32 * i));
+        for (std::uint32_t r = 0; r < sub_count; ++r)
+            for (int i = 0; i < 4; ++i) v[i] = _mm512_sub_epi16(v[i], load_row(sub[r] + c + 32 * i));
+        for (int i = 0; i < 4; ++i) store(dst + c + 32 * i, v[i]);
     }
 }
 
 void apply_rows_i16(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
                     const std::int16_t* const* add, std::uint32_t add_count, const std::int16_t* const* sub,
                     std::uint32_t sub_count) {
-    for (std::uint32_t c = 0; c < width; c += kChunk) {
-        prefetch_rows_ahead(add, add_count, c);
-        prefetch_rows_ahead(sub, sub_count, c);
-        __m512i v[4];
-        for (int i = 0; i < 4; ++i) v[i] = load(src + c + 32 * i);
-        for (std::uint32_t r = 0; r < add_count; ++r)
-            for (int i = 0; i < 4; ++i) v[i] = _mm512_add_epi16(v[i], load(add[r] + c + 32 * i));
-        for (std::uint32_t r = 0; r < sub_count; ++r)
-            for (int i = 0; i < 4; ++i) v[i] = _mm512_sub_epi16(v[i], load(sub[r] + c + 32 * i));
-        for (int i = 0; i < 4; ++i) store(dst + c + 32 * i, v[i]);
-    }
+    apply_rows(dst, src, width, add, add_count, sub, sub_count);
 }
 
 void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t width,
                    const std::int8_t* const* add, std::uint32_t add_count, const std::int8_t* const* sub,
                    std::uint32_t sub_count) {
-    for (std::uint32_t c = 0; c < width; c += kChunk) {
-        prefetch_rows_ahead(add, add_count, c);
-        prefetch_rows_ahead(sub, sub_count, c);
-        __m512i v[4];
-        for (int i = 0; i < 4; ++i) v[i] = load(src + c + 32 * i);
-        for (std::uint32_t r = 0; r < add_count; ++r)
-            for (int i = 0; i < 4; ++i)
-                v[i] = _mm512_add_epi16(v[i], _mm512_cvtepi8_epi16(load256(add[r] + c + 32 * i)));
-        for (std::uint32_t r = 0; r < sub_count; ++r)
-            for (int i = 0; i < 4; ++i)
-                v[i] = _mm512_sub_epi16(v[i], _mm512_cvtepi8_epi16(load256(sub[r] + c + 32 * i)));
-        for (int i = 0; i < 4; ++i) store(dst + c + 32 * i, v[i]);
-    }
+    apply_rows(dst, src, width, add, add_count, sub, sub_count);
 }
 
 }  // namespace
