@@ -219,6 +219,20 @@ TEST_F(GoTest, ClockLimitedMoveEndsWithinTheClock) {
     }
 }
 
+// A clock with less left than the judge's floor: no judge search runs past it; the move is
+// decided without the judge (here by the safety rule, as no machine had time either).
+TEST_F(GoTest, ClockBelowTheJudgesFloorIsDecidedWithoutTheJudge) {
+    Rig rig;
+    rig.send("isready");
+    const std::size_t calls = testing::judge_calls().size();
+    rig.send("go wtime 150 btime 150 winc 0 binc 0");
+    EXPECT_EQ(testing::judge_calls().size(), calls);
+    EXPECT_TRUE(rig.journal_has("pendule trop courte pour le juge (")) << "no journal line";
+    EXPECT_FALSE(first_legal("position startpos").empty());
+    EXPECT_FALSE(rig.last_bestmove().empty());
+    EXPECT_NE(rig.last_bestmove(), "0000");
+}
+
 TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
     Rig rig(kOnlyFirst);
     rig.send("isready");
