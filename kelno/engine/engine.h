@@ -59,7 +59,8 @@ class Engine {
 
     // --- position
     // The FEN, then each move text in turn up to the first that names no legal move.
-    void load_position(const std::string& fen, const std::vector<std::string>& moves);
+    // Returns the number of moves played (moves.size() when all were legal).
+    std::size_t load_position(const std::string& fen, const std::vector<std::string>& moves);
     std::string position_fen() const;
     void mirror_position();
     std::string board_text() const;

@@ -208,6 +208,53 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     expect_alive();
 }
 
+// A refused "position" leaves no position to search: every "go" until a valid one arrives
+// answers "bestmove 0000" with an info string, never a search of the position before. A
+// move list is cut at its first illegal move, and an info string names it and the cut.
+TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
+    const char* refused[] = {
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 4",
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",
+    };
+    for (const char* line : refused) {
+        engine->send("position startpos");
+        engine->send(line);
+        ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 10)) << line;
+        for (const char* go : {"go depth 3", "go movetime 50"}) {
+            engine->send(go);
+            std::string info;
+            ASSERT_TRUE(engine->wait_for("info string No", 10, &info)) << line;
+            EXPECT_EQ(info, "info string No valid position: the last position command was refused");
+            std::string best;
+            ASSERT_TRUE(engine->wait_for("bestmove", 10, &best)) << line;
+            EXPECT_EQ(best, "bestmove 0000") << line;
+        }
+    }
+    engine->send("position startpos moves e2e4");
+    expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
+
+    struct Cut {
+        const char* line;
+        const char* info;
+        std::vector<std::string> played;
+    } cuts[] = {
+        {"position startpos moves e2e4 zz99 d7d5",
+         "info string Illegal move 'zz99' (move 2 of the list): the position is the one after move 1",
+         {"e2e4"}},
+        {"position startpos moves e2e5",
+         "info string Illegal move 'e2e5' (move 1 of the list): the position is the one after move 0",
+         {}},
+    };
+    for (const Cut& c : cuts) {
+        engine->send(c.line);
+        std::string info;
+        ASSERT_TRUE(engine->wait_for("info string Illegal", 10, &info)) << c.line;
+        EXPECT_EQ(info, c.info);
+        expect_legal(start, c.played, best_move_of("go depth 2"));
+    }
+}
+
 TEST_F(UciSession, EndOfInputActsAsQuit) {
     engine->send("isready");
     ASSERT_TRUE(engine->wait_for("readyok", 30));
