@@ -93,8 +93,10 @@ class Engine {
 
     // --- networks
     void load_networks();
-    void load_big_network(const std::string& file);
-    void load_small_network(const std::string& file);
+    // Loads one network by name into place; false, with the network in use unchanged,
+    // when the name gives no network that can be read.
+    bool load_big_network(const std::string& file);
+    bool load_small_network(const std::string& file);
     void export_networks(const std::pair<std::optional<std::string>, std::string>& big,
                          const std::pair<std::optional<std::string>, std::string>& small);
     // Hands the check's texts to the listener; a network that is not the one its option

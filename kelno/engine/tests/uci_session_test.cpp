@@ -3,7 +3,9 @@
 // answered and never ends the engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -253,6 +255,28 @@ TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
         EXPECT_EQ(info, c.info);
         expect_legal(start, c.played, best_move_of("go depth 2"));
     }
+}
+
+// A network that cannot be loaded is refused when the option is set, with one info line;
+// the network in use stays, and the next search runs on it instead of ending the process.
+TEST_F(UciSession, UnloadableNetworkIsRefusedAndThePreviousOneStays) {
+    const std::string damaged = scratch_path("damaged.nnue");
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    struct Case {
+        std::string option, value;
+    } cases[] = {
+        {"EvalFile", "/nonexistent.nnue"}, {"EvalFileSmall", "/nonexistent.nnue"}, {"EvalFile", damaged}};
+    for (const Case& c : cases) {
+        engine->send("setoption name " + c.option + " value " + c.value);
+        std::string info;
+        ASSERT_TRUE(engine->wait_for("info string " + c.option + " ", 30, &info)) << c.value;
+        EXPECT_EQ(info.rfind("info string " + c.option + " " + c.value + " refused: ", 0), 0u) << info;
+        EXPECT_NE(info.find(" stays in use"), std::string::npos) << info;
+        expect_alive();
+        engine->send("position startpos");
+        expect_legal(start, {}, best_move_of("go depth 2"));
+    }
+    std::remove(damaged.c_str());
 }
 
 TEST_F(UciSession, EndOfInputActsAsQuit) {
