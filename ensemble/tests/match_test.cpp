@@ -199,7 +199,12 @@ TEST(Match, SelfPlayAtAFastClockWithIncrement) {
     self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
 }
 
-TEST(Match, SelfPlayWithMovetime) { self_play("movetime", TimeControl{0, 0, 200}, 1, 120); }
+TEST(Match, SelfPlayWithMovetime) {
+#if defined(BRISEL_SANITIZED)
+    GTEST_SKIP() << "timed games are played by the native and Windows builds";
+#endif
+    self_play("movetime", TimeControl{0, 0, 200}, 1, 120);
+}
 
 TEST(Match, SlowLongerGamesAtAFastClock) { self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400); }
 
