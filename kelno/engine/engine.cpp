@@ -80,7 +80,15 @@ void Engine::add_options() {
                             if (const Message refused = apply_numa_policy(o.as_text())) return refused;
                             return numa_information_text() + "\n" + thread_allocation_text();
                         }));
-    options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option&) -> Message {
+    // A thread count whose search memory the system will not give is refused before the
+    // pool is torn down: the previous count stays, instead of a process end.
+    options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option& o) -> Message {
+                            if (!search_memory_available(std::size_t(o.as_int()))) {
+                                o.refuse_value();
+                                return "Threads " + o.as_text() + " refused: not enough memory for " +
+                                       o.as_text() + " search threads; " +
+                                       std::to_string(threads_.thread_count()) + " kept";
+                            }
                             rebuild_threads();
                             return thread_allocation_text();
                         }));

@@ -93,6 +93,9 @@ class Engine {
 
     // --- networks
     void load_networks();
+    // Whether the memory that thread_count search threads allocate when they start can be
+    // had: the blocks are taken beforehand and given back at once.
+    bool search_memory_available(std::size_t thread_count) const;
     // Loads one network by name into place; false, with the network in use unchanged,
     // when the name gives no network that can be read.
     bool load_big_network(const std::string& file);

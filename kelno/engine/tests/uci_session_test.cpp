@@ -279,6 +279,31 @@ TEST_F(UciSession, UnloadableNetworkIsRefusedAndThePreviousOneStays) {
     std::remove(damaged.c_str());
 }
 
+// A thread count whose memory the system will not give is refused with an info string and
+// the previous count stays; the engine searches on. The address space is limited to 4 GB,
+// which 1,024 threads' search memory exceeds (POSIX shells only; the sanitizers need more).
+TEST(UciThreads, CountWithoutMemoryIsRefusedAndThePreviousStays) {
+#if defined(_WIN32) || defined(BRISEL_SANITIZED)
+    GTEST_SKIP() << "needs a POSIX shell's address-space limit, without sanitizers";
+#else
+    platform::testing::ChildProcess engine("threads_limit",
+                                           "ulimit -v 4000000; exec " + kelno_executable_path());
+    engine.send("uci");
+    ASSERT_TRUE(engine.wait_for("uciok", 30));
+    engine.send("setoption name Threads value 2");
+    ASSERT_TRUE(engine.wait_for("info string Using 2 threads", 30));
+    engine.send("setoption name Threads value 1024");
+    std::string info;
+    ASSERT_TRUE(engine.wait_for("info string Threads", 60, &info));
+    EXPECT_EQ(info, "info string Threads 1024 refused: not enough memory for 1024 search threads; 2 kept");
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    EXPECT_TRUE(engine.wait_for("bestmove", 30));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+#endif
+}
+
 TEST_F(UciSession, EndOfInputActsAsQuit) {
     engine->send("isready");
     ASSERT_TRUE(engine->wait_for("readyok", 30));
