@@ -78,6 +78,7 @@ struct Ensemble {
     // (starting), then ends the process itself.
     std::atomic<std::int64_t> go_lines_done{0};
     std::atomic<std::int64_t> lines_taken{0};
+    std::atomic<std::int64_t> lines_queued{0};  // by the standard-input reader
     std::atomic<std::int32_t> starting{0};
     platform::Lock out_lock;  // one whole line at a time on the output
 

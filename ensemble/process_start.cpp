@@ -23,8 +23,10 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         // waited for long.
         ens.stop_after_go.store(ens.go_lines_queued.load());
         ens.ens_stop.store(1);
-        push_line(ens.ens_stdin_queue, "quit", FullQueue::wait);
-        toolkit::wait_for_main_after_quit(ens.lines_taken, &ens.starting);
+        while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
+        if (toolkit::wait_for_main_after_quit(ens.lines_taken, ens.lines_queued.fetch_add(1) + 1,
+                                              &ens.starting))
+            return;  // the command loop ends the process on it
         ens_journal(ens, "quit : la boucle de commandes ne l'a pas atteint en %d ms, fin du processus",
                     toolkit::quit_grace_ms);
         platform::quit_process(0);
@@ -37,7 +39,9 @@ void ens_stdin_line(Ensemble& ens, char* line) {
     // The command loop counts the "go" lines it runs the same way.
     bool is_go = std::strncmp(line, "go", 2) == 0 && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
     if (is_go) ens.go_lines_queued.fetch_add(1);
-    if (!push_line(ens.ens_stdin_queue, line, FullQueue::hold)) {
+    if (push_line(ens.ens_stdin_queue, line, FullQueue::hold)) {
+        ens.lines_queued.fetch_add(1);
+    } else {
         if (is_go) ens.go_lines_queued.fetch_sub(1);
         ens_journal(ens, "file d'entree pleine (%zu lignes en attente) : ligne refusee : %.200s",
                     toolkit::LineBacklog::max_lines, line);
@@ -61,7 +65,7 @@ void ens_stdin_read(Ensemble& ens, std::FILE* in) {
     }
     ens.stop_after_go.store(ens.go_lines_queued.load());
     ens.ens_stop.store(1);
-    push_line(ens.ens_stdin_queue, "quit", FullQueue::wait);
+    while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
 }
 
 namespace {

@@ -21,8 +21,9 @@
 // unit threads run: static units must not be destroyed under their own threads. On "quit"
 // the reader stops a running search (as "stop" does) and queues the "quit" behind the
 // lines before it, so that they are answered; the main ends the process when it takes
-// the "quit". A main that takes no line for about a second after that is not waited for:
-// the reader ends the process itself.
+// the "quit" (or returns from its loop after joining the reader, which then ends). A main
+// that takes no line for about a second before it gets there is not waited for: the
+// reader ends the process itself.
 //
 // While a search runs (a "go" was queued and its "bestmove" not yet sent), the reader
 // answers "isready" itself with "readyok", at once; the main never sees that "isready".
@@ -81,10 +82,14 @@ class FrontEndUnit {
     std::atomic<std::int64_t> go_lines_queued{0};
     std::atomic<std::int64_t> go_lines_answered{0};
     std::atomic<std::int64_t> lines_taken{0};
-    platform::Lock output_lock;  // one whole line at a time on machine_out
+    std::atomic<std::int64_t> lines_pushed{0};  // written by the reader only
+    platform::Lock output_lock;                 // one whole line at a time on machine_out
 
-    // True while a "go" the reader queued has not yet been answered with "bestmove".
-    bool search_running() const { return go_lines_queued.load() > go_lines_answered.load(); }
+    // True while the main serves a "go" (search_running_flag) or a "go" the reader queued
+    // has not yet been answered with "bestmove".
+    bool search_running() const {
+        return search_running_flag.load() != 0 || go_lines_queued.load() > go_lines_answered.load();
+    }
 
     // Unit start, in the order every machine main follows:
     //   find_program_folder(); ...the unit's own settings...; start_services("VIC_JOURNAL");

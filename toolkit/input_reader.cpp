@@ -46,12 +46,13 @@ LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* len
     return LineRead::too_long;
 }
 
-void wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken,
+bool wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken, std::int64_t quit_line,
                               const std::atomic<std::int32_t>* busy) {
     constexpr int step_ms = 10;
     std::int64_t seen = lines_taken.load();
     int idle_ms = 0;
     while (idle_ms < quit_grace_ms) {
+        if (seen >= quit_line) return true;
         platform::sleep_ms(step_ms);
         std::int64_t now = lines_taken.load();
         if (now != seen || (busy != nullptr && busy->load() != 0)) {
@@ -61,6 +62,7 @@ void wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken,
             idle_ms += step_ms;
         }
     }
+    return lines_taken.load() >= quit_line;
 }
 
 int FrontEndUnit::input_queue_init(platform::ThreadEntry reader) {
@@ -74,7 +76,10 @@ int FrontEndUnit::input_queue_init(platform::ThreadEntry reader) {
 }
 
 int FrontEndUnit::input_queue_push(const char* text) {
-    if (queue.try_push(text)) return 1;
+    if (queue.try_push(text)) {
+        lines_pushed.fetch_add(1);
+        return 1;
+    }
     journal_write("file d'entree pleine (%d lignes et %zu en attente) : ligne refusee : %.200s",
                   input_queue_slots, LineBacklog::max_lines, text);
     reader_send("info string file d'entree pleine : ligne refusee : %.200s", text);
@@ -98,6 +103,7 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             unit->stop_flag.store(1);
             // The main must see the end, so this one push waits for room.
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            unit->lines_pushed.fetch_add(1);
             return 0;
         }
         if (read == LineRead::too_long) {
@@ -121,7 +127,8 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
-            wait_for_main_after_quit(unit->lines_taken, nullptr);
+            if (wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1, nullptr))
+                return 0;
             unit->journal_write("quit : le fil principal ne l'a pas atteint en %d ms, fin du processus",
                                 quit_grace_ms);
             platform::quit_process(0, unit->streams.machine_out);

@@ -24,11 +24,13 @@ LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* len
 // lines before it (a running search has been told to stop).
 constexpr int quit_grace_ms = 1000;
 
-// Returns once the main thread has taken no line for quit_grace_ms, counted only while
-// *busy (when given) is 0: a busy main is doing bounded work of its own (the ensemble's
-// start of its machines, which has deadlines of its own). A main that reaches the "quit"
-// ends the process itself, so this returns only when the main is stuck.
-void wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken,
+// Waits after "quit" was queued as the quit_line-th line the main will take (counting
+// from 1). Returns true as soon as the main has taken it (the main ends the process, or
+// returns from its loop after joining the reader, which then just ends); false once the
+// main has taken no line for quit_grace_ms, counted only while *busy (when given) is 0:
+// a busy main is doing bounded work of its own (the ensemble's start of its machines,
+// which has deadlines of its own). On false the caller ends the process.
+bool wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken, std::int64_t quit_line,
                               const std::atomic<std::int32_t>* busy);
 
 }  // namespace toolkit

@@ -205,6 +205,19 @@ TEST_F(InputReader, FullQueueStillDeliversTheFinalQuit) {
     EXPECT_EQ(next_line(), "quit");
 }
 
+// A main that takes the "quit" and returns from its loop joins the reader, which has
+// ended by then: the process is not ended under it.
+TEST_F(InputReader, QuitTakenByTheMainLetsTheReaderEnd) {
+    send("isready\nquit\n");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "isready");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "quit");
+    EXPECT_EQ(unit->stop_flag.load(), 1);
+    unit->input_reader_join();
+    reader_started = false;
+}
+
 class InputReaderDeathTest : public UnitFixture {};
 
 // "quit" stops a running search at once and is queued behind the lines before it: the
