@@ -250,6 +250,8 @@ int think(const ChangeMarker& saved, double budget, double go_time, toolkit::Rul
 machines::ReceivedPosition& mm4_received() { return g_received; }
 double& mm4_speed() { return g_speed; }
 
+int mm4_place(int move_count) { return machines::place<Mm4Access>(g_received, move_count, kPlacementTexts); }
+
 int mm4_play(int n, double budget, double go_time, toolkit::RulesMove* out) {
     Mm4Front& f = mm4_front();
     const machines::ReceivedPosition& p = g_received;

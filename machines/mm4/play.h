@@ -18,4 +18,8 @@ double& mm4_speed();
 // seconds (counted from go_time, a real time, when above 0). 1 with the machine's move.
 int mm4_play(int move_count, double budget, double go_time, toolkit::RulesMove* move);
 
+// The set-up path alone, from the power-on instantane or the store (for the bench). 1 when
+// the machine holds the first move_count received moves.
+int mm4_place(int move_count);
+
 }  // namespace brisel::mm4
