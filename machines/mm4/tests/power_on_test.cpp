@@ -16,6 +16,7 @@
 #include "machines/mm4/power_on.h"
 #include "machines/mm4/tests/standin_images.h"
 #include "machines/mm4/unit_io.h"
+#include "platform/process.h"
 
 namespace brisel::mm4 {
 namespace {
@@ -29,7 +30,10 @@ std::string slurp(const std::string& path) {
 class Mm4PowerOn : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // The process id keeps test runs of other build folders apart in the shared folder.
+        const std::string name =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(platform::process_id());
         journal_ = ::testing::TempDir() + "mm4_power_on_" + name + ".txt";
         output_ = ::testing::TempDir() + "mm4_power_on_" + name + "_out.txt";
         std::remove(journal_.c_str());
@@ -55,7 +59,8 @@ class Mm4PowerOn : public ::testing::Test {
     }
     std::string rom_file(const std::vector<uint8_t>& bytes) {
         const std::string path = ::testing::TempDir() + "mm4_rom_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 std::to_string(platform::process_id()) + ".bin";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::snprintf(mm4_rom_path().text, sizeof mm4_rom_path().text, "%s", path.c_str());
