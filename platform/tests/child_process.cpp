@@ -141,7 +141,9 @@ std::string clock_fault(const MoveClock& move, double margin_floor_s) {
     if (move.own_s >= 0.0 && move.own_s > move.clock_left_s)
         return "time loss by the program's own count: " + std::to_string(move.own_s) + " s with " +
                std::to_string(move.clock_left_s) + " s left";
-    const double margin = move.latency_s > margin_floor_s ? move.latency_s : margin_floor_s;
+    constexpr double least_margin_s = 1.0;
+    double margin = move.latency_s > margin_floor_s ? move.latency_s : margin_floor_s;
+    if (margin < least_margin_s) margin = least_margin_s;
     if (move.wall_s > move.clock_left_s + margin)
         return "time loss: " + std::to_string(move.wall_s) + " s with " + std::to_string(move.clock_left_s) +
                " s left and " + std::to_string(margin) + " s of latency allowed";
