@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,11 @@ std::string scratch_path(const std::string& prefix, const std::string& name) {
 
 ChildProcess::ChildProcess(const std::string& name, const std::string& command, bool merge_stderr)
     : out_path_(scratch_path("e2e", name + ".out")) {
+#if defined(SIGPIPE)
+    // A line sent to a program that has already ended (it read "quit", or failed) must
+    // fail the write, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::remove(out_path_.c_str());
     in_ = open_command(command + " > " + out_path_ + (merge_stderr ? " 2>&1" : ""));
 }
