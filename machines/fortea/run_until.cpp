@@ -51,39 +51,13 @@ int fa_is_translated(uint16_t pc) { return fa_translation().block_index[pc] != c
 
 int fa_interpreter_loop(uint64_t limit) {
     FaMachine& m = fa_machine();
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    const uint16_t* const blocks = fa_translation().block_index;
-    ++m.interp_passages;
-    for (;;) {
-        if (cpu.cycles >= limit) return 0;
-        const uint64_t due = kTick.due(m.irq_tick);
-        bool run = true;
-        if (cpu.cycles >= due) {
-            if (cpu.cycles >= due + kTick.window) {
-                ++m.irq_tick;  // finished, taken or lost
-                run = false;
-            } else if ((cpu.P & cpu65::kFlagI) == 0) {
-                fa_irq();
-                run = false;
-            }
-        }
-        if (run) {
-            if (cpu.PC == kHookPc) ++m.nodes;
-            m.core.cpu65_interpret();
-            ++m.interp_instructions;
-        }
-        if (blocks[cpu.PC] != chunk65::kNoBlock) return 1;
-    }
+    const chunk65::LoopCounters counters{&m.irq_tick, &m.nodes, &m.interp_passages, &m.interp_instructions};
+    return chunk65::interpreter_loop(m.core, counters, &kTick, kHookPc, fa_translation().block_index, limit,
+                                     fa_irq);
 }
 
 void fa_run_until(uint64_t target) {
-    FaMachine& m = fa_machine();
-    const chunk65::ChunkTranslation& t = fa_translation();
-    for (;;) {
-        const uint8_t c = t.chunk_index[m.core.cpu.PC];
-        const int more = c != chunk65::kNoChunk ? t.chunks[c](target) : fa_interpreter_loop(target);
-        if (more == 0) return;
-    }
+    chunk65::run_until(fa_translation(), fa_machine().core.cpu, target, fa_interpreter_loop);
 }
 
 void fa_run_for(uint64_t cycles) { fa_run_until(fa_machine().core.cpu.cycles + cycles); }
