@@ -5,29 +5,22 @@
 namespace brisel::fortea {
 namespace {
 
-// Set only before the unit's main starts, so the main thread reads it without a lock.
-machines::FirmwareImage g_stand_in{};
+machines::FirmwareSlot g_slot{&brisel::firmware::fortea};
 
 }  // namespace
 
-const machines::FirmwareImage& fa_firmware() {
-    return g_stand_in.bytes != nullptr ? g_stand_in : brisel::firmware::fortea();
-}
+const machines::FirmwareSlot& fa_firmware_slot() { return g_slot; }
+
+void fa_install_stand_in_firmware(const uint8_t* image) { g_slot.install_stand_in(image, kImageSize); }
 
 uint64_t fa_image_digest(const uint8_t* image) {
     return romingest::identity_digest(kDigestBasis, image + kDigestFirst, kImageSize - kDigestFirst);
 }
 
-void fa_install_stand_in_firmware(const uint8_t* image) {
-    const machines::FirmwareImage& built_in = brisel::firmware::fortea();
-    g_stand_in = machines::FirmwareImage{image,
-                                         image ? kImageSize : 0,
-                                         image ? fa_image_digest(image) : 0,
-                                         built_in.file_name,
-                                         built_in.machine_name,
-                                         kImageSize};
+uint64_t fa_expected_digest() {
+    const machines::FirmwareImage& image = g_slot.image();
+    if (!image.present()) return 0;
+    return image.bytes == g_slot.built_in().bytes ? image.digest : fa_image_digest(image.bytes);
 }
-
-uint64_t fa_expected_digest() { return fa_firmware().present() ? fa_firmware().digest : 0; }
 
 }  // namespace brisel::fortea

@@ -7,14 +7,7 @@ namespace brisel::fortea {
 void fa_snapshot_take(FaInstantane* s) {
     const FaMachine& m = fa_machine();
     std::memcpy(s->ram, m.mem, kRamSize);
-    const cpu65::Cpu65Block& cpu = m.core.cpu;
-    s->a = cpu.A;
-    s->x = cpu.X;
-    s->y = cpu.Y;
-    s->s = cpu.S;
-    s->p = cpu.P;
-    s->pc = cpu.PC;
-    s->cycles = cpu.cycles;
+    s->cpu_regs = cpu65::cpu65_save_registers(m.core.cpu);
     s->irq_tick = m.irq_tick;
     s->latch_1e00 = m.io.latch_1e00;
     s->latch_1f00 = m.io.latch_1f00;
@@ -27,14 +20,7 @@ void fa_snapshot_restore(const FaInstantane& s) {
     std::memset(m.io.keys, 0, sizeof m.io.keys);
     std::memset(m.io.sensors, 0, sizeof m.io.sensors);
     std::memcpy(m.mem, s.ram, kRamSize);
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    cpu.A = s.a;
-    cpu.X = s.x;
-    cpu.Y = s.y;
-    cpu.S = s.s;
-    cpu.P = s.p;
-    cpu.PC = s.pc;
-    cpu.cycles = s.cycles;
+    cpu65::cpu65_restore_registers(&m.core.cpu, s.cpu_regs);
     m.irq_tick = s.irq_tick;
     m.io.latch_1e00 = s.latch_1e00;
     m.io.latch_1f00 = s.latch_1f00;

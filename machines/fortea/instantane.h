@@ -6,15 +6,14 @@
 
 #include <cstdint>
 
+#include "cpu65/registers.h"
 #include "machines/fortea/machine.h"
 
 namespace brisel::fortea {
 
 struct FaInstantane {
     uint8_t ram[kRamSize];
-    uint8_t a, x, y, s, p;
-    uint16_t pc;
-    uint64_t cycles;
+    cpu65::Cpu65Registers cpu_regs;  // A, X, Y, S, P, PC and the cycle count
     uint64_t irq_tick;
     uint8_t latch_1e00;
     uint8_t latch_1f00;

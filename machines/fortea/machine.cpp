@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "machines/fortea/firmware.h"
 #include "machines/fortea/run_until.h"
 
 namespace brisel::fortea {
 namespace {
 
 FaMachine g_machine{};
+const chunk65::ChunkTranslation* g_other_translation = nullptr;
 
 }  // namespace
 
@@ -31,7 +31,11 @@ void fa_irq() {
     cpu.PC = static_cast<uint16_t>(m.mem[cpu65::kIrqVector] | (m.mem[cpu65::kIrqVector + 1] << 8));
 }
 
-void fa_hardware_reset(const uint8_t* image) {
+void fa_set_other_image_translation(const chunk65::ChunkTranslation* translation) {
+    g_other_translation = translation;
+}
+
+void fa_hardware_reset(const uint8_t* image, bool translated) {
     FaMachine& m = fa_machine();
     std::memset(m.mem, 0, sizeof m.mem);
     if (image != nullptr) std::memcpy(m.mem + kRomFirst, image + kRomFirst, sizeof m.mem - kRomFirst);
@@ -40,9 +44,13 @@ void fa_hardware_reset(const uint8_t* image) {
     m.core.cpu65_reset();
     m.core.cpu.cycles = 8;
     m.irq_tick = 0;
-    const bool built_in = image != nullptr && image == brisel::firmware::fortea().bytes;
-    fa_select_translation(built_in ? fa_builtin_translation() : nullptr);
+    fa_select_translation(translated ? fa_builtin_translation() : g_other_translation);
 }
+
+// Translated code reaches the I/O range only through these.
+int fa_bus_read(uint16_t address) { return fa_machine().core.bus.read(address); }
+
+void fa_bus_write(uint16_t address, uint8_t value) { fa_machine().core.bus.write(address, value); }
 
 extern const chunk65::ChunkMachine fa_chunk_machine;
 const chunk65::ChunkMachine fa_chunk_machine{&g_machine.core.cpu, g_machine.mem, &g_machine.irq_tick,

@@ -38,8 +38,17 @@ void fa_irq();
 
 // Power-on state of the hardware: memory cleared and the image's 0x2000-0xFFFF copied in,
 // latches, LEDs, keys and sensors cleared, registers cleared, reset taken, cycles 8, tick 0.
-// The counters run on. Selects the built-in translation only for the built-in image.
-void fa_hardware_reset(const uint8_t* image);
+// The counters run on. Selects the built-in translation when `translated` (the image is the
+// one it was made from), else the empty one.
+void fa_hardware_reset(const uint8_t* image, bool translated = false);
+
+// The translation power-on selects for any other image (the tests' translated stand-in);
+// null, the default, is the empty translation.
+void fa_set_other_image_translation(const chunk65::ChunkTranslation* translation);
+
+// The bus as translated code calls it (the I/O range only).
+int fa_bus_read(uint16_t address);
+void fa_bus_write(uint16_t address, uint8_t value);
 
 // The state the translated chunks work on: pointers into the unit's machine, fixed before
 // any code runs.
