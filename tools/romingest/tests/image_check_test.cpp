@@ -128,14 +128,21 @@ TEST(ImageCheck, FactsAreParsedStrictly) {
     EXPECT_FALSE(parse_number("12k", &v));
 }
 
+// One 64 KB file at `base`, digested whole.
+ImageDescription one_file_of_64k(uint32_t base) {
+    ImageDescription d;
+    d.unit = "sample";
+    d.machine = "Sample Machine";
+    d.files = {{"s.bin", "s", 0x10000}};
+    d.base = base;
+    d.digest_first = base;
+    d.digest_last = base + 0xFFFF;
+    return d;
+}
+
 TEST(ImageCheck, WordRangeFacts) {
     // A 64 KB image at 0x0000 whose reset vector must point into 0x2000-0xFFFF.
-    ImageDescription d;
-    d.unit = "words";
-    d.machine = "Word Machine";
-    d.files = {{"w.bin", "w", 0x10000}};
-    d.digest_first = 0;
-    d.digest_last = 0xFFFF;
+    ImageDescription d = one_file_of_64k(0);
     IdentityFact f;
     std::string error;
     ASSERT_TRUE(parse_fact("reset vector in ROM|0xFFFC|word 0x2000 0xFFFF", &f, &error)) << error;
@@ -171,14 +178,8 @@ TEST(ImageCheck, WordRangeFacts) {
 
 TEST(ImageCheck, BankAddressFactsOfATwoBankImage) {
     // Two 32 KB banks, both seen at 0x8000: "1:0xFFFC" is the last bank's vector.
-    ImageDescription d;
-    d.unit = "banks";
-    d.machine = "Bank Machine";
-    d.files = {{"b.bin", "b", 0x10000}};
-    d.base = 0x8000;
+    ImageDescription d = one_file_of_64k(0x8000);
     d.bank_size = 0x8000;
-    d.digest_first = 0x8000;
-    d.digest_last = 0x17FFF;
     IdentityFact f;
     std::string error;
     for (const char* text : {"bank 0 reset|0:0xFFFC|00 80", "bank 1 reset|1:0xFFFC|word 0x8000 0x80FF"}) {
