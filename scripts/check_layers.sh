@@ -2,7 +2,8 @@
 # The include-layer check: a folder includes only from the folders above it, and the judge
 # engine and the emulators never include each other. Layers, top first:
 #   platform; toolkit; cpu65, cpu68k; tools; machines; kelno/search; kelno/eval;
-#   kelno/engine; judge; ensemble
+#   kelno/engine; the judge engine's own tools (tools/match, nettrain, selfplay: they play
+#   and train the engine, so they sit below it and count as its side); judge; ensemble
 # A module's tests/ and bench/ belong to the module. Prints each include that breaks a rule
 # and exits 1 when there is one.
 set -uo pipefail
@@ -11,21 +12,22 @@ cd "$(dirname "$0")/.."
 layer_of() {   # path -> "rank name", or nothing for a path outside the layers
   case "$1" in
     platform/*) echo "0 platform" ;;
-    toolkit/*) echo "1 toolkit" ;;
-    cpu65/*) echo "2 cpu65" ;;
-    cpu68k/*) echo "2 cpu68k" ;;
-    tools/*) echo "3 tools" ;;
-    machines/*) echo "4 machines" ;;
-    kelno/search/*) echo "5 kelno/search" ;;
-    kelno/eval/*) echo "6 kelno/eval" ;;
-    kelno/engine/*) echo "7 kelno/engine" ;;
-    judge/*) echo "8 judge" ;;
-    ensemble/*) echo "9 ensemble" ;;
+    toolkit/*) echo "10 toolkit" ;;
+    cpu65/*) echo "20 cpu65" ;;
+    cpu68k/*) echo "20 cpu68k" ;;
+    tools/match/* | tools/nettrain/* | tools/selfplay/*) echo "75 kelno-tools" ;;
+    tools/*) echo "30 tools" ;;
+    machines/*) echo "40 machines" ;;
+    kelno/search/*) echo "50 kelno/search" ;;
+    kelno/eval/*) echo "60 kelno/eval" ;;
+    kelno/engine/*) echo "70 kelno/engine" ;;
+    judge/*) echo "80 judge" ;;
+    ensemble/*) echo "90 ensemble" ;;
   esac
 }
 
 is_emulator() { case "$1" in cpu65 | cpu68k | machines) return 0 ;; esac; return 1; }
-is_kelno() { case "$1" in kelno/*) return 0 ;; esac; return 1; }
+is_kelno() { case "$1" in kelno/* | kelno-tools) return 0 ;; esac; return 1; }
 
 broken=0
 while IFS= read -r file; do
