@@ -246,7 +246,9 @@ int unit_main(const UnitDescription& u) {
         } else if (std::strcmp(command, "position") == 0) {
             handle_position(u, tokens, n, dropped);
         } else if (std::strcmp(command, "go") == 0) {
+            io.search_running_flag.store(1);
             handle_go(u, tokens, n);
+            io.search_running_flag.store(0);
         } else if (std::strcmp(command, "quit") == 0) {
             io.input_reader_join();
             return 0;

@@ -10,6 +10,7 @@
 //   an address may name a bank, "1:0xFFFC"
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +29,8 @@ int usage(const char* why) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;  // a folder is no image
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

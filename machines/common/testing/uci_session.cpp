@@ -22,7 +22,8 @@ UciSession::UciSession(const SessionUnit& session_unit, const uint8_t* firmware,
                        const std::vector<std::string>& environment)
     : unit_(session_unit) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps apart the journals of test runs of other builds on this machine.
+    // The process id keeps the journals of test runs in other build folders apart: they share
+    // the temporary folder.
     journal_path_ = ::testing::TempDir() + unit_.unit->folder + "_" + (info ? info->name() : "session") +
                     "_" + std::to_string(platform::process_id()) + "_" + std::to_string(g_session_number++) +
                     ".txt";
