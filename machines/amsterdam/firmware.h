@@ -7,6 +7,7 @@
 
 #include "machines/amsterdam/dispatch.h"
 #include "machines/common/firmware_image.h"
+#include "machines/common/firmware_slot.h"
 
 BRISEL_DECLARE_FIRMWARE(amsterdam)
 
@@ -14,6 +15,7 @@ namespace brisel::amsterdam {
 
 // The image that power-on copies to 0x000000-0x00FFFF; its bytes are null when absent.
 const machines::FirmwareImage& ams_firmware();
+const machines::FirmwareSlot& ams_firmware_slot();
 
 // Puts a 64 KB stand-in image in place of the built-in one, with the translation made from
 // it (or null: everything interpreted). Null restores the built-in image. Called before the

@@ -51,9 +51,18 @@ void ams_power_on_forget() {
     delete g_power_on;
     g_power_on = nullptr;
     g_rom_copied = false;
+    ams_cache_clear();
+    ams_fe.started = 0;
+    ams_fe.game_synced = 0;
 }
 
 int ams_start() {
+    if (!ams_firmware_present()) {
+        const machines::FirmwareImage& image = ams_firmware();
+        ams_unit().journal_write("mise en marche impossible : image %s absente (%s)", image.file_name,
+                                 image.machine_name);
+        return 0;
+    }
     if (!g_rom_copied) {
         ams_rom_copy(ams_memory + kRomOffset);
         g_rom_copied = true;

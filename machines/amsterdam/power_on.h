@@ -14,8 +14,8 @@ int ams_start();
 // The power-on snapshot; null before the first successful boot.
 const AmsInstantane* ams_power_on_snapshot();
 
-// Forgets the ROM copy and the power-on snapshot, so that the next ams_start copies the image
-// installed now and boots cold (the tests change images between cases).
+// Forgets the ROM copy, the power-on snapshot and the game cache, so that the next ams_start
+// copies the image installed now and boots cold (the tests change images between cases).
 void ams_power_on_forget();
 
 }  // namespace brisel::amsterdam

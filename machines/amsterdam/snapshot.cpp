@@ -66,6 +66,15 @@ int ams_cache_find(int count, const AmsMoveText* moves, const char* key) {
     return best;
 }
 
+void ams_cache_clear() {
+    for (AmsCacheSlot& slot : ams_game_cache) {
+        delete slot.snapshot;
+        delete[] slot.moves;
+        slot = AmsCacheSlot{};
+    }
+    ams_cache_clock = 0;
+}
+
 int ams_cache_store() {
     int chosen = 0;
     for (int i = 1; i < kCacheSlots; ++i)

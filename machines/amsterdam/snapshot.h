@@ -49,5 +49,7 @@ int ams_cache_find(int count, const AmsMoveText* moves, const char* key);
 // Stores the live machine and the game record in the least recently used slot. 0 when the
 // slot's storage cannot be allocated (nothing stored).
 int ams_cache_store();
+// Empties every slot (their storage is kept).
+void ams_cache_clear();
 
 }  // namespace brisel::amsterdam

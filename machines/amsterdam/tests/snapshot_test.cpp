@@ -30,17 +30,7 @@ class AmsCache : public ::testing::Test {
   protected:
     void SetUp() override {
         power_on();
-        for (AmsCacheSlot& slot : ams_game_cache) {
-            slot.stamp = 0;
-            slot.count = 0;
-            slot.key[0] = '\0';
-            if (slot.snapshot) slot.snapshot->cycles_granted = 0;
-            delete slot.snapshot;
-            delete[] slot.moves;
-            slot.snapshot = nullptr;
-            slot.moves = nullptr;
-        }
-        ams_cache_clock = 0;
+        ams_cache_clear();
     }
 };
 
