@@ -38,8 +38,9 @@ bool machine_board_equals(const int8_t squares[64]) {
     return ams_read_machine_board(machine) && std::memcmp(machine, squares, 64) == 0;
 }
 
-// Setting up a position in the mode POS: pieces and the side to move only.
-int set_up(const toolkit::RulesBoard& board) {
+}  // namespace
+
+int ams_pos_set_up(const toolkit::RulesBoard& board) {
     char lcd[5];
     ams_press_key(kKeyPos);
     for (int i = 0; i < 14; ++i) ams_press_key(kKeyEnt);
@@ -83,6 +84,8 @@ int set_up(const toolkit::RulesBoard& board) {
     }
     return 1;
 }
+
+namespace {
 
 // Both keys have the same room; the request's is always terminated.
 void copy_key(char* to, const char* from) { std::memcpy(to, from, kKeyRoom); }
@@ -353,7 +356,7 @@ int restart(int n, const Search& s, toolkit::RulesMove* result, int final_positi
             if (!toolkit::rules_find_move(&board, ams_request.moves[k], &move)) return fail_unsynced();
             toolkit::rules_make_move(&board, &move);
         }
-        if (!set_up(board)) return 0;
+        if (!ams_pos_set_up(board)) return 0;
         record().board = board;
         copy_key(ams_fe.game_key, key);
         record().count = n;
@@ -362,7 +365,7 @@ int restart(int n, const Search& s, toolkit::RulesMove* result, int final_positi
         return search(s, result);
     }
     if (key[0] != '\0') {
-        if (!set_up(ams_request.board)) return 0;
+        if (!ams_pos_set_up(ams_request.board)) return 0;
         record().board = ams_request.board;
         copy_key(ams_fe.game_key, key);
         record().count = 0;
@@ -394,14 +397,7 @@ void ams_start_jitter() {
     if (ams_fe.deterministic) return;
     ams_run_slices(static_cast<int>(first % 50) + 1);
     uint32_t steps = ams_random() % 4000;
-    for (uint32_t i = 0; i < steps; ++i) {
-        if (ams_cpu.cycles_remaining <= 0) ams_slice_boundary();
-        ams_slice_interrupt_check();
-        if (ams_cpu.state.stopped)
-            ams_cpu.cycles_remaining -= 4;
-        else
-            ams_step();
-    }
+    for (uint32_t i = 0; i < steps; ++i) ams_single_step();
 }
 
 int ams_play(int n, double budget, double go_time, toolkit::RulesMove* move, int final_position) {

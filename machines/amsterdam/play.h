@@ -28,6 +28,11 @@ inline constexpr int kStableTurns = 5;
 // move. final_position: restart and set up the final position directly.
 int ams_play(int move_count, double budget, double go_time, toolkit::RulesMove* move, int final_position);
 
+// Sets up a position in the mode POS (pieces and the side to move only) and checks that the
+// machine shows "PLAY" and holds it. 0 when it refused: "info string position refusee par la
+// machine", the reason journalled, the game no longer in step.
+int ams_pos_set_up(const toolkit::RulesBoard& board);
+
 // The random run before a search (none with AMS_DET): 1-50 slices, then 0-3,999 single steps.
 void ams_start_jitter();
 

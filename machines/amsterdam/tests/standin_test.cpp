@@ -12,6 +12,7 @@
 #include "machines/amsterdam/front_end.h"
 #include "machines/amsterdam/operation.h"
 #include "machines/amsterdam/pace.h"
+#include "machines/amsterdam/play.h"
 #include "machines/amsterdam/power_on.h"
 #include "machines/amsterdam/run_time.h"
 #include "machines/amsterdam/tests/standin.h"
@@ -142,30 +143,6 @@ TEST_F(AmsStandIn, ReplayFollowsCastlingEnPassantAndPromotion) {
     EXPECT_EQ(squares[59], toolkit::queen);
 }
 
-// The set-up keys of one position: colour, piece, file, rank and ENT per piece, then the
-// side to move, the sensors, and key 4.
-std::string set_up(const toolkit::RulesBoard& board) {
-    ams_press_key(kKeyPos);
-    for (int i = 0; i < 14; ++i) ams_press_key(kKeyEnt);
-    if (lcd().substr(0, 2) != "P0") return "no P0: " + lcd();
-    for (int sq = 0; sq < 64; ++sq) {
-        int code = board.squares[sq];
-        if (code == 0) continue;
-        ams_press_key(code > 0 ? kKeyWhite : kKeyBlack);
-        ams_press_key(kPieceKey[code > 0 ? code : -code]);
-        ams_press_key(kSquareKey[sq % 8]);
-        ams_press_key(kSquareKey[sq / 8]);
-        ams_press_key(kKeyEnt);
-        if (lcd()[0] == 'E') return "refused";
-    }
-    ams_press_key(board.side ? kKeyWhite : kKeyBlack);
-    ams_press_key(kKeyEnt);
-    ams_set_sensors(board.squares);
-    ams_press_key(kKeyLeave);
-    ams_pace(600);
-    return lcd();
-}
-
 TEST_F(AmsStandIn, SetUpModeTakesAPosition) {
     toolkit::RulesBoard board{};
     board.squares[4] = toolkit::king;
@@ -175,7 +152,8 @@ TEST_F(AmsStandIn, SetUpModeTakesAPosition) {
     board.squares[57] = -toolkit::knight;
     board.side = 0;
     board.ep_square = -1;
-    EXPECT_EQ(set_up(board), "PLAY");
+    EXPECT_EQ(ams_pos_set_up(board), 1);
+    EXPECT_EQ(lcd(), "PLAY");
     int8_t squares[64];
     ASSERT_EQ(ams_read_machine_board(squares), 1);
     EXPECT_EQ(std::memcmp(squares, board.squares, 64), 0);
@@ -189,7 +167,8 @@ TEST_F(AmsStandIn, SetUpModeTakesAPosition) {
 
     use_stand_in(kStandIn2);
     ASSERT_EQ(ams_start(), 1);
-    EXPECT_EQ(set_up(board), "refused");
+    EXPECT_EQ(ams_pos_set_up(board), 0);
+    EXPECT_EQ(ams_fe.game_synced, 0);
 }
 
 TEST_F(AmsStandIn, BoardBytesReadThroughTheMask) {

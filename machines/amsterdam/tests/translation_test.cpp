@@ -36,14 +36,7 @@ std::vector<MachineState> run(const AmsTranslation& t, bool translated) {
     std::vector<MachineState> states;
     for (int i = 0; i < kSlices; ++i) {
         if (i % 7 == 3) {
-            for (int k = 0; k < 50; ++k) {
-                if (ams_cpu.cycles_remaining <= 0) ams_slice_boundary();
-                ams_slice_interrupt_check();
-                if (ams_cpu.state.stopped)
-                    ams_cpu.cycles_remaining -= 4;
-                else
-                    ams_step();
-            }
+            for (int k = 0; k < 50; ++k) ams_single_step();
             states.push_back(MachineState::now());
         }
         ams_devices.keys[i & 1] = static_cast<uint8_t>(i * 37);

@@ -22,8 +22,8 @@ if(BRISEL_M68K_AS AND BRISEL_M68K_LD AND BRISEL_M68K_OBJCOPY)
       COMMENT "Assembling the Amsterdam stand-in firmware (mode ${mode})" VERBATIM)
     add_custom_command(OUTPUT "${src}"
       COMMAND "${CMAKE_COMMAND}" -DINPUT=${bin} -DOUTPUT=${src} -DNAME=kStandIn${mode}
-              -DNAMESPACE=brisel::amsterdam::test -P "${standin_src}/embed.cmake"
-      DEPENDS "${bin}" "${standin_src}/embed.cmake" VERBATIM)
+              -DNAMESPACE=brisel::amsterdam::test -P "${CMAKE_SOURCE_DIR}/cmake/embed_bytes.cmake"
+      DEPENDS "${bin}" "${CMAKE_SOURCE_DIR}/cmake/embed_bytes.cmake" VERBATIM)
     list(APPEND standin_sources "${src}")
   endforeach()
   add_library(amsterdam_standin STATIC ${standin_sources})
