@@ -73,12 +73,11 @@ TEST(AmsFrontEnd, NoMoveFallsBackToTheSafetyMoveAfterThreeAttempts) {
         "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare terminee, ou "
         "panne ; voir le journal)");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
-    std::string journal = s.journal();
-    EXPECT_TRUE(contains(journal, "pas de coup 20 s apres ENT ; afficheur ["));
-    EXPECT_TRUE(contains(journal, "panne : echiquier de la machine"));
-    EXPECT_TRUE(contains(journal, "second essai : machine rallumee, partie remise en place"));
-    EXPECT_TRUE(contains(journal, "troisieme essai : machine rallumee, position finale posee"));
-    EXPECT_TRUE(contains(journal, "COUP DE SECOURS b1c3"));
+    for (const char* line :
+         {"pas de coup 20 s apres ENT ; afficheur [", "panne : echiquier de la machine",
+          "second essai : machine rallumee, partie remise en place",
+          "troisieme essai : machine rallumee, position finale posee", "COUP DE SECOURS b1c3"})
+        EXPECT_TRUE(s.wait_journal(line, 30)) << line << "\n" << s.journal();
     s.finish();
 }
 

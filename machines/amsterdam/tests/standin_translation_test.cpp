@@ -85,6 +85,17 @@ TEST_F(AmsStandInTranslated, ZeroDivideFromTranslatedCode) {
     EXPECT_EQ(s.pc, ams_load32(kRomOffset + 4 * 5));
 }
 
+TEST_F(AmsStandInTranslated, RomMatchesOnlyTheImageTheTranslationWasMadeFrom) {
+    EXPECT_EQ(ams_rom_matches(ams_memory + kRomOffset), 1);
+    std::vector<uint8_t> other(ams_memory + kRomOffset, ams_memory + kRomOffset + kRomSize);
+    other[0x1234] ^= 1;
+    EXPECT_EQ(ams_rom_matches(other.data()), 0);
+    // Another image is not given this translation: it runs interpreted.
+    ams_offer_translation(&ams_standin_translation());
+    EXPECT_EQ(ams_choose_translation(other.data()), 0);
+    EXPECT_EQ(ams_active_translation(), nullptr);
+}
+
 // The same script run interpreted and translated gives the same machine after every slice.
 std::vector<MachineState> script(const AmsTranslation* translation) {
     use_stand_in(kStandIn0, translation);
