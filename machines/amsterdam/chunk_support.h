@@ -23,10 +23,17 @@ struct Locals {
     int32_t cr;
 };
 
-// In: the whole state. Out: what translated instructions change (registers, PC, the five
-// flags and the cycles left); the rest of the core's state is written only by the route.
+// In and out: what translated instructions use and change (registers, PC, the five flags
+// and the cycles left); the rest of the core's state is the route's, which works on the core.
 inline void load(Locals& l) {
-    l.s = ams_cpu.state;
+    const M68kState& c = ams_cpu.state;
+    for (int i = 0; i < 16; ++i) l.s.regs[i] = c.regs[i];
+    l.s.pc = c.pc;
+    l.s.flag_x = c.flag_x;
+    l.s.flag_n = c.flag_n;
+    l.s.flag_z = c.flag_z;
+    l.s.flag_v = c.flag_v;
+    l.s.flag_c = c.flag_c;
     l.cr = ams_cpu.cycles_remaining;
 }
 inline void store(const Locals& l) {
