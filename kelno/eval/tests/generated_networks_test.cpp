@@ -42,7 +42,8 @@ void check_round_trip(BuiltinNetworkKind kind) {
     const std::string description(network->file_info.description.view());
     EXPECT_NE(description.find("kelno_netgen"), std::string::npos) << description;
     EXPECT_LE(description.size(), 256u);
-    // Writing what was read reproduces the built-in copy byte for byte.
+    // Writing what was read reproduces the built-in copy byte for byte (read again after the
+    // load dropped its pages from memory).
     EXPECT_EQ(Testing::network_bytes(*network, description), builtin_bytes(kind));
 }
 
