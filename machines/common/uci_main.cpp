@@ -108,7 +108,7 @@ void handle_setoption(const UnitDescription& u, char* const* tokens, int n) {
     const SpeedSetting s = u.read_speed_option(value);
     *u.speed = s.factor;
     if (u.speed_journal != nullptr)
-        u.io->journal_write(u.speed_journal, s.factor > 0 ? value : u.speed_max_word);
+        u.io->journal_write(u.speed_journal, s.factor > 0 ? value : u.speed_max_word, s.factor);
     journal_clamp(u, s, value);
 }
 
