@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "kelno/search/tablebase.h"
 #include "kelno/search/uci_text.h"
 
 namespace kelno {
@@ -245,6 +246,8 @@ std::uint64_t Position::table_key(std::uint64_t key) const {
     return key ^ (std::uint64_t((clock - 14) / 8) * 0x5851F42D4C957F2DULL + 0x14057B7EF767814FULL);
 }
 
+TablebaseBoardLines tablebase_board_lines = nullptr;
+
 std::ostream& print_position_board(std::ostream& out, const Position& pos) {
     out << "\n +---+---+---+---+---+---+---+---+\n";
     for (int r = 7; r >= 0; --r) {
@@ -256,8 +259,8 @@ std::ostream& print_position_board(std::ostream& out, const Position& pos) {
         << std::setw(16) << pos.table_key(pos.key()) << std::setfill(' ') << std::nouppercase << std::dec
         << "\nCheckers: ";
     for (Bitboard b = pos.checkers(); b;) out << square_to_text(pop_lsb(b)) << " ";
-    // The tablebase lines belong to the tablebase code of the engine shell; with no tables
-    // loaded (the case in this program) they are never written.
+    // The tablebase lines belong to the engine shell's tablebase code, which installs them.
+    if (tablebase_board_lines) tablebase_board_lines(out, pos);
     return out;
 }
 
