@@ -39,7 +39,7 @@ struct TableLayout {
     int block_size_log2 = 6;
     int span_log2 = 4;
     int padding = 0;   // extra block-length entries after the real ones
-    int pair_rounds = 64;  // pairing rounds of the compressor (0: leaves and nothing else)
+    int pair_rounds = 24;  // pairing rounds of the compressor (0: leaves and nothing else)
     // DTZ: the side to move each file stores (0 the side written first), and the value map.
     std::vector<int> dtz_side;
     bool value_map = false;

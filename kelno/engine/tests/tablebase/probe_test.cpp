@@ -73,7 +73,52 @@ TEST_F(SolvedTables, ReportLineAndCardinality) {
     EXPECT_EQ(tablebase_max_cardinality(), 3);
 }
 
-TEST_F(SolvedTables, EveryPositionAgreesWithTheSolver) {
+TEST_F(SolvedTables, OneValuedSideReadsNoBlock) {
+    // White to move always wins KRvK: that side is one value, without blocks.
+    StateInfo st;
+    Position pos;
+    pos.set_from_fen("8/8/8/8/8/2k5/R7/K7 w - - 0 1", false, &st);
+    TablebaseTable* t = tablebase_registry().find(TableKind::WDL, st.material_key);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->ensure_mapped(pos), nullptr);
+    EXPECT_EQ(t->subtables[0][0].flags, SINGLE_VALUE);
+    EXPECT_EQ(t->subtables[0][0].block_count, 0u);
+    EXPECT_EQ(t->subtables[0][0].min_symbol_length, 4);  // WDL_WIN + 2
+    EXPECT_FALSE(t->subtables[0][1].flags & SINGLE_VALUE);
+}
+
+TEST_F(SolvedTables, KingsAloneAndConversionsNeedNoTable) {
+    struct Case {
+        const char* fen;
+        int wdl;
+        ProbeStatus status;
+        int dtz;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/2k5/8/K7 w - - 0 1", 0, PROBE_OK, 0},
+        // The only move takes the queen: settled by the capture, whatever the tables say.
+        {"7K/8/8/8/8/8/1Q6/k7 b - - 0 1", 0, PROBE_ZEROING_BEST, 0},
+        // Black takes the rook en prise: a draw, found through the captures.
+        {"8/8/8/8/8/8/Rk6/7K b - - 0 1", 0, PROBE_OK, 0},
+    };
+    for (const Case& c : cases) {
+        StateInfo st;
+        Position pos;
+        pos.set_from_fen(c.fen, false, &st);
+        ProbeStatus s;
+        EXPECT_EQ(tablebase_wdl_lookup(pos, &s), c.wdl) << c.fen;
+        EXPECT_EQ(s, c.status) << c.fen;
+        EXPECT_EQ(tablebase_dtz_lookup(pos, &s), c.dtz) << c.fen;
+        EXPECT_NE(s, PROBE_FAIL) << c.fen;
+    }
+}
+
+TEST_F(SolvedTables, PositionsAgreeWithTheSolver) {
+    // Every fifth position here; all of them in the slow run.
+    for (const std::string& code : three_piece_sets) cross_check(code, 5);
+}
+
+TEST_F(SolvedTables, SlowEveryPositionAgreesWithTheSolver) {
     for (const std::string& code : three_piece_sets) cross_check(code, 1);
 }
 
