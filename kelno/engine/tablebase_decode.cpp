@@ -12,12 +12,16 @@ namespace {
 
 std::uint16_t read16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::uint32_t read32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 std::uint32_t read32_big(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
 }
-std::uint64_t read64_big(const std::uint8_t* p) { return std::uint64_t(read32_big(p)) << 32 | read32_big(p + 4); }
+std::uint64_t read64_big(const std::uint8_t* p) {
+    return std::uint64_t(read32_big(p)) << 32 | read32_big(p + 4);
+}
 
 // A shift whose amount is taken modulo 64, so that no shift reaches the word's width.
 std::uint64_t shift_left_mod64(std::uint64_t v, unsigned amount) { return v << (amount & 63); }
@@ -114,8 +118,8 @@ const std::uint8_t* read_subtable_header(SubtableInfo& d, const std::uint8_t* da
         if (!visited[std::size_t(s)]) compute_symbol_sizes(d, s, visited.data());
     for (int s = 0; s < symbols; ++s)
         if (tree_right(d, s) != leaf_mark &&
-            int(d.symbol_sizes[std::size_t(s)]) !=
-                d.symbol_sizes[std::size_t(tree_left(d, s))] + d.symbol_sizes[std::size_t(tree_right(d, s))] + 1)
+            int(d.symbol_sizes[std::size_t(s)]) != d.symbol_sizes[std::size_t(tree_left(d, s))] +
+                                                       d.symbol_sizes[std::size_t(tree_right(d, s))] + 1)
             return nullptr;
     return p;
 }
@@ -135,7 +139,8 @@ bool decode_table_header(TablebaseTable& record, const std::uint8_t* data) {
     const std::uint8_t* p = data + 1;
     for (int f = 0; f < files; ++f) {
         for (int s = 0; s < 2; ++s) record.subtables[f][s] = SubtableInfo{};
-        if (!fits(p, std::uint64_t(both_pawns ? 2 : 1) + std::uint64_t(record.piece_count), end)) return false;
+        if (!fits(p, std::uint64_t(both_pawns ? 2 : 1) + std::uint64_t(record.piece_count), end))
+            return false;
         const int o1 = *p++;
         const int o2 = both_pawns ? *p++ : 0xFF;
         for (int k = 0; k < record.piece_count; ++k, ++p)
@@ -149,7 +154,8 @@ bool decode_table_header(TablebaseTable& record, const std::uint8_t* data) {
             if (record.has_pawns) {
                 // The leading group is the leading colour's pawns, the same in every sub-table.
                 for (int k = 0; k < record.pawn_count[0]; ++k)
-                    if (d.pieces[k] != record.subtables[0][0].pieces[0] || (d.pieces[k] & 7) != 1) return false;
+                    if (d.pieces[k] != record.subtables[0][0].pieces[0] || (d.pieces[k] & 7) != 1)
+                        return false;
             }
             if (!compute_groups(record, d, leading_order, remaining_order, f)) return false;
         }
@@ -224,7 +230,8 @@ bool decode_table_header(TablebaseTable& record, const std::uint8_t* data) {
             SubtableInfo& d = record.subtables[f][s];
             p = align(p, 64);
             d.compressed_data = p;
-            if (p > end || (d.block_count && d.block_size > std::uint64_t(end - p) / d.block_count)) return false;
+            if (p > end || (d.block_count && d.block_size > std::uint64_t(end - p) / d.block_count))
+                return false;
             p += std::uint64_t(d.block_count) * d.block_size;
         }
     return true;
@@ -239,7 +246,8 @@ bool decode_table_value(const SubtableInfo& d, std::uint64_t x, int* value) {
     if (k >= d.sparse_index_count) return false;
     const std::uint8_t* entry = d.sparse_index + 6 * k;
     std::int64_t block = std::int64_t(read32(entry));
-    std::int64_t offset = std::int64_t(read16(entry + 4)) + std::int64_t(x % d.span) - std::int64_t(d.span / 2);
+    std::int64_t offset =
+        std::int64_t(read16(entry + 4)) + std::int64_t(x % d.span) - std::int64_t(d.span / 2);
     const std::int64_t blocks = std::int64_t(d.block_count);
     if (block >= blocks) return false;
     while (offset < 0) {

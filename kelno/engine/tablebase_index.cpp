@@ -28,7 +28,8 @@ bool adjacent(int a, int b) {
 
 void build_index_tables() {
     int below = 0;
-    for (int s = 0; s < 64; ++s) BelowDiagonalIndex[s] = rank_of(Square(s)) < file_of(Square(s)) ? below++ : 0;
+    for (int s = 0; s < 64; ++s)
+        BelowDiagonalIndex[s] = rank_of(Square(s)) < file_of(Square(s)) ? below++ : 0;
 
     static constexpr int triangle[10] = {1, 2, 3, 10, 11, 19, 0, 9, 18, 27};
     std::fill(std::begin(TriangleIndex), std::end(TriangleIndex), 0);
@@ -194,7 +195,8 @@ bool locate_placement(const TablebaseTable& record, const Placement& placement, 
     if (record.has_pawns) {
         index = std::uint64_t(LeadPawnIndex[lead_pawns][squares[0]]);
         std::stable_sort(squares + 1, squares + lead_pawns, lead_pawn_precedes);
-        for (int i = 1; i < lead_pawns; ++i) index += std::uint64_t(BinomialTable[i][PawnSquareOrder[squares[i]]]);
+        for (int i = 1; i < lead_pawns; ++i)
+            index += std::uint64_t(BinomialTable[i][PawnSquareOrder[squares[i]]]);
     } else {
         if (rank_of(squares[0]) > 3)
             for (int i = 0; i < n; ++i) squares[i] = Square(squares[i] ^ 56);
@@ -211,7 +213,8 @@ bool locate_placement(const TablebaseTable& record, const Placement& placement, 
             if (off_diagonal(s0))
                 index = std::uint64_t((TriangleIndex[s0] * 63 + s1 - a1) * 62 + s2 - a2);
             else if (off_diagonal(s1))
-                index = std::uint64_t(23436 + rank_of(Square(s0)) * 1736 + BelowDiagonalIndex[s1] * 62 + s2 - a2);
+                index =
+                    std::uint64_t(23436 + rank_of(Square(s0)) * 1736 + BelowDiagonalIndex[s1] * 62 + s2 - a2);
             else if (off_diagonal(s2))
                 index = std::uint64_t(30380 + rank_of(Square(s0)) * 196 + (rank_of(Square(s1)) - a1) * 28 +
                                       BelowDiagonalIndex[s2]);

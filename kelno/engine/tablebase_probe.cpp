@@ -76,7 +76,8 @@ ZeroingResult zeroing_search(Position& pos, ProbeStatus* status, bool pawn_moves
 
 }  // namespace
 
-int table_value_of_position(const Position& pos, const TablebaseTable& record, WdlScore wdl, ProbeStatus* status) {
+int table_value_of_position(const Position& pos, const TablebaseTable& record, WdlScore wdl,
+                            ProbeStatus* status) {
     const std::uint64_t material = pos.current_state()->material_key;
     const bool flip = material != record.key || (record.key == record.key2 && pos.side_to_move() == black);
     Placement placement;
@@ -113,9 +114,8 @@ int table_value_of_position(const Position& pos, const TablebaseTable& record, W
             return 0;
         }
         const std::size_t entry = std::size_t(d.value_map_offsets[section]) + std::size_t(value);
-        value = d.flags & WIDE_MAP
-                    ? record.value_map[2 * entry] | record.value_map[2 * entry + 1] << 8
-                    : record.value_map[entry];
+        value = d.flags & WIDE_MAP ? record.value_map[2 * entry] | record.value_map[2 * entry + 1] << 8
+                                   : record.value_map[entry];
     }
     if ((wdl == WDL_WIN && !(d.flags & WIN_IN_PLIES)) || (wdl == WDL_LOSS && !(d.flags & LOSS_IN_PLIES)) ||
         wdl == WDL_CURSED_WIN || wdl == WDL_BLESSED_LOSS)
@@ -189,7 +189,8 @@ int tablebase_dtz_lookup(Position& pos, ProbeStatus* status) {
     for (PackedMove* m = moves; m != end; ++m) {
         const bool zeroing = is_zeroing(pos, *m);
         ProbeMove child(pos, *m);
-        int v = zeroing ? -ZeroingDtz[wdl_capture_search(pos, status) + 2] : -tablebase_dtz_lookup(pos, status);
+        int v =
+            zeroing ? -ZeroingDtz[wdl_capture_search(pos, status) + 2] : -tablebase_dtz_lookup(pos, status);
         if (*status == PROBE_FAIL) return 0;
         if (v == 1 && pos.checkers() && count_legal_moves(pos) == 0) {
             min = 1;

@@ -14,7 +14,8 @@ namespace kelno::Tablebases {
 // The value of a position read from a mapped record: for WDL the WdlScore; for DTZ the
 // distance (value map and unit applied, plus one), or PROBE_CHANGE_SIDE in *status when
 // the table stores the other side to move. PROBE_FAIL in *status for a damaged table.
-int table_value_of_position(const Position& pos, const TablebaseTable& record, WdlScore wdl, ProbeStatus* status);
+int table_value_of_position(const Position& pos, const TablebaseTable& record, WdlScore wdl,
+                            ProbeStatus* status);
 
 WdlScore wdl_capture_search(Position& pos, ProbeStatus* status);
 WdlScore tablebase_wdl_lookup(Position& pos, ProbeStatus* status);

@@ -73,7 +73,7 @@ const std::uint8_t* TBFile::map_view(const std::string& full_name, TableKind kin
     if (mapped == platform::file_view_mapping_failed) fatal("CreateFileMapping() failed");
     if (mapped != platform::file_view_ok)
         fatal("MapViewOfFile() failed, name = " + full_name +
-             ", error = " + std::to_string(platform::file_view_last_error()));
+              ", error = " + std::to_string(platform::file_view_last_error()));
     const std::uint8_t* magic = magics[kind == TableKind::WDL ? 1 : 0];
     for (int i = 0; i < 4; ++i)
         if (view.data[i] != magic[i]) {
@@ -127,7 +127,8 @@ const std::uint8_t* TablebaseTable::ensure_mapped(const Position& pos) {
     std::lock_guard<std::mutex> hold(kind_lock(kind));
     if (ready.load(std::memory_order_relaxed)) return base_address;
     const bool white_first = pos.current_state()->material_key == key;
-    const std::string name = material_code_of(pos, white_first) + (kind == TableKind::WDL ? ".rtbw" : ".rtbz");
+    const std::string name =
+        material_code_of(pos, white_first) + (kind == TableKind::WDL ? ".rtbw" : ".rtbz");
     TBFile file(name);
     if (file.is_open()) file.close();
     if (const std::uint8_t* data = TBFile::map_view(file.full_name, kind, *this)) {

@@ -25,9 +25,9 @@ bool tablebase_root_dtz_rank(Position& pos, std::vector<RootMove>& moves, bool r
                              const std::function<bool()>& time_abort);
 bool tablebase_root_wdl_rank(Position& pos, std::vector<RootMove>& moves, bool rule50);
 
-TablebaseRootConfig tablebase_order_root_moves(const OptionsMap& options, Position& pos,
-                                               std::vector<RootMove>& moves, bool rank_dtz,
-                                               const std::function<bool()>& time_abort = [] { return false; });
+TablebaseRootConfig tablebase_order_root_moves(
+    const OptionsMap& options, Position& pos, std::vector<RootMove>& moves, bool rank_dtz,
+    const std::function<bool()>& time_abort = [] { return false; });
 
 // The board text's two tablebase lines, written when the position is covered.
 void write_board_tablebase_lines(std::ostream& out, const Position& pos);

@@ -26,8 +26,9 @@ int file_view_open(const char* path, FileView* view) {
 
 int file_view_map(FileView* view) {
     const int fd = static_cast<int>(view->file);
-    void* p = view->size == 0 ? MAP_FAILED
-                              : mmap(nullptr, static_cast<std::size_t>(view->size), PROT_READ, MAP_SHARED, fd, 0);
+    void* p = view->size == 0
+                  ? MAP_FAILED
+                  : mmap(nullptr, static_cast<std::size_t>(view->size), PROT_READ, MAP_SHARED, fd, 0);
     const int saved = errno;
     close(fd);
     view->file = -1;

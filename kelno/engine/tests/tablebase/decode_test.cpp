@@ -35,7 +35,8 @@ struct Chosen {
 Chosen chosen(const TableLocation& where, bool cursed_too, int longest) {
     const std::uint64_t h = mix(where.index * 8 + std::uint64_t(where.file) * 2 + std::uint64_t(where.side));
     // Long runs of one value, broken now and then, as real tables have.
-    const std::uint64_t run = mix(where.index / 37 + std::uint64_t(where.file) * 1000003 + std::uint64_t(where.side));
+    const std::uint64_t run =
+        mix(where.index / 37 + std::uint64_t(where.file) * 1000003 + std::uint64_t(where.side));
     const std::uint64_t pick = (h % 5 == 0) ? h : run;
     static constexpr int wdls[4] = {2, -2, 1, -1};
     const int wdl = cursed_too ? wdls[pick % 4] : wdls[pick % 2];
@@ -144,7 +145,8 @@ TEST_P(Synthetic, EveryChosenValueReadsBack) {
         });
     });
     write_file(folder + "/" + c.code + suffix, bytes);
-    if (c.kind == TableKind::DTZ) write_file(folder + "/" + c.code + ".rtbw", std::vector<std::uint8_t>(16, 0));
+    if (c.kind == TableKind::DTZ)
+        write_file(folder + "/" + c.code + ".rtbw", std::vector<std::uint8_t>(16, 0));
     testing::internal::CaptureStdout();
     scan(folder);
     testing::internal::GetCapturedStdout();
@@ -168,13 +170,15 @@ TEST_P(Synthetic, EveryChosenValueReadsBack) {
         const int got = table_value_of_position(pos, *record, WdlScore(v.wdl), &status);
         ++checked;
         if (c.kind == TableKind::DTZ && where.side != layout.dtz_side[std::size_t(where.file)]) {
-            if (status != PROBE_CHANGE_SIDE) ++failures, ADD_FAILURE() << pos.to_fen() << " not a change of side";
+            if (status != PROBE_CHANGE_SIDE)
+                ++failures, ADD_FAILURE() << pos.to_fen() << " not a change of side";
             return;
         }
         const int expected = c.kind == TableKind::WDL ? v.wdl : v.plies;
         if (status != PROBE_OK || got != expected) {
             ++failures;
-            ADD_FAILURE() << c.name << " " << pos.to_fen() << ": " << got << " (" << status << "), chosen " << expected;
+            ADD_FAILURE() << c.name << " " << pos.to_fen() << ": " << got << " (" << status << "), chosen "
+                          << expected;
         }
     });
     EXPECT_GT(checked, 1000u);
@@ -185,12 +189,12 @@ TEST_P(Synthetic, EveryChosenValueReadsBack) {
     int groups = 0;
     while (d.group_length[groups]) ++groups;
     for (std::uint64_t x = 0; x < d.group_factor[groups] && x < 400000; ++x) {
-            const std::uint8_t* e = d.sparse_index + 6 * (x / d.span);
-            const int block = e[0] | e[1] << 8 | e[2] << 16 | e[3] << 24;
-            const int offset = (e[4] | e[5] << 8) + int(x % d.span) - int(d.span / 2);
-            backward += offset < 0;
-            forward += offset > (d.block_lengths[2 * block] | d.block_lengths[2 * block + 1] << 8);
-        }
+        const std::uint8_t* e = d.sparse_index + 6 * (x / d.span);
+        const int block = e[0] | e[1] << 8 | e[2] << 16 | e[3] << 24;
+        const int offset = (e[4] | e[5] << 8) + int(x % d.span) - int(d.span / 2);
+        backward += offset < 0;
+        forward += offset > (d.block_lengths[2 * block] | d.block_lengths[2 * block + 1] << 8);
+    }
     // (Codes of one length in blocks of a multiple of the span never cross a span.)
     if (c.pair_rounds > 0) {
         EXPECT_GT(backward, 0);
@@ -317,7 +321,8 @@ const DamageCase damage_cases[] = {
      true},
     {"piece_bytes_of_another_material", [](auto& b) { b[6] = 0x33; }, true},
     {"leading_order_out_of_range", [](auto& b) { b[5] = 0x99; }, true},
-    {"blocks_overwritten", [](auto& b) {
+    {"blocks_overwritten",
+     [](auto& b) {
          // Every byte after the headers and index parts: ones everywhere, so codes run past
          // the ends of their blocks.
          for (std::size_t i = b.size() / 2; i < b.size(); ++i) b[i] = 0xFF;

@@ -113,7 +113,8 @@ CompressedSubtable compress(const std::vector<int>& values, std::uint8_t flags, 
         if (!found) break;
         const int a = int(best >> 32), b = int(best & 0xFFFFFFFF);
         const int id = int(symbols.size());
-        symbols.push_back(Symbol{a, b, false, symbols[std::size_t(a)].size + symbols[std::size_t(b)].size + 1});
+        symbols.push_back(
+            Symbol{a, b, false, symbols[std::size_t(a)].size + symbols[std::size_t(b)].size + 1});
         std::vector<int> joined;
         joined.reserve(seq.size());
         for (std::size_t i = 0; i < seq.size(); ++i) {
@@ -155,7 +156,8 @@ CompressedSubtable compress(const std::vector<int>& values, std::uint8_t flags, 
     std::vector<std::uint64_t> code(static_cast<std::size_t>(S));
     for (int i = 0; i < S; ++i) {
         const int len = length[std::size_t(i)];
-        code[std::size_t(i)] = base[std::size_t(len)] + std::uint64_t(number[std::size_t(i)] - lowest[std::size_t(len)]);
+        code[std::size_t(i)] =
+            base[std::size_t(len)] + std::uint64_t(number[std::size_t(i)] - lowest[std::size_t(len)]);
     }
 
     const std::uint64_t block_size = std::uint64_t(1) << layout.block_size_log2;
@@ -261,7 +263,8 @@ TableLayout default_layout(const std::string& code, TableKind kind) {
         const bool white_leads = black_pawns == 0 || (white_pawns > 0 && black_pawns >= white_pawns);
         const std::uint8_t lead = white_leads ? 1 : 9;
         for (int i = 0; i < int(count_of(lead)); ++i) order.push_back(lead);
-        for (int i = 0; i < int(count_of(std::uint8_t(lead ^ 8))); ++i) order.push_back(std::uint8_t(lead ^ 8));
+        for (int i = 0; i < int(count_of(std::uint8_t(lead ^ 8))); ++i)
+            order.push_back(std::uint8_t(lead ^ 8));
         for (std::uint8_t p : pieces)
             if ((p & 7) != 1) order.push_back(p);
     } else if (record.has_unique_pieces) {
@@ -295,8 +298,8 @@ std::vector<std::uint8_t> encode_table(
     const int files = record.file_count();
     const int sides = record.side_count();
     const bool both_pawns = record.has_pawns && record.pawn_count[1] > 0;
-    std::vector<std::vector<std::vector<int>>> values(static_cast<std::size_t>(files),
-                                                      std::vector<std::vector<int>>(static_cast<std::size_t>(sides)));
+    std::vector<std::vector<std::vector<int>>> values(
+        static_cast<std::size_t>(files), std::vector<std::vector<int>>(static_cast<std::size_t>(sides)));
     for (int f = 0; f < files; ++f)
         for (int s = 0; s < sides; ++s) {
             SubtableInfo& d = record.subtables[f][s];
@@ -319,20 +322,23 @@ std::vector<std::uint8_t> encode_table(
     auto put = [&](std::vector<int>& target, std::uint64_t index, int v) {
         if (index >= target.size()) throw std::runtime_error("index beyond the sub-table");
         int& slot = target[std::size_t(index)];
-        if (slot != -1 && slot != v) throw std::runtime_error("two positions with different values share an index");
+        if (slot != -1 && slot != v)
+            throw std::runtime_error("two positions with different values share an index");
         slot = v;
     };
     for_each_position([&](const EncodedPosition& p) {
         Placement placement;
         std::vector<int> by_square;
         for (int i = 0; i < p.count; ++i) by_square.push_back(i);
-        std::sort(by_square.begin(), by_square.end(), [&](int a, int b) { return p.squares[a] < p.squares[b]; });
+        std::sort(by_square.begin(), by_square.end(),
+                  [&](int a, int b) { return p.squares[a] < p.squares[b]; });
         placement.count = p.count;
         for (int i = 0; i < p.count; ++i) {
             placement.pieces[i] = p.pieces[by_square[std::size_t(i)]];
             placement.squares[i] = p.squares[by_square[std::size_t(i)]];
         }
-        const bool flip = material_key_of(p) != record.key || (record.key == record.key2 && p.side_to_move == 1);
+        const bool flip =
+            material_key_of(p) != record.key || (record.key == record.key2 && p.side_to_move == 1);
         TableLocation where;
         if (!locate_placement(record, placement, flip, p.side_to_move, &where))
             throw std::runtime_error("position does not fit the table");
@@ -355,24 +361,29 @@ std::vector<std::uint8_t> encode_table(
             for (const DtzEntry& e : dtz_entries[std::size_t(f)]) {
                 if (e.plies < 1) throw std::runtime_error("DTZ below one ply");
                 if ((e.plies - 1) % 2) {
-                    if (e.wdl == 2) fl |= WIN_IN_PLIES;
-                    else if (e.wdl == -2) fl |= LOSS_IN_PLIES;
-                    else throw std::runtime_error("a cursed result needs an even count");
+                    if (e.wdl == 2)
+                        fl |= WIN_IN_PLIES;
+                    else if (e.wdl == -2)
+                        fl |= LOSS_IN_PLIES;
+                    else
+                        throw std::runtime_error("a cursed result needs an even count");
                 }
             }
             if (layout.value_map) fl |= layout.wide_map ? (MAPPED | WIDE_MAP) : MAPPED;
             static constexpr int sections[5] = {1, 3, 0, 2, 0};
             auto unit = [&](const DtzEntry& e) {
-                const bool halved = (e.wdl == 2 && !(fl & WIN_IN_PLIES)) || (e.wdl == -2 && !(fl & LOSS_IN_PLIES)) ||
-                                    e.wdl == 1 || e.wdl == -1;
+                const bool halved = (e.wdl == 2 && !(fl & WIN_IN_PLIES)) ||
+                                    (e.wdl == -2 && !(fl & LOSS_IN_PLIES)) || e.wdl == 1 || e.wdl == -1;
                 return halved ? (e.plies - 1) / 2 : e.plies - 1;
             };
             if (fl & MAPPED) {
-                for (const DtzEntry& e : dtz_entries[std::size_t(f)]) maps[std::size_t(f)][std::size_t(sections[e.wdl + 2])].push_back(unit(e));
+                for (const DtzEntry& e : dtz_entries[std::size_t(f)])
+                    maps[std::size_t(f)][std::size_t(sections[e.wdl + 2])].push_back(unit(e));
                 for (auto& m : maps[std::size_t(f)]) {
                     std::sort(m.begin(), m.end());
                     m.erase(std::unique(m.begin(), m.end()), m.end());
-                    if (m.size() > (fl & WIDE_MAP ? 65535u : 255u)) throw std::runtime_error("value map too long");
+                    if (m.size() > (fl & WIDE_MAP ? 65535u : 255u))
+                        throw std::runtime_error("value map too long");
                 }
             }
             for (const DtzEntry& e : dtz_entries[std::size_t(f)]) {
@@ -414,7 +425,8 @@ std::vector<std::uint8_t> encode_table(
         const auto& side0 = layout.subtables[std::size_t(f)][0];
         const auto& side1 = layout.subtables[std::size_t(f)][std::size_t(sides - 1)];
         file.u8((side0.leading_order & 15) | (sides > 1 ? (side1.leading_order & 15) << 4 : 0));
-        if (both_pawns) file.u8((side0.remaining_order & 15) | (sides > 1 ? (side1.remaining_order & 15) << 4 : 0));
+        if (both_pawns)
+            file.u8((side0.remaining_order & 15) | (sides > 1 ? (side1.remaining_order & 15) << 4 : 0));
         for (int k = 0; k < record.piece_count; ++k)
             file.u8(side0.pieces[std::size_t(k)] | (sides > 1 ? side1.pieces[std::size_t(k)] << 4 : 0));
     }

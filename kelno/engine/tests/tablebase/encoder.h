@@ -38,7 +38,7 @@ struct TableLayout {
     std::vector<std::vector<SubtableLayout>> subtables;
     int block_size_log2 = 6;
     int span_log2 = 4;
-    int padding = 0;   // extra block-length entries after the real ones
+    int padding = 0;       // extra block-length entries after the real ones
     int pair_rounds = 24;  // pairing rounds of the compressor (0: leaves and nothing else)
     // DTZ: the side to move each file stores (0 the side written first), and the value map.
     std::vector<int> dtz_side;
@@ -52,9 +52,9 @@ TableLayout default_layout(const std::string& code, kelno::Tablebases::TableKind
 
 // Builds the file's bytes; throws std::runtime_error when two positions with different
 // values meet at one index (or a value cannot be stored).
-std::vector<std::uint8_t> encode_table(const TableLayout& layout,
-                                       const std::function<void(const std::function<void(const EncodedPosition&)>&)>&
-                                           for_each_position);
+std::vector<std::uint8_t> encode_table(
+    const TableLayout& layout,
+    const std::function<void(const std::function<void(const EncodedPosition&)>&)>& for_each_position);
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

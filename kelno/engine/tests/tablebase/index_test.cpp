@@ -82,8 +82,9 @@ TEST(TablebaseIndex, PartConstantsOfTheLeadingGroup) {
     EXPECT_EQ(krk.positions(), 31332u);
     EXPECT_EQ(krk.record.subtables[0][0].group_length[0], 3);
     // Hand-computed: rook b1, king a1, black king c3: (0 x 63 + 0) x 62 + 18 - 2.
-    EXPECT_EQ(krk.locate({{white_rook, sq("b1")}, {white_king, sq("a1")}, {black_king, sq("c3")}}, false, 0).index,
-              16u);
+    EXPECT_EQ(
+        krk.locate({{white_rook, sq("b1")}, {white_king, sq("a1")}, {black_king, sq("c3")}}, false, 0).index,
+        16u);
     struct Case {
         const char* rook;
         const char* king;
@@ -98,7 +99,8 @@ TEST(TablebaseIndex, PartConstantsOfTheLeadingGroup) {
         {"d4", "a1", "b2", 31164 + 3 * 42 + 0 * 6 + 1 - 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(krk.locate({{white_rook, sq(c.rook)}, {white_king, sq(c.king)}, {black_king, sq(c.other)}}, false, 0)
+        EXPECT_EQ(krk.locate({{white_rook, sq(c.rook)}, {white_king, sq(c.king)}, {black_king, sq(c.other)}},
+                             false, 0)
                       .index,
                   c.index)
             << c.rook << c.king << c.other;
@@ -150,7 +152,8 @@ void prove_index(const ProofCase& c) {
             for (int i = 0; i < n; ++i) m[i] = symmetric(s[i], g);
             for (int i = 0; i < n; ++i)
                 for (int j = i + 1; j < n; ++j)
-                    if (pieces[std::size_t(i)] == pieces[std::size_t(j)] && m[j] < m[i]) std::swap(m[i], m[j]);
+                    if (pieces[std::size_t(i)] == pieces[std::size_t(j)] && m[j] < m[i])
+                        std::swap(m[i], m[j]);
             std::uint64_t v = 0;
             for (int i = n - 1; i >= 0; --i) v = v * 64 + m[i];
             canonical = std::min(canonical, v);
@@ -207,7 +210,8 @@ TEST(TablebaseIndex, MirrorsTranspositionAndColourFlipShareAnIndex) {
     for (const Case& c : cases) {
         const Piece strong = c.table == &krk ? white_rook : white_pawn;
         const TableLocation base = c.table->locate(
-            {{white_king, sq(c.squares[0])}, {strong, sq(c.squares[1])}, {black_king, sq(c.squares[2])}}, false, 1);
+            {{white_king, sq(c.squares[0])}, {strong, sq(c.squares[1])}, {black_king, sq(c.squares[2])}},
+            false, 1);
         for (int g = 1; g < c.symmetries; ++g) {
             const TableLocation w = c.table->locate({{white_king, symmetric(sq(c.squares[0]), g)},
                                                      {strong, symmetric(sq(c.squares[1]), g)},
@@ -229,16 +233,22 @@ TEST(TablebaseIndex, MirrorsTranspositionAndColourFlipShareAnIndex) {
 
 TEST(TablebaseIndex, LeadingPawnOnTheKingSideIsMirroredToItsFile) {
     const Table kpk("KPvK");
-    const TableLocation e2 = kpk.locate({{white_king, sq("a1")}, {white_pawn, sq("e2")}, {black_king, sq("h8")}}, false, 0);
-    const TableLocation d2 = kpk.locate({{white_king, sq("h1")}, {white_pawn, sq("d2")}, {black_king, sq("a8")}}, false, 0);
+    const TableLocation e2 =
+        kpk.locate({{white_king, sq("a1")}, {white_pawn, sq("e2")}, {black_king, sq("h8")}}, false, 0);
+    const TableLocation d2 =
+        kpk.locate({{white_king, sq("h1")}, {white_pawn, sq("d2")}, {black_king, sq("a8")}}, false, 0);
     EXPECT_EQ(e2.file, 3);
     EXPECT_EQ(e2.index, d2.index);
 }
 
 TEST(TablebaseIndex, OrderOfEqualPiecesDoesNotMatter) {
     const Table krrk("KRRvK");
-    const auto a = krrk.locate({{white_king, sq("b1")}, {white_rook, sq("e4")}, {white_rook, sq("g7")}, {black_king, sq("h3")}}, false, 0);
-    const auto b = krrk.locate({{white_rook, sq("g7")}, {white_king, sq("b1")}, {black_king, sq("h3")}, {white_rook, sq("e4")}}, false, 0);
+    const auto a = krrk.locate(
+        {{white_king, sq("b1")}, {white_rook, sq("e4")}, {white_rook, sq("g7")}, {black_king, sq("h3")}},
+        false, 0);
+    const auto b = krrk.locate(
+        {{white_rook, sq("g7")}, {white_king, sq("b1")}, {black_king, sq("h3")}, {white_rook, sq("e4")}},
+        false, 0);
     EXPECT_EQ(a.index, b.index);
     EXPECT_EQ(krrk.record.subtables[0][0].group_length[1], 2);
 }

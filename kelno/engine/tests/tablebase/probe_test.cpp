@@ -58,8 +58,8 @@ void cross_check(const std::string& code, std::size_t stride) {
                         (!every_move_captures(pos) || ws == PROBE_ZEROING_BEST);
         if (!ok) {
             ++failures;
-            ADD_FAILURE() << code << " " << pos.to_fen() << ": wdl " << wdl << " (" << ws << ") dtz " << dtz << " ("
-                          << ds << "), solver " << p.wdl << " / " << p.dtz;
+            ADD_FAILURE() << code << " " << pos.to_fen() << ": wdl " << wdl << " (" << ws << ") dtz " << dtz
+                          << " (" << ds << "), solver " << p.wdl << " / " << p.dtz;
         }
     });
     EXPECT_GT(checked, 0u);

@@ -127,9 +127,9 @@ TEST_F(Ranking, CastlingRightOrTooManyPiecesIsNeverRanked) {
         int probe_depth;
     };
     const Case cases[] = {
-        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", 7, 3, 0},  // castling right
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", 7, 3, 0},    // castling right
         {"8/8/8/8/8/8/1p6/R3K2k w - - 0 1", 7, 3, 0},  // four pieces, tables up to three
-        {"8/8/8/8/8/8/8/R3K2k w - - 0 1", 2, 2, 1},  // beyond the probe limit
+        {"8/8/8/8/8/8/8/R3K2k w - - 0 1", 2, 2, 1},    // beyond the probe limit
     };
     for (const Case& c : cases) {
         options.lookup_for_change("SyzygyProbeLimit").assign_text(std::to_string(c.limit));
@@ -146,7 +146,8 @@ TEST_F(Ranking, CastlingRightOrTooManyPiecesIsNeverRanked) {
 TEST_F(Ranking, TimeAbortDuringTheDtzRankingLeavesEveryRankZero) {
     std::vector<RootMove> rm = root(mate_in_one);
     int calls = 0;
-    const TablebaseRootConfig config = tablebase_order_root_moves(options, pos, rm, false, [&] { return ++calls > 3; });
+    const TablebaseRootConfig config =
+        tablebase_order_root_moves(options, pos, rm, false, [&] { return ++calls > 3; });
     EXPECT_FALSE(config.root_in_tablebases);
     for (const RootMove& r : rm) EXPECT_EQ(r.tb_rank, 0);
 }

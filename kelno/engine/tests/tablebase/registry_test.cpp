@@ -38,7 +38,10 @@ std::uint64_t material_key(const std::string& fen) {
 
 class Registry : public ::testing::Test {
   protected:
-    void SetUp() override { folder = fresh_folder(std::string("tb_registry_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void SetUp() override {
+        folder = fresh_folder(std::string("tb_registry_") +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
     void TearDown() override {
         scan("");
         scratch::remove(folder);
@@ -49,10 +52,12 @@ class Registry : public ::testing::Test {
 TEST_F(Registry, EmptyPathPrintsNothingAndFindsNothing) {
     touch(folder + "/KRvK.rtbw");
     scan_output(folder);
-    ASSERT_NE(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KRk5 w - - 0 1")), nullptr);
+    ASSERT_NE(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KRk5 w - - 0 1")),
+              nullptr);
     EXPECT_EQ(scan_output(""), "");
     EXPECT_EQ(tablebase_max_cardinality(), 0);
-    EXPECT_EQ(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KRk5 w - - 0 1")), nullptr);
+    EXPECT_EQ(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KRk5 w - - 0 1")),
+              nullptr);
 }
 
 TEST_F(Registry, ReportLinesCountWhatTheFoldersHold) {
@@ -64,7 +69,8 @@ TEST_F(Registry, ReportLinesCountWhatTheFoldersHold) {
         {{}, "info string Found 0 WDL and 0 DTZ tablebase files (up to 0-man).\n"},
         // A DTZ file without its WDL file is counted and not registered.
         {{"KRvK.rtbz"}, "info string Found 0 WDL and 1 DTZ tablebase files (up to 0-man).\n"},
-        {{"KRvK.rtbw", "KQRRvKRN.rtbw", "KBvK.rtbz"}, "info string Found 2 WDL and 1 DTZ tablebase files (up to 7-man).\n"},
+        {{"KRvK.rtbw", "KQRRvKRN.rtbw", "KBvK.rtbz"},
+         "info string Found 2 WDL and 1 DTZ tablebase files (up to 7-man).\n"},
     };
     for (const Case& c : cases) {
         scratch::remove(folder);
@@ -72,7 +78,8 @@ TEST_F(Registry, ReportLinesCountWhatTheFoldersHold) {
         for (const std::string& f : c.files) touch(folder + "/" + f);
         EXPECT_EQ(scan_output(folder + ";" + folder + "/absent"), c.line);
     }
-    EXPECT_EQ(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KBk5 w - - 0 1")), nullptr);
+    EXPECT_EQ(tablebase_registry().find(TableKind::WDL, material_key("8/8/8/8/8/8/8/KBk5 w - - 0 1")),
+              nullptr);
 }
 
 TEST_F(Registry, EveryCombinationIsTriedOnceInItsOrder) {
@@ -147,7 +154,8 @@ TEST_F(Registry, FirstFolderWithTheFileIsUsedAndItsNameFollowsTheColours) {
     std::filesystem::create_directories(second);
     write_solved_tables(second, {"KRvK"});
     touch(folder + "/KRvK.rtbw", 80);  // right size, wrong magic: found first
-    std::filesystem::copy_file(second + "/KRvK.rtbw", folder + "/KRvK.rtbz");  // a WDL file where a DTZ file belongs
+    std::filesystem::copy_file(second + "/KRvK.rtbw",
+                               folder + "/KRvK.rtbz");  // a WDL file where a DTZ file belongs
     scan_output(folder + ";" + second);
     StateInfo st;
     Position pos;

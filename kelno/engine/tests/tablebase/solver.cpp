@@ -87,7 +87,8 @@ int Solver::wdl_of(int count, const Piece* pieces, const Square* squares, int st
         it = sets_.find(code_of(count, pieces, false));
         flip = true;
     }
-    if (it == sets_.end()) throw std::logic_error("conversion into unsolved material " + code_of(count, pieces, true));
+    if (it == sets_.end())
+        throw std::logic_error("conversion into unsolved material " + code_of(count, pieces, true));
     const SolvedSet& set = it->second;
     Square tuple[8];
     bool used[8] = {};
@@ -183,9 +184,8 @@ const SolvedSet& Solver::solve(const std::string& code) {
             int c = 0;
             for (int i = 0; i < n; ++i) {
                 if (i == taken) continue;
-                child_pieces[c] = i == moved && promotion
-                                      ? make_piece(Colour(stm), m->promotion_type())
-                                      : set.pieces[std::size_t(i)];
+                child_pieces[c] = i == moved && promotion ? make_piece(Colour(stm), m->promotion_type())
+                                                          : set.pieces[std::size_t(i)];
                 child_squares[c++] = i == moved ? m->to() : sq[i];
             }
             const int v = -wdl_of(c, child_pieces, child_squares, stm ^ 1);
@@ -280,7 +280,8 @@ const SolvedSet& Solver::solve(const std::string& code) {
     set.longest_win = 0;
     for (std::size_t node = 0; node < nodes; ++node) {
         if (dtz[node] == illegal_position) continue;
-        if ((wdl[node] == win || wdl[node] == loss) && dtz[node] == 0) throw std::logic_error("unplaced result");
+        if ((wdl[node] == win || wdl[node] == loss) && dtz[node] == 0)
+            throw std::logic_error("unplaced result");
         if (wdl[node] == win) set.longest_win = std::max<int>(set.longest_win, dtz[node]);
         if (std::abs(dtz[node]) > 100) throw std::logic_error("a result the 50-move rule changes");
     }

@@ -32,7 +32,9 @@ struct SolvedSet {
     int longest_win = 0;
 
     std::size_t node(int side_to_move, const Square* squares) const;
-    std::int16_t value(int side_to_move, const Square* squares) const { return values[node(side_to_move, squares)]; }
+    std::int16_t value(int side_to_move, const Square* squares) const {
+        return values[node(side_to_move, squares)];
+    }
     std::size_t node_count() const { return values.size(); }
     // The squares and side to move of a node.
     int decode(std::size_t node, Square* squares) const;

@@ -15,7 +15,8 @@ struct SolverCase {
 TEST(TablebaseSolver, LongestWinsAreThePublishedMates) {
     // Mate in 10 with the queen, in 16 with the rook; no win with a lone minor piece.
     const SolverCase cases[] = {{"KQvK", 19}, {"KRvK", 31}, {"KBvK", 0}, {"KNvK", 0}};
-    for (const SolverCase& c : cases) EXPECT_EQ(solved(c.code).set(c.code).longest_win, c.longest_win) << c.code;
+    for (const SolverCase& c : cases)
+        EXPECT_EQ(solved(c.code).set(c.code).longest_win, c.longest_win) << c.code;
 }
 
 TEST(TablebaseSolver, PawnEndingKnowsKeySquaresAndTheRookPawn) {
@@ -37,7 +38,11 @@ TEST(TablebaseSolver, PawnEndingKnowsKeySquaresAndTheRookPawn) {
     };
     for (const Case& c : cases) {
         const int v = set.value(c.stm, c.squares);
-        EXPECT_EQ(v > 0 ? 2 : v < 0 ? -2 : 0, c.wdl) << int(c.squares[0]) << " " << int(c.squares[1]) << " " << int(c.squares[2]);
+        EXPECT_EQ(v > 0   ? 2
+                  : v < 0 ? -2
+                          : 0,
+                  c.wdl)
+            << int(c.squares[0]) << " " << int(c.squares[1]) << " " << int(c.squares[2]);
     }
 }
 

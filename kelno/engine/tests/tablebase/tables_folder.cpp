@@ -34,7 +34,8 @@ Solver& solved(const std::string& code) {
     return solver;
 }
 
-void for_each_solved_position(const SolvedSet& set, const std::function<void(const EncodedPosition&)>& visit) {
+void for_each_solved_position(const SolvedSet& set,
+                              const std::function<void(const EncodedPosition&)>& visit) {
     EncodedPosition p;
     p.count = set.count;
     for (int i = 0; i < set.count; ++i) p.pieces[i] = set.pieces[std::size_t(i)];
