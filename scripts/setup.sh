@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests use. Safe to run again.
 set -euo pipefail
 want=(cmake ninja-build g++ googletest libgtest-dev python3 ccache
-      g++-mingw-w64-x86-64-posix wine64 wine cc65)
+      g++-mingw-w64-x86-64-posix wine64 wine cc65 binutils-m68k-linux-gnu)
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

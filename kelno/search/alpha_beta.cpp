@@ -74,7 +74,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         if (alpha >= beta) return alpha;
     }
 
-    // 5.
+    // The previous move, the excluded move and the parent's reduction.
     const Square prev_sq = (ss - 1)->played_move.is_ok() ? (ss - 1)->played_move.to() : no_square;
     const PackedMove excluded = ss->excluded_move;
     const int prior_reduction = (ss - 1)->reduction_applied;
@@ -234,7 +234,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
             }
         }
 
-        // 19.-20.
+        // Improving flag; a shallower search without a table move.
         improving = improving || ss->static_score >= beta;
         if ((pv_node || cut_node) && depth >= 6 && !tt_move && prior_reduction <= 3) --depth;
 
@@ -276,14 +276,14 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
     const PieceSquareStats& pawn_structure = node_tables.pawn_structure(pos.current_state()->pawn_key);
 
     while (const PackedMove m = orderer.next_move()) {
-        // 1.
+        // Skip the excluded move, illegal moves and root moves outside this PV line.
         if (m == excluded || !pos.is_legal(m)) continue;
         if (root_node && std::find(root_moves.begin() + std::ptrdiff_t(pv_index),
                                    root_moves.begin() + std::ptrdiff_t(pv_last),
                                    m) == root_moves.begin() + std::ptrdiff_t(pv_last))
             continue;
 
-        // 2.
+        // Count the move; report root progress in long searches.
         ss->moves_seen = ++moves_seen;
         if (root_node && thread_index == 0 && nodes.load(std::memory_order_relaxed) > 10000000) {
             const std::string text = move_to_uci_text(m, pos.chess960());
@@ -291,7 +291,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         }
         if (pv_node) (ss + 1)->pv = nullptr;
 
-        // 3.
+        // What the move is.
         const bool capture = pos.is_capture_stage(m);
         const Piece moved = pos.moved_piece(m);
         const Square to = m.to();
@@ -367,7 +367,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
         }
         new_depth += extension;
 
-        // 7.
+        // Make the move.
         make_move(pos, m, st, gives_check, ss);
         const std::uint64_t nodes_at_move = nodes.load(std::memory_order_relaxed);
 
@@ -422,7 +422,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
             value = -search<NodeType::pv>(pos, ss + 1, -beta, -alpha, new_depth, false);
         }
 
-        // 10.-11.
+        // Unmake the move; leave at once on a stop.
         unmake_move(pos, m);
         if (threads.stop.load(std::memory_order_relaxed)) return 0;
 
@@ -474,7 +474,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
             }
         }
 
-        // 14.
+        // Remember the captures and quiet moves tried, for the history updates.
         if (m != best_move && moves_seen <= 32) {
             if (capture)
                 captures_tried[capture_count++] = m;
@@ -515,7 +515,7 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
                                       1012);
     }
 
-    // 4.-5.
+    // Cap the score at PV nodes; a fail low keeps the PV-line flag.
     if (pv_node) best_score = std::min(best_score, max_value);
     if (best_score <= alpha) ss->on_pv_line = ss->on_pv_line || (ss - 1)->on_pv_line;
 

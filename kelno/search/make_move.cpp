@@ -157,7 +157,7 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
     ++ns.halfmove_clock;
     ++ns.plies_since_null;
 
-    // 2.-3.
+    // The move, its squares and its kind.
     const Colour us = side_to_move_, them = ~us;
     const Square from = m.from();
     Square to = m.to();
@@ -315,7 +315,7 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
         }
     }
 
-    // 15.-17.
+    // Position key, table prefetch and repetition distance.
     ns.position_key = k;
     if (table) prefetch_line(table->cluster_of(table_key(k)));
     ns.repetition_distance = 0;

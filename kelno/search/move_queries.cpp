@@ -22,7 +22,7 @@ bool Position::is_pseudo_legal(PackedMove m) const {
         return std::find(list, end, m) != end;
     }
 
-    // 2.
+    // The moving piece is ours; the target square is not.
     const Piece p = board_[from];
     if (p == no_piece || colour_of(p) != us) return false;
     if (pieces(us) & square_bb(to)) return false;
@@ -37,7 +37,7 @@ bool Position::is_pseudo_legal(PackedMove m) const {
                                  is_empty(to) && is_empty(Square(from + up));
         if (!capture && !single && !double_step) return false;
     } else if (!(piece_attacks(type_of(p), from, pieces()) & square_bb(to))) {
-        // 4.
+        // Other pieces must attack the target square.
         return false;
     }
 

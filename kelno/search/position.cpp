@@ -119,7 +119,7 @@ Position& Position::set_from_fen(std::string_view fen, bool chess960, StateInfo*
     const int fullmove = read_counter(fen, at);
     game_ply_ = std::max(2 * (fullmove - 1), 0) + (side_to_move_ == black ? 1 : 0);
 
-    // 6.
+    // Variant flag and the derived state.
     chess960_ = chess960;
     compute_state();
     return *this;

@@ -15,13 +15,13 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
     constexpr bool pv_node = Type == NodeType::pv;
     static_assert(Type != NodeType::root);
 
-    // 1.
+    // A repetition reachable from here scores as a draw.
     if (alpha < 0 && pos.reachable_repetition(ss->ply)) {
         alpha = draw_value();
         if (alpha >= beta) return alpha;
     }
 
-    // 2.
+    // The child node's PV buffer.
     PackedMove pv[max_ply + 1];
     if constexpr (pv_node) {
         (ss + 1)->pv = pv;
@@ -29,7 +29,7 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
         if (ss->ply >= sel_depth) sel_depth = ss->ply + 1;
     }
 
-    // 3.-4.
+    // Check state; draw and ply limit.
     PackedMove best_move = PackedMove::none();
     ss->in_check = pos.checkers() != 0;
     int moves_seen = 0;
@@ -45,7 +45,7 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
         probe.hit ? value_from_table(probe.value, ss->ply, pos.halfmove_clock()) : value_none;
     const bool entry_on_pv = probe.hit && probe.pv;
 
-    // 6.
+    // Table cut-off at non-PV nodes.
     if (!pv_node && probe.hit && probe.depth >= 0 && tt_value != value_none &&
         (probe.bound & (tt_value >= beta ? bound_lower : bound_upper)))
         return tt_value;
@@ -146,7 +146,7 @@ Value Searcher::quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Val
         }
     }
 
-    // 13.
+    // Table store.
     probe.writer.store(key, value_to_table(best_score, ss->ply), entry_on_pv,
                        best_score >= beta ? bound_lower : bound_upper, 0, best_move, unadjusted,
                        tt.generation_byte());

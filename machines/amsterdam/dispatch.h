@@ -1,0 +1,46 @@
+// The translated firmware's tables and the dispatcher between its chunks and the interpreter.
+//
+// A translation is made at build time from one ROM image (tools/translate68k) and is valid
+// only for that image and for the cost table it assumed: its chunks hold the image's
+// instructions and costs as constants. ams_choose_translation takes it only when both match;
+// otherwise the index stays all zero and the interpreter runs everything, which gives the
+// same machine, only more slowly.
+#pragma once
+
+#include <cstdint>
+
+namespace brisel::amsterdam {
+
+using AmsChunk = void (*)();
+
+inline constexpr int kChunkIndexSize = 32768;  // one byte per even PC below 0x10000
+inline constexpr uint64_t kDigestBasis = 0x414D535441a04d53ULL;
+
+struct AmsTranslation {
+    uint64_t rom_digest;          // identity digest of the image it was made from
+    uint64_t cost_digest;         // digest of the instruction-cycle table it assumed
+    const uint8_t* chunk_index;   // kChunkIndexSize bytes: 0 none, else the chunk number
+    const AmsChunk* chunk_table;  // chunk_count + 1 entries, slot 0 unused
+    int chunk_count;
+    const uint8_t* rom;  // the image it was made from, 65,536 bytes
+};
+
+// Identity digest of a 64 KB image (FNV-1a 64 from the unit's own basis).
+uint64_t ams_rom_digest(const uint8_t* image);
+// Digest of the core's live 68000 instruction-cycle table.
+uint64_t ams_cost_table_digest();
+
+// The translation offered for the built-in image (the unit offers its own; tests offer the
+// stand-in's). Null offers none.
+void ams_offer_translation(const AmsTranslation* translation);
+// At power-on, after the cost corrections: takes the offered translation when it was made
+// from `rom` (65,536 bytes) and from the live cost table; else the all-zero index. Returns 1
+// when translated code will run.
+int ams_choose_translation(const uint8_t* rom);
+// The translation in force; null when everything is interpreted.
+const AmsTranslation* ams_active_translation();
+
+// 1 when the 65,536 bytes equal the ROM the active translation was made from.
+int ams_rom_matches(const uint8_t* area);
+
+}  // namespace brisel::amsterdam
