@@ -30,6 +30,12 @@ TEST(TablebaseEngine, PlaysAWinningMoveWithAnExtendedPv) {
     // A queen ending whose mate is 8 moves away at best.
     const std::string fen = "8/8/8/2k5/8/8/8/K6Q w - - 0 1";
     engine.send("position fen " + fen);
+    // The board text carries the two tablebase lines: a win, 15 plies to the mate.
+    engine.send("d");
+    ASSERT_TRUE(engine.wait_for("Tablebases WDL:", 60, &line));
+    EXPECT_EQ(line, "Tablebases WDL:    2 (1)");
+    ASSERT_TRUE(engine.read_line(&line, 60));
+    EXPECT_EQ(line, "Tablebases DTZ:   15 (1)");
     engine.send("go depth 6");
     ASSERT_TRUE(engine.wait_for("bestmove", 120, &line));
     std::string pv, score;
