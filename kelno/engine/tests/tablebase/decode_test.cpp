@@ -208,15 +208,15 @@ TEST_P(Synthetic, EveryChosenValueReadsBack) {
 
 const SyntheticCase synthetic_cases[] = {
     // name, code, kind, map, wide, cursed, longest, block, span, padding, pairs, samples, orders
-    {"wdl_pairs", "KRvK", TableKind::WDL, false, false, false, 2, 5, 3, 0, 24, 0, 0, 1},
-    {"wdl_leaves_only", "KRvK", TableKind::WDL, false, false, false, 2, 6, 4, 2, 0, 0, 0, 1},
-    {"dtz_plain", "KRvK", TableKind::DTZ, false, false, false, 60, 6, 5, 0, 24, 0, 0, 1},
-    {"dtz_cursed_narrow_map", "KRvK", TableKind::DTZ, true, false, true, 200, 6, 4, 0, 24, 0, 0, 1},
-    {"dtz_cursed_wide_map", "KRvK", TableKind::DTZ, true, true, true, 900, 7, 6, 1, 24, 0, 0, 1},
-    {"wdl_pawns_both_colours", "KPvKP", TableKind::WDL, false, false, false, 2, 6, 4, 0, 32, 80000, 1, 0},
-    {"dtz_pawns_both_colours", "KPvKP", TableKind::DTZ, true, false, true, 150, 6, 4, 0, 32, 80000, 2, 0},
-    {"wdl_group_of_two", "KRRvK", TableKind::WDL, false, false, false, 2, 6, 4, 0, 32, 80000, 1, 1},
-    {"dtz_group_of_two", "KRRvK", TableKind::DTZ, true, true, true, 700, 6, 4, 0, 32, 80000, 0, 1},
+    {"wdl_pairs", "KRvK", TableKind::WDL, false, false, false, 2, 5, 3, 0, 24, 100000, 0, 1},
+    {"wdl_leaves_only", "KRvK", TableKind::WDL, false, false, false, 2, 6, 4, 2, 0, 100000, 0, 1},
+    {"dtz_plain", "KRvK", TableKind::DTZ, false, false, false, 60, 6, 5, 0, 24, 100000, 0, 1},
+    {"dtz_cursed_narrow_map", "KRvK", TableKind::DTZ, true, false, true, 200, 6, 4, 0, 24, 100000, 0, 1},
+    {"dtz_cursed_wide_map", "KRvK", TableKind::DTZ, true, true, true, 900, 7, 6, 1, 24, 100000, 0, 1},
+    {"wdl_pawns_both_colours", "KPvKP", TableKind::WDL, false, false, false, 2, 6, 4, 0, 32, 60000, 1, 0},
+    {"dtz_pawns_both_colours", "KPvKP", TableKind::DTZ, true, false, true, 150, 6, 4, 0, 32, 60000, 2, 0},
+    {"wdl_group_of_two", "KRRvK", TableKind::WDL, false, false, false, 2, 6, 4, 0, 32, 60000, 1, 1},
+    {"dtz_group_of_two", "KRRvK", TableKind::DTZ, true, true, true, 700, 6, 4, 0, 32, 60000, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(TablebaseDecode, Synthetic, ::testing::ValuesIn(synthetic_cases),

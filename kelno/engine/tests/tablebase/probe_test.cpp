@@ -114,12 +114,25 @@ TEST_F(SolvedTables, KingsAloneAndConversionsNeedNoTable) {
 }
 
 TEST_F(SolvedTables, PositionsAgreeWithTheSolver) {
-    // Every fifth position here; all of them in the slow run.
-    for (const std::string& code : three_piece_sets) cross_check(code, 5);
+    // Every ninth position here; all of them in the slow run.
+    for (const std::string& code : three_piece_sets) cross_check(code, 9);
 }
 
 TEST_F(SolvedTables, SlowEveryPositionAgreesWithTheSolver) {
     for (const std::string& code : three_piece_sets) cross_check(code, 1);
+}
+
+TEST(SolvedFourPieceTables, SlowRookAgainstBishopAgreesWithTheSolver) {
+    // Captures both ways: into KRvK and, with the colours exchanged, into KBvK.
+    const std::string folder = fresh_folder("tb_four_piece");
+    write_solved_tables(folder, {"KRvK", "KBvK", "KRvKB"});
+    testing::internal::CaptureStdout();
+    scan(folder);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info string Found 3 WDL and 3 DTZ tablebase files (up to 4-man).\n");
+    cross_check("KRvKB", 7);
+    scan("");
+    scratch::remove(folder);
 }
 
 }  // namespace

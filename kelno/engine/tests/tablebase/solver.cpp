@@ -28,7 +28,7 @@ std::string code_of(int count, const Piece* pieces, bool white_first) {
     return white_first ? side[0] + "v" + side[1] : side[1] + "v" + side[0];
 }
 
-enum : std::int8_t { unknown = 0, win = 1, loss = 2, draw = 3 };
+constexpr std::uint8_t unknown = 0, win = 1, loss = 2, draw = 3;
 
 }  // namespace
 
@@ -112,28 +112,32 @@ const SolvedSet& Solver::solve(const std::string& code) {
     set.pieces = pieces_of_code(code);
     set.count = int(set.pieces.size());
     const int n = set.count;
-    const std::size_t per_side = std::size_t(1) << (6 * n);
-    const std::size_t nodes = 2 * per_side;
+    const std::size_t nodes = std::size_t(2) << (6 * n);
     set.values.assign(nodes, illegal_position);
+    const bool pawns = std::any_of(set.pieces.begin(), set.pieces.end(), [](Piece p) { return type_of(p) == pawn; });
 
-    // Forward edges inside the set: child node, top bit set for a pawn move.
-    constexpr std::uint32_t zeroing_bit = 0x80000000u;
-    std::vector<std::uint32_t> edge_start(nodes + 1, 0);
-    std::vector<std::uint32_t> edges;
-    std::vector<std::int8_t> wdl(nodes, unknown);
-    std::vector<std::uint8_t> remaining(nodes, 0);   // children not yet known to win
+    // Per node: the state of its result and what its moves outside the set give.
+    constexpr std::uint8_t mated_bit = 4, zeroing_win_bit = 8, result_mask = 3;
+    std::vector<std::uint8_t> state(nodes, unknown);
+    std::vector<std::uint8_t> remaining(nodes, 0);   // children not yet known to win (+1: a draw outside)
     std::vector<std::uint8_t> quiet_left(nodes, 0);  // non-zeroing children not yet placed
-    std::vector<std::uint8_t> mated(nodes, 0);
-    std::vector<std::uint8_t> zeroing_win(nodes, 0);
+    auto result = [&](std::size_t node) { return state[node] & result_mask; };
+    auto set_result = [&](std::size_t node, int r) { state[node] = std::uint8_t((state[node] & ~result_mask) | r); };
+
+    // With pawns the moves inside the set are kept as edges (a pawn move is marked, being
+    // zeroing); without pawns every move inside the set is a piece move, found again
+    // backwards from the child when needed.
+    constexpr std::uint32_t zeroing_bit = 0x80000000u;
+    std::vector<std::uint32_t> edge_start, edges;
+    if (pawns) edge_start.assign(nodes + 1, 0);
     std::vector<std::uint32_t> queue;
-    queue.reserve(nodes / 2);
 
     PlacedPosition placed;
     Square sq[8];
     Piece child_pieces[8];
     Square child_squares[8];
     for (std::size_t node = 0; node < nodes; ++node) {
-        edge_start[node] = std::uint32_t(edges.size());
+        if (pawns) edge_start[node] = std::uint32_t(edges.size());
         const int stm = set.decode(node, sq);
         bool valid = true;
         for (int i = 0; i < n && valid; ++i) {
@@ -152,17 +156,16 @@ const SolvedSet& Solver::solve(const std::string& code) {
         PackedMove* const end = generate_legal_moves(pos, moves);
         if (moves == end) {
             if (pos.checkers()) {
-                wdl[node] = loss;
-                mated[node] = 1;
+                state[node] = loss | mated_bit;
                 queue.push_back(std::uint32_t(node));
             } else {
-                wdl[node] = draw;
+                state[node] = draw;
             }
             continue;
         }
         bool can_draw_outside = false;
         bool wins_outside = false;
-        int internal = 0;
+        int internal = 0, quiet = 0;
         for (PackedMove* m = moves; m != end; ++m) {
             int moved = -1, taken = -1;
             for (int i = 0; i < n; ++i) {
@@ -172,13 +175,15 @@ const SolvedSet& Solver::solve(const std::string& code) {
             const bool promotion = m->kind() == MoveKind::promotion;
             if (m->kind() == MoveKind::en_passant) throw std::logic_error("en passant in a solved set");
             if (taken < 0 && !promotion) {
-                Square to[8];
-                std::copy(sq, sq + n, to);
-                to[moved] = m->to();
-                std::uint32_t child = std::uint32_t(set.node(stm ^ 1, to));
-                if (type_of(set.pieces[std::size_t(moved)]) == pawn) child |= zeroing_bit;
-                edges.push_back(child);
+                const bool pawn_move = type_of(set.pieces[std::size_t(moved)]) == pawn;
                 ++internal;
+                quiet += pawn_move ? 0 : 1;
+                if (pawns) {
+                    Square to[8];
+                    std::copy(sq, sq + n, to);
+                    to[moved] = m->to();
+                    edges.push_back(std::uint32_t(set.node(stm ^ 1, to)) | (pawn_move ? zeroing_bit : 0));
+                }
                 continue;
             }
             int c = 0;
@@ -193,45 +198,69 @@ const SolvedSet& Solver::solve(const std::string& code) {
             if (v == 0) can_draw_outside = true;
         }
         remaining[node] = std::uint8_t(internal + (can_draw_outside ? 1 : 0));
+        quiet_left[node] = std::uint8_t(quiet);
         if (wins_outside) {
-            wdl[node] = win;
-            zeroing_win[node] = 1;
+            state[node] = win | zeroing_win_bit;
             queue.push_back(std::uint32_t(node));
         } else if (remaining[node] == 0) {
-            wdl[node] = loss;  // every move converts into a lost ending
+            state[node] = loss;  // every move converts into a lost ending
             queue.push_back(std::uint32_t(node));
         }
     }
-    edge_start[nodes] = std::uint32_t(edges.size());
 
-    // Predecessors of every internal edge, with the same zeroing bit.
-    std::vector<std::uint32_t> pred_start(nodes + 1, 0);
-    for (std::uint32_t e : edges) ++pred_start[(e & ~zeroing_bit) + 1];
-    for (std::size_t i = 0; i < nodes; ++i) pred_start[i + 1] += pred_start[i];
-    std::vector<std::uint32_t> preds(edges.size());
-    {
+    // The parents of a node inside the set, each with whether its move is zeroing.
+    std::vector<std::uint32_t> pred_start, preds;
+    if (pawns) {
+        edge_start[nodes] = std::uint32_t(edges.size());
+        pred_start.assign(nodes + 1, 0);
+        for (std::uint32_t e : edges) ++pred_start[(e & ~zeroing_bit) + 1];
+        for (std::size_t i = 0; i < nodes; ++i) pred_start[i + 1] += pred_start[i];
+        preds.resize(edges.size());
         std::vector<std::uint32_t> fill(pred_start.begin(), pred_start.end() - 1);
         for (std::size_t node = 0; node < nodes; ++node)
-            for (std::uint32_t k = edge_start[node]; k < edge_start[node + 1]; ++k) {
-                const std::uint32_t child = edges[k] & ~zeroing_bit;
-                preds[fill[child]++] = std::uint32_t(node) | (edges[k] & zeroing_bit);
-            }
+            for (std::uint32_t k = edge_start[node]; k < edge_start[node + 1]; ++k)
+                preds[fill[edges[k] & ~zeroing_bit]++] = std::uint32_t(node) | (edges[k] & zeroing_bit);
+        std::vector<std::uint32_t>().swap(edges);
+        std::vector<std::uint32_t>().swap(edge_start);
     }
+    auto for_each_parent = [&](std::uint32_t child, auto&& visit) {
+        if (pawns) {
+            for (std::uint32_t k = pred_start[child]; k < pred_start[child + 1]; ++k)
+                visit(preds[k] & ~zeroing_bit, (preds[k] & zeroing_bit) != 0);
+            return;
+        }
+        // Without pawns: every piece of the side that moved steps back to an empty square.
+        Square s[8];
+        const int stm = set.decode(child, s);
+        Bitboard occupied = 0;
+        for (int i = 0; i < n; ++i) occupied |= square_bb(s[i]);
+        for (int i = 0; i < n; ++i) {
+            if (colour_of(set.pieces[std::size_t(i)]) == stm) continue;
+            const Square here = s[i];
+            for (Bitboard from = piece_attacks(type_of(set.pieces[std::size_t(i)]), here, occupied) & ~occupied;
+                 from;) {
+                s[i] = pop_lsb(from);
+                const std::size_t parent = set.node(stm ^ 1, s);
+                if (set.values[parent] != illegal_position) visit(std::uint32_t(parent), false);
+            }
+            s[i] = here;
+        }
+    };
 
     // Win/draw/loss: a win has a child that loses, a loss has only children that win.
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::uint32_t c = queue[head];
-        for (std::uint32_t k = pred_start[c]; k < pred_start[c + 1]; ++k) {
-            const std::uint32_t p = preds[k] & ~zeroing_bit;
-            if (wdl[p] != unknown) continue;
-            if (wdl[c] == loss) {
-                wdl[p] = win;
+        const int rc = result(c);
+        for_each_parent(c, [&](std::uint32_t p, bool) {
+            if (result(p) != unknown) return;
+            if (rc == loss) {
+                set_result(p, win);
                 queue.push_back(p);
             } else if (--remaining[p] == 0) {
-                wdl[p] = loss;
+                set_result(p, loss);
                 queue.push_back(p);
             }
-        }
+        });
     }
 
     // Distance to zeroing, level by level: a win takes its quickest zeroing or mating move,
@@ -240,49 +269,38 @@ const SolvedSet& Solver::solve(const std::string& code) {
     queue.clear();
     for (std::size_t node = 0; node < nodes; ++node) {
         if (dtz[node] == illegal_position) continue;
-        if (wdl[node] == win) {
-            bool one = zeroing_win[node] != 0;
-            for (std::uint32_t k = edge_start[node]; k < edge_start[node + 1] && !one; ++k) {
-                const std::uint32_t child = edges[k] & ~zeroing_bit;
-                if (wdl[child] == loss && ((edges[k] & zeroing_bit) || mated[child])) one = true;
-            }
-            if (one) {
-                dtz[node] = 1;
-                queue.push_back(std::uint32_t(node));
-            }
-        } else if (wdl[node] == loss) {
-            int quiet = 0;
-            for (std::uint32_t k = edge_start[node]; k < edge_start[node + 1]; ++k)
-                if (!(edges[k] & zeroing_bit)) ++quiet;
-            quiet_left[node] = std::uint8_t(quiet);
-            if (quiet == 0) {
-                dtz[node] = -1;
-                queue.push_back(std::uint32_t(node));
-            }
-        }
+        if (result(node) == win && (state[node] & zeroing_win_bit)) dtz[node] = 1;
+        if (result(node) == loss && quiet_left[node] == 0) dtz[node] = -1;
     }
+    for (std::size_t node = 0; node < nodes; ++node) {
+        if (dtz[node] == illegal_position || result(node) != loss) continue;
+        const bool mated = state[node] & mated_bit;
+        for_each_parent(std::uint32_t(node), [&](std::uint32_t p, bool zeroing) {
+            if ((zeroing || mated) && result(p) == win) dtz[p] = 1;
+        });
+    }
+    for (std::size_t node = 0; node < nodes; ++node)
+        if (dtz[node] == 1 || dtz[node] == -1) queue.push_back(std::uint32_t(node));
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::uint32_t c = queue[head];
         const int level = std::abs(dtz[c]);
-        for (std::uint32_t k = pred_start[c]; k < pred_start[c + 1]; ++k) {
-            if (preds[k] & zeroing_bit) continue;
-            const std::uint32_t p = preds[k];
-            if (dtz[p] != 0) continue;
-            if (wdl[c] == loss && wdl[p] == win) {
+        const int rc = result(c);
+        for_each_parent(c, [&](std::uint32_t p, bool zeroing) {
+            if (zeroing || dtz[p] != 0) return;
+            if (rc == loss && result(p) == win) {
                 dtz[p] = std::int16_t(level + 1);
                 queue.push_back(p);
-            } else if (wdl[c] == win && wdl[p] == loss && --quiet_left[p] == 0) {
+            } else if (rc == win && result(p) == loss && --quiet_left[p] == 0) {
                 dtz[p] = std::int16_t(-(level + 1));
                 queue.push_back(p);
             }
-        }
+        });
     }
     set.longest_win = 0;
     for (std::size_t node = 0; node < nodes; ++node) {
         if (dtz[node] == illegal_position) continue;
-        if ((wdl[node] == win || wdl[node] == loss) && dtz[node] == 0)
-            throw std::logic_error("unplaced result");
-        if (wdl[node] == win) set.longest_win = std::max<int>(set.longest_win, dtz[node]);
+        if ((result(node) == win || result(node) == loss) && dtz[node] == 0) throw std::logic_error("unplaced result");
+        if (result(node) == win) set.longest_win = std::max<int>(set.longest_win, dtz[node]);
         if (std::abs(dtz[node]) > 100) throw std::logic_error("a result the 50-move rule changes");
     }
     return set;

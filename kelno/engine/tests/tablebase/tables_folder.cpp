@@ -1,6 +1,8 @@
 #include "kelno/engine/tests/tablebase/tables_folder.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "kelno/engine/tablebase_registry.h"
@@ -57,18 +59,30 @@ std::string fresh_folder(const std::string& name) {
 }
 
 void write_solved_tables(const std::string& folder, const std::vector<std::string>& codes) {
+    // Each file is encoded once per test binary and written again from the copy.
+    static std::map<std::string, std::vector<std::uint8_t>> encoded;
+    static std::mutex lock;
     for (const std::string& code : codes) {
-        const SolvedSet& set = solved(code).set(code);
-        auto positions = [&](const std::function<void(const EncodedPosition&)>& visit) {
-            for_each_solved_position(set, visit);
-        };
         for (auto kind : {kelno::Tablebases::TableKind::WDL, kelno::Tablebases::TableKind::DTZ}) {
-            TableLayout layout = default_layout(code, kind);
-            // The DTZ side alternates over the files, so that both sides are stored somewhere.
-            for (std::size_t f = 0; f < layout.dtz_side.size(); ++f) layout.dtz_side[f] = int(f & 1);
-            if (kind == kelno::Tablebases::TableKind::DTZ) layout.value_map = true;
-            write_file(folder + "/" + code + (kind == kelno::Tablebases::TableKind::WDL ? ".rtbw" : ".rtbz"),
-                       encode_table(layout, positions));
+            const std::string name = code + (kind == kelno::Tablebases::TableKind::WDL ? ".rtbw" : ".rtbz");
+            std::vector<std::uint8_t> bytes;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                bytes = encoded[name];
+            }
+            if (bytes.empty()) {
+                const SolvedSet& set = solved(code).set(code);
+                TableLayout layout = default_layout(code, kind);
+                // The DTZ side alternates over the files, so that both sides are stored somewhere.
+                for (std::size_t f = 0; f < layout.dtz_side.size(); ++f) layout.dtz_side[f] = int(f & 1);
+                if (kind == kelno::Tablebases::TableKind::DTZ) layout.value_map = true;
+                bytes = encode_table(layout, [&](const std::function<void(const EncodedPosition&)>& visit) {
+                    for_each_solved_position(set, visit);
+                });
+                std::lock_guard<std::mutex> hold(lock);
+                encoded[name] = bytes;
+            }
+            write_file(folder + "/" + name, bytes);
         }
     }
 }
