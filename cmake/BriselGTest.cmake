@@ -12,6 +12,19 @@ foreach(t gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
+# brisel_test_temp_dir(test): a scratch folder of the test's own, so that the files a test writes
+# under the test framework's temporary folder never meet those of another run of the same binary
+# (its slow half, or a second build tree on the same machine). Native builds only: the Windows
+# tests keep the temporary folder wine gives them.
+function(brisel_test_temp_dir test)
+  if(CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  set(dir "${CMAKE_BINARY_DIR}/test-tmp/${test}")
+  file(MAKE_DIRECTORY "${dir}")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TEST_TMPDIR=${dir}/")
+endfunction()
+
 # brisel_test(target SOURCES... [LIBS libs...]): one test binary, run as one CTest entry.
 # Cross builds run it through CMAKE_CROSSCOMPILING_EMULATOR (wine).
 function(brisel_test target)
@@ -22,10 +35,12 @@ function(brisel_test target)
   target_compile_definitions(${target} PRIVATE BRISEL_TESTDATA_DIR="${BRISEL_TESTDATA_DIR}")
   add_test(NAME ${target} COMMAND ${target} --gtest_filter=-*Slow*:*slow*)
   set_tests_properties(${target} PROPERTIES LABELS "${T_LABELS};quick" TIMEOUT 1200)
+  brisel_test_temp_dir(${target})
 endfunction()
 
 # brisel_slow_test(target): the deep cases of a test binary (tests named *Slow*), under label "slow".
 function(brisel_slow_test target)
   add_test(NAME ${target}_slow COMMAND ${target} --gtest_filter=*Slow*:*slow*)
   set_tests_properties(${target}_slow PROPERTIES LABELS "slow" TIMEOUT 2400)
+  brisel_test_temp_dir(${target}_slow)
 endfunction()

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "machines/registry/unit_interface.h"
+#include "machines/common/unit_interface.h"
 
 namespace brisel::ensemble {
 

@@ -5,6 +5,7 @@
 
 #include "ensemble/text.h"
 #include "ensemble/time_plan.h"
+#include "machines/common/safety_move.h"
 
 namespace brisel::ensemble {
 
@@ -75,59 +76,12 @@ void ens_decide(Ensemble& ens, GoState& g) {
             copy_cut(g.chosen, sizeof g.chosen, g.judge_move);
         } else {
             g.judge_ok = 0;  // an illegal free choice counts as none
-            int best = ens_safety_move(g.board, g.root_moves, g.root_count);
+            int best = machines::safety_move_index(g.board, g.root_moves, g.root_count);
             move_text(g.root_moves[best], g.chosen);
         }
     }
     std::size_t n = std::strlen(g.chosen);
     if (!g.judge_ok || std::strncmp(g.pv, g.chosen, n) != 0) copy_cut(g.pv, sizeof g.pv, g.chosen);
-}
-
-namespace {
-
-int king_square(const RulesBoard& b, int king) {
-    for (int sq = 0; sq < 64; ++sq)
-        if (b.squares[sq] == king) return sq;
-    return -1;
-}
-
-int centre_distance(int square) {
-    int file = square % 8, rank = square / 8;
-    int df = file >= 4 ? file - 4 : 3 - file;
-    int dr = rank >= 4 ? rank - 4 : 3 - rank;
-    return std::max(df, dr);
-}
-
-}  // namespace
-
-int ens_safety_move(const RulesBoard& board, const RulesMove* root_moves, int root_count) {
-    int king = board.side == 1 ? 6 : -6;
-    long best_score = -1'000'000'000L;
-    int best = 0;
-    RulesMove replies[kMoveListRoom];
-    RulesMove answers[kMoveListRoom];
-    for (int i = 0; i < root_count; ++i) {
-        RulesBoard b1 = board;
-        make_move(b1, root_moves[i]);
-        int reply_count = generate_moves(b1, replies);
-        long d = 0;
-        for (int r = 0; r < reply_count; ++r) {
-            if (b1.squares[replies[r].to] != 0) d = std::min(d, -1000L);
-            RulesBoard b2 = b1;
-            make_move(b2, replies[r]);
-            if (generate_moves(b2, answers) == 0) {
-                int sq = king_square(b2, king);
-                if (sq >= 0 && square_attacked(b2, sq, b2.side == 0 ? 1 : 0)) d = std::min(d, -100000L);
-            }
-        }
-        int sq = king_square(b1, king);
-        if (sq >= 0) d -= 10L * centre_distance(sq);
-        if (d > best_score) {
-            best_score = d;
-            best = i;
-        }
-    }
-    return best;
 }
 
 }  // namespace brisel::ensemble

@@ -1,6 +1,6 @@
 #pragma once
 // The vote of one move: the legality check of the proposals, the distinct list, the judge
-// call, the decision and the one-ply safety rule.
+// call, the decision (the one-ply safety rule is machines/common/safety_move.h).
 #include "ensemble/ensemble.h"
 #include "ensemble/go_state.h"
 
@@ -16,9 +16,5 @@ void ens_call_judge(Ensemble& ens, GoState& g);
 // Step 7: the retained move, its decision word and the PV, from the distinct proposals
 // and the judge's answer.
 void ens_decide(Ensemble& ens, GoState& g);
-
-// The one-ply safety rule: the index of the root move whose replies capture nothing and
-// do not mate, preferring the king nearest the centre; ties keep the earlier move.
-int ens_safety_move(const RulesBoard& board, const RulesMove* root_moves, int root_count);
 
 }  // namespace brisel::ensemble

@@ -59,9 +59,10 @@ class FrontEndUnit {
     Journal journal;  // journal.journal_path: empty means no journal
     MachineStreams streams;
     InputQueue queue;
-    std::atomic<std::int32_t> stop_flag{0};          // "stop" or end of input; cleared by "go"
-    std::atomic<std::int32_t> stop_or_quit_flag{0};  // "stop", "quit" or end of input; cleared by "go"
-    std::atomic<std::int32_t> go_infinite_flag{0};   // "go ... infinite"; cleared by other "go", uci_send
+    std::atomic<std::int32_t> stop_flag{0};            // "stop" or end of input; cleared by "go"
+    std::atomic<std::int32_t> stop_or_quit_flag{0};    // "stop", "quit" or end of input; cleared by "go"
+    std::atomic<std::int32_t> go_infinite_flag{0};     // "go ... infinite"; cleared by other "go", uci_send
+    std::atomic<std::int32_t> search_running_flag{0};  // 1 while the main serves a "go" (set by the main)
     GameRecord record{};
     char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
     char reader_line[input_line_room] = "";  // the reader's line buffer

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/registry/unit_interface.h"
+#include "machines/common/unit_interface.h"
 
 namespace brisel::ensemble::standin {
 

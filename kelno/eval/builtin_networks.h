@@ -12,6 +12,9 @@ namespace Kelno::Eval::NNUE {
 struct BuiltinNetworkBytes {
     const unsigned char* data = nullptr;
     std::uint32_t size = 0;
+    // The bytes are part of the program file's read-only image (the embedded copies): once
+    // decoded, their pages may be dropped from memory and read back from the file if needed.
+    bool in_program_image = false;
 };
 
 void install_builtin_networks(BuiltinNetworkBytes big, BuiltinNetworkBytes small);

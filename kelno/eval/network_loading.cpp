@@ -10,9 +10,13 @@
 #include "kelno/eval/builtin_networks.h"
 #include "kelno/eval/network.h"
 #include "kelno/eval/network_console.h"
+#include "platform/memory/large_pages.h"
 
 namespace Kelno::Eval::NNUE {
 namespace {
+
+// The current name of a network that has not been loaded.
+constexpr std::string_view kUnloadedName = "None";
 
 // Where the fourth error line of the check says the default networks can be had.
 constexpr const char* kDownloadLocation = "https://kelno.example/networks/";
@@ -46,15 +50,31 @@ void take_parameters(Network<L>& network, const Network<L>& staging) {
     std::memcpy(static_cast<void*>(&network.stacks), &staging.stacks, sizeof network.stacks);
 }
 
+// Reads a network straight into its own arrays, zeroed first as the staging block is. Only for
+// a network that holds no loaded parameters: a failed read then spoils nothing (the arrays
+// mean nothing until a load succeeds), and the large staging block and its copy are saved.
+template <std::uint32_t L>
+bool read_in_place(Network<L>& network, std::istream& in, std::string& description) {
+    std::memset(static_cast<void*>(&network.transformer), 0, sizeof network.transformer);
+    std::memset(static_cast<void*>(&network.stacks), 0, sizeof network.stacks);
+    return network.read_parameters(in, description);
+}
+
 // Reads and records a network under `name`. A name or description that does not fit the
-// network's bounded texts counts as a failed load: nothing changes, and the check refuses it.
+// network's bounded texts counts as a failed load: the network keeps its name (and, when one
+// was loaded, its parameters), and the check refuses it.
 template <std::uint32_t L>
 bool read_and_record(Network<L>& network, std::istream& in, std::string_view name) {
     if (name.size() > BoundedText::capacity) return false;
     std::string description;
-    const auto staging = read_into_staging(network, in, description);
-    if (!staging || description.size() > BoundedText::capacity) return false;
-    take_parameters(network, *staging);
+    if (network.file_info.current_name.view() == kUnloadedName) {
+        if (!read_in_place(network, in, description) || description.size() > BoundedText::capacity)
+            return false;
+    } else {
+        const auto staging = read_into_staging(network, in, description);
+        if (!staging || description.size() > BoundedText::capacity) return false;
+        take_parameters(network, *staging);
+    }
     network.file_info.current_name.assign(name);
     network.file_info.description.assign(description);
     return true;
@@ -91,6 +111,10 @@ void Network<L>::load_internal() {
     initialised = true;
     const std::string name(file_info.default_name.view());
     read_and_record(*this, in, name);
+    // The built-in bytes are read again only if the network is loaded anew: their pages need
+    // not stay resident beside the decoded copy.
+    if (bytes.data != nullptr && bytes.in_program_image)
+        Platform::Memory::release_file_backed_pages(bytes.data, bytes.size);
 }
 
 template <std::uint32_t L>

@@ -1,11 +1,13 @@
 // 256-bit kernels. Compiled with -mavx2 and run only after a processor check; like the
-// 128-bit file it calls no shared inline helpers.
+// 128-bit file it calls no shared inline helpers (the row prefetch header gives each file a
+// copy of its own).
 #include <immintrin.h>
 
 #include <cstring>
 
 #include "kelno/eval/set_bit_positions.h"
 #include "kelno/eval/simd_kernels.h"
+#include "kelno/eval/simd_row_prefetch.h"
 
 namespace Kelno::Eval::NNUE {
 namespace {
@@ -96,6 +98,8 @@ void apply_rows_i16(std::int16_t* dst, const std::int16_t* src, std::uint32_t wi
                     const std::int16_t* const* add, std::uint32_t add_count, const std::int16_t* const* sub,
                     std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m256i v[4];
         for (int i = 0; i < 4; ++i) v[i] = load(src + c + 16 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -110,6 +114,8 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
                    const std::int8_t* const* add, std::uint32_t add_count, const std::int8_t* const* sub,
                    std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m256i v[4];
         for (int i = 0; i < 4; ++i) v[i] = load(src + c + 16 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -122,8 +128,9 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
     }
 }
 
-const SimdKernels kAvx2 = {SimdLevel::Avx2, "avx2",   transform_features, find_nonzero_groups,
-                           affine_1_sparse, affine_2, apply_rows_i16,     apply_rows_i8};
+const SimdKernels kAvx2 = {SimdLevel::Avx2,     "avx2",          255,      transform_features,
+                           find_nonzero_groups, affine_1_sparse, affine_2, apply_rows_i16,
+                           apply_rows_i8};
 
 }  // namespace
 

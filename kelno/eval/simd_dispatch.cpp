@@ -1,5 +1,5 @@
 // Chooses the kernel table: the best instruction set that the build carries and the processor
-// offers.
+// offers (the processor checks also ask whether the system saves the wider registers).
 #include <atomic>
 
 #include "kelno/eval/simd_kernels.h"
@@ -11,6 +11,10 @@ const SimdKernels* sse41_kernels() { return nullptr; }
 #endif
 #if !defined(KELNO_EVAL_HAS_AVX2)
 const SimdKernels* avx2_kernels() { return nullptr; }
+#endif
+#if !defined(KELNO_EVAL_HAS_AVX512)
+const SimdKernels* avx512_kernels() { return nullptr; }
+const SimdKernels* avx512_vnni_kernels() { return nullptr; }
 #endif
 
 namespace {
@@ -25,6 +29,11 @@ bool processor_supports(SimdLevel level) {
             return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
         case SimdLevel::Avx2:
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        case SimdLevel::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("popcnt");
+        case SimdLevel::Avx512Vnni:
+            return processor_supports(SimdLevel::Avx512) && __builtin_cpu_supports("avx512vnni");
     }
     return false;
 #else
@@ -40,6 +49,10 @@ const SimdKernels* compiled_kernels(SimdLevel level) {
             return sse41_kernels();
         case SimdLevel::Avx2:
             return avx2_kernels();
+        case SimdLevel::Avx512:
+            return avx512_kernels();
+        case SimdLevel::Avx512Vnni:
+            return avx512_vnni_kernels();
     }
     return nullptr;
 }
@@ -54,7 +67,7 @@ const SimdKernels* simd_kernels(SimdLevel level) {
 }
 
 SimdLevel best_simd_level() {
-    for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Sse41})
+    for (SimdLevel level : {SimdLevel::Avx512Vnni, SimdLevel::Avx512, SimdLevel::Avx2, SimdLevel::Sse41})
         if (simd_kernels(level) != nullptr) return level;
     return SimdLevel::Scalar;
 }

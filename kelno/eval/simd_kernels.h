@@ -6,7 +6,7 @@
 
 namespace Kelno::Eval::NNUE {
 
-enum class SimdLevel { Scalar = 0, Sse41 = 1, Avx2 = 2 };
+enum class SimdLevel { Scalar = 0, Sse41 = 1, Avx2 = 2, Avx512 = 3, Avx512Vnni = 4 };
 
 // Inputs of the feature transform. For each view (0: side to move, 1: the other) the
 // accumulation is `first`, plus `second` element by element in wrapping 16-bit arithmetic when
@@ -21,6 +21,10 @@ struct TransformInput {
 struct SimdKernels {
     SimdLevel level;
     const char* name;
+    // The largest input byte for which the two layer kernels give the reference's results
+    // (255: all; 127: what the feature transform and the activations produce, the only inputs
+    // an evaluation gives them).
+    int layer_input_limit;
 
     // Writes the L transformed bytes: view p fills bytes p*L/2 .. p*L/2 + L/2 - 1.
     void (*transform_features)(const TransformInput& in, std::uint8_t* out);
@@ -65,5 +69,7 @@ bool set_active_simd_level(SimdLevel level);
 const SimdKernels& scalar_kernels();
 const SimdKernels* sse41_kernels();  // null when the build has no such code
 const SimdKernels* avx2_kernels();
+const SimdKernels* avx512_kernels();
+const SimdKernels* avx512_vnni_kernels();
 
 }  // namespace Kelno::Eval::NNUE

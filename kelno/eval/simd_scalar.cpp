@@ -103,8 +103,9 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
     apply_rows(dst, src, width, add, add_count, sub, sub_count);
 }
 
-const SimdKernels kScalar = {SimdLevel::Scalar, "scalar", transform_features, find_nonzero_groups,
-                             affine_1_sparse,   affine_2, apply_rows_i16,     apply_rows_i8};
+const SimdKernels kScalar = {SimdLevel::Scalar,   "scalar",        255,      transform_features,
+                             find_nonzero_groups, affine_1_sparse, affine_2, apply_rows_i16,
+                             apply_rows_i8};
 
 }  // namespace
 

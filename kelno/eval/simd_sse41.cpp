@@ -1,12 +1,14 @@
 // 128-bit kernels (SSSE3 byte-pair multiplies, SSE4.1 sign extension). This file is compiled
-// with -msse4.1 and runs only after a processor check; it calls no shared inline helpers, so
-// no function compiled for this instruction set can stand in for one used elsewhere.
+// with -msse4.1 and runs only after a processor check; it calls no shared inline helpers (the
+// row prefetch header gives each file a copy of its own), so no function compiled for this
+// instruction set can stand in for one used elsewhere.
 #include <immintrin.h>
 
 #include <cstring>
 
 #include "kelno/eval/set_bit_positions.h"
 #include "kelno/eval/simd_kernels.h"
+#include "kelno/eval/simd_row_prefetch.h"
 
 namespace Kelno::Eval::NNUE {
 namespace {
@@ -98,6 +100,8 @@ void apply_rows_i16(std::int16_t* dst, const std::int16_t* src, std::uint32_t wi
                     const std::int16_t* const* add, std::uint32_t add_count, const std::int16_t* const* sub,
                     std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m128i v[8];
         for (int i = 0; i < 8; ++i) v[i] = load(src + c + 8 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -112,6 +116,8 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
                    const std::int8_t* const* add, std::uint32_t add_count, const std::int8_t* const* sub,
                    std::uint32_t sub_count) {
     for (std::uint32_t c = 0; c < width; c += 64) {
+        prefetch_rows_ahead<64>(add, add_count, c);
+        prefetch_rows_ahead<64>(sub, sub_count, c);
         __m128i v[8];
         for (int i = 0; i < 8; ++i) v[i] = load(src + c + 8 * i);
         for (std::uint32_t r = 0; r < add_count; ++r)
@@ -130,8 +136,9 @@ void apply_rows_i8(std::int16_t* dst, const std::int16_t* src, std::uint32_t wid
     }
 }
 
-const SimdKernels kSse41 = {SimdLevel::Sse41, "sse4.1", transform_features, find_nonzero_groups,
-                            affine_1_sparse,  affine_2, apply_rows_i16,     apply_rows_i8};
+const SimdKernels kSse41 = {SimdLevel::Sse41,    "sse4.1",        255,      transform_features,
+                            find_nonzero_groups, affine_1_sparse, affine_2, apply_rows_i16,
+                            apply_rows_i8};
 
 }  // namespace
 

@@ -278,6 +278,8 @@ Value Searcher::search(Position& pos, SearchStackEntry* ss, Value alpha, Value b
     while (const PackedMove m = orderer.next_move()) {
         // Skip the excluded move, illegal moves and root moves outside this PV line.
         if (m == excluded || !pos.is_legal(m)) continue;
+        // The child's table cluster, loaded while this node decides how to search the move.
+        tt.prefetch(pos.table_key_after(m));
         if (root_node && std::find(root_moves.begin() + std::ptrdiff_t(pv_index),
                                    root_moves.begin() + std::ptrdiff_t(pv_last),
                                    m) == root_moves.begin() + std::ptrdiff_t(pv_last))

@@ -149,6 +149,26 @@ bool Position::en_passant_keeps_king_safe(Colour capturer, Square capturer_squar
 void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceChangeRecord& pcr,
                          ThreatChangeRecord& tcr, const TranspositionTable* table,
                          const NumaNodeHistoryTables* histories) {
+    make_move_with<true>(m, ns, gives_check, pcr, &tcr, table, histories);
+}
+
+void Position::make_move_unrecorded(PackedMove m, StateInfo& new_state) {
+    make_move_with<false>(m, new_state, move_gives_check(m), scratch_piece_changes_, nullptr, nullptr,
+                          nullptr);
+}
+
+// Record false leaves the threat record alone: walking the threats around the moving pieces
+// is most of a move's cost, and only the accumulators read them.
+template <bool Record>
+void Position::make_move_with(PackedMove m, StateInfo& ns, bool gives_check, PieceChangeRecord& pcr,
+                              ThreatChangeRecord* threat_record, const TranspositionTable* table,
+                              const NumaNodeHistoryTables* histories) {
+    auto departure = [&](Piece piece, Square s, Bitboard allowed) {
+        if constexpr (Record) log_departure_threats(piece, s, *threat_record, allowed);
+    };
+    auto arrival = [&](Piece piece, Square s, Bitboard allowed) {
+        if constexpr (Record) log_arrival_threats(piece, s, *threat_record, allowed);
+    };
     // 1. The leading part of the state is carried over as one block.
     std::memcpy(static_cast<void*>(&ns), static_cast<const void*>(state_), offsetof(StateInfo, position_key));
     ns.previous = state_;
@@ -170,10 +190,12 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
     pcr.from = from;
     pcr.to = to;
     pcr.added_square = no_square;
-    tcr.mover = us;
-    tcr.king_from = king_square(us);
-    tcr.added_targets = tcr.added_attackers = 0;
-    tcr.overflowed = false;
+    if constexpr (Record) {
+        threat_record->mover = us;
+        threat_record->king_from = king_square(us);
+        threat_record->added_targets = threat_record->added_attackers = 0;
+        threat_record->overflowed = false;
+    }
 
     if (kind == MoveKind::castling) {
         // 4. Castling: the king takes its own rook; all four squares are emptied first.
@@ -188,14 +210,14 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
         pcr.removed_piece = r;
         pcr.added_square = rook_to;
         pcr.added_piece = r;
-        log_departure_threats(p, from, tcr, all_squares);
+        departure(p, from, all_squares);
         remove_piece(from);
-        log_departure_threats(r, rook_from, tcr, all_squares);
+        departure(r, rook_from, all_squares);
         remove_piece(rook_from);
         put_piece(p, king_to);
-        log_arrival_threats(p, king_to, tcr, all_squares);
+        arrival(p, king_to, all_squares);
         put_piece(r, rook_to);
-        log_arrival_threats(r, rook_to, tcr, all_squares);
+        arrival(r, rook_to, all_squares);
         const std::uint64_t rook_keys = piece_square_keys[r][rook_from] ^ piece_square_keys[r][rook_to];
         ns.non_pawn_key[us] ^= rook_keys;
         k ^= rook_keys;
@@ -206,7 +228,7 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
         Square capture_square = to;
         if (kind == MoveKind::en_passant) {
             capture_square = us == white ? Square(to - 8) : Square(to + 8);
-            log_departure_threats(captured, capture_square, tcr, all_squares);
+            departure(captured, capture_square, all_squares);
             remove_piece(capture_square);
             ns.pawn_key ^= piece_square_keys[captured][capture_square];
         } else if (type_of(captured) == pawn) {
@@ -242,13 +264,13 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
     if (kind != MoveKind::castling) {
         if (!captured || kind == MoveKind::en_passant) {
             const Bitboard allowed = square_bb(from) | square_bb(to);
-            log_departure_threats(p, from, tcr, allowed);
+            departure(p, from, allowed);
             move_piece(from, to);
-            log_arrival_threats(p, to, tcr, allowed);
+            arrival(p, to, allowed);
         } else {
-            log_departure_threats(p, from, tcr, all_squares);
+            departure(p, from, all_squares);
             remove_piece(from);
-            replace_piece(to, p, &tcr);
+            replace_piece(to, p, Record ? threat_record : nullptr);
         }
     }
 
@@ -261,7 +283,7 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
             double_step = true;
         } else if (kind == MoveKind::promotion) {
             const Piece n = make_piece(us, m.promotion_type());
-            replace_piece(to, n, &tcr);
+            replace_piece(to, n, Record ? threat_record : nullptr);
             pcr.added_piece = n;
             pcr.added_square = to;
             pcr.to = no_square;
@@ -330,8 +352,15 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
             }
         }
     }
-    tcr.king_to = king_square(us);
+    if constexpr (Record) threat_record->king_to = king_square(us);
 }
+
+template void Position::make_move_with<true>(PackedMove, StateInfo&, bool, PieceChangeRecord&,
+                                             ThreatChangeRecord*, const TranspositionTable*,
+                                             const NumaNodeHistoryTables*);
+template void Position::make_move_with<false>(PackedMove, StateInfo&, bool, PieceChangeRecord&,
+                                              ThreatChangeRecord*, const TranspositionTable*,
+                                              const NumaNodeHistoryTables*);
 
 void Position::unmake_move(PackedMove m) {
     side_to_move_ = ~side_to_move_;

@@ -7,11 +7,8 @@ namespace kelno {
 
 namespace {
 
-void make_counted_move(Position& pos, PackedMove m, StateInfo& st) {
-    const bool gives_check = pos.move_gives_check(m);
-    pos.scratch_threat_changes().count = 0;
-    pos.make_move(m, st, gives_check, pos.scratch_piece_changes(), pos.scratch_threat_changes());
-}
+// Nothing reads the network records here: the move is made without threat records.
+void make_counted_move(Position& pos, PackedMove m, StateInfo& st) { pos.make_move_unrecorded(m, st); }
 
 std::uint64_t count_below(Position& pos, int depth) {
     // The last level is counted in bulk: the replies are counted, never made.

@@ -240,10 +240,30 @@ Bitboard Position::attackers_of(Square s, Bitboard occupied) const {
            (bishop_attacks(s, occupied) & pieces(bishop, queen)) | (king_steps(s) & pieces(king));
 }
 
-std::uint64_t Position::table_key(std::uint64_t key) const {
-    const int clock = state_->halfmove_clock;
+namespace {
+
+std::uint64_t table_key_at_clock(std::uint64_t key, int clock) {
     if (clock < 14) return key;
     return key ^ (std::uint64_t((clock - 14) / 8) * 0x5851F42D4C957F2DULL + 0x14057B7EF767814FULL);
+}
+
+}  // namespace
+
+std::uint64_t Position::table_key(std::uint64_t key) const {
+    return table_key_at_clock(key, state_->halfmove_clock);
+}
+
+std::uint64_t Position::table_key_after(PackedMove m) const {
+    const Square from = m.from(), to = m.to();
+    const Piece p = board_[from], captured = board_[to];
+    std::uint64_t k = state_->position_key ^ side_key ^ piece_square_keys[p][from] ^ piece_square_keys[p][to];
+    if (captured) k ^= piece_square_keys[captured][to];
+    if (state_->ep_square != no_square) k ^= en_passant_keys[file_of(state_->ep_square)];
+    const int rights = state_->castling_rights;
+    if (rights && (castling_masks_[from] | castling_masks_[to]))
+        k ^= castling_keys[rights] ^ castling_keys[rights & ~(castling_masks_[from] | castling_masks_[to])];
+    const bool resets_clock = captured || type_of(p) == pawn;
+    return table_key_at_clock(k, resets_clock ? 0 : state_->halfmove_clock + 1);
 }
 
 TablebaseBoardLines tablebase_board_lines = nullptr;

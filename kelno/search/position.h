@@ -58,6 +58,10 @@ class Position {
     Bitboard attackers_of(Square s, Bitboard occupied) const;
     // The transposition-table key: changes every 8 plies from the 14th reversible ply on.
     std::uint64_t table_key(std::uint64_t key) const;
+    // The table key of the position after m, for prefetching its cluster before the move is
+    // made. En passant arrivals, promotions and castling are taken as plain moves, so their
+    // keys may differ; a prefetch has no effect on the result.
+    std::uint64_t table_key_after(PackedMove m) const;
 
     // Material-key checks (not used by the search).
     bool material_key_is_consistent() const;
@@ -71,11 +75,9 @@ class Position {
     void make_null_move(StateInfo& new_state, const TranspositionTable& table);
     void unmake_null_move();
 
-    // Makes a move without network records and without prefetching (loaders, look-ahead).
-    void make_move_unrecorded(PackedMove m, StateInfo& new_state) {
-        scratch_threat_changes_.count = 0;
-        make_move(m, new_state, move_gives_check(m), scratch_piece_changes_, scratch_threat_changes_);
-    }
+    // Makes a move without threat records and without prefetching (perft, loaders, look-ahead);
+    // the piece record goes to the scratch record.
+    void make_move_unrecorded(PackedMove m, StateInfo& new_state);
 
     void replace_piece(Square s, Piece new_piece, ThreatChangeRecord* record);
     void log_departure_threats(Piece p, Square s, ThreatChangeRecord& record, Bitboard allowed) const;
@@ -160,6 +162,10 @@ class Position {
     ThreatChangeRecord& scratch_threat_changes() { return scratch_threat_changes_; }
 
   private:
+    template <bool Record>
+    void make_move_with(PackedMove m, StateInfo& new_state, bool gives_check,
+                        PieceChangeRecord& piece_changes, ThreatChangeRecord* threat_changes,
+                        const TranspositionTable* table, const NumaNodeHistoryTables* histories);
     void add_castling_right(Colour c, Square rook_square);
     void move_piece(Square from, Square to);
     Bitboard attacks_of_piece(Piece p, Square s, Bitboard occupied) const;

@@ -110,6 +110,8 @@ class TranspositionTable {
         return &clusters_[std::uint64_t((static_cast<unsigned __int128>(key) * cluster_count_) >> 64)];
     }
     TableProbe find(std::uint64_t key) const;
+    // A hint to load the cluster of the key; no effect on the table.
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(cluster_of(key)); }
     int occupancy_permille(int max_age) const;
 
     std::uint64_t cluster_count() const { return cluster_count_; }

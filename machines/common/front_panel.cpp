@@ -12,31 +12,44 @@ void press_key(const FrontPanel& panel, int line, uint8_t mask, uint64_t hold_cy
     panel.run_for(release_cycles);
 }
 
+namespace {
+
+void lift_moving_piece(const FrontPanel& panel, const SensorMoveTiming& t, int square) {
+    panel.set_square(square, false);
+    if (t.after_lift != nullptr) t.after_lift(square);
+    panel.run_for(t.settle_cycles);
+}
+
+}  // namespace
+
 void play_move_on_sensors(const FrontPanel& panel, const SensorMoveTiming& t,
                           const toolkit::RulesBoard& before, const toolkit::RulesMove& move) {
     const int from = move.from, to = move.to;
     const int piece = std::abs(before.squares[from]);
     const bool white = before.squares[from] > 0;
     if (piece == toolkit::king && std::abs(to - from) == 2) {
-        lift_piece(panel, from, t.settle_cycles);
+        lift_moving_piece(panel, t, from);
         put_piece(panel, to, t.settle_cycles);
-        panel.run_for(t.second_half_cycles);
+        if (t.second_half_cycles != 0) panel.run_for(t.second_half_cycles);
         const bool king_side = to > from;
         lift_piece(panel, king_side ? from + 3 : from - 4, t.settle_cycles);
         put_piece(panel, king_side ? from + 1 : from - 1, t.settle_cycles);
         return;
     }
     if (piece == toolkit::pawn && to == before.ep_square && before.squares[to] == 0) {
-        lift_piece(panel, from, t.settle_cycles);
+        lift_moving_piece(panel, t, from);
         put_piece(panel, to, t.settle_cycles);
-        panel.run_for(t.second_half_cycles);
+        if (t.second_half_cycles != 0) panel.run_for(t.second_half_cycles);
         lift_piece(panel, white ? to - 8 : to + 8, t.settle_cycles);
         return;
     }
-    lift_piece(panel, from, t.settle_cycles);
+    lift_moving_piece(panel, t, from);
     if (before.squares[to] != 0) lift_piece(panel, to, t.settle_cycles);
+    const bool key = move.promotion != 0 && t.press_promotion_key != nullptr &&
+                     (t.queen_needs_key || move.promotion != toolkit::queen);
+    if (key && t.promotion == PromotionKey::kBeforePut) t.press_promotion_key(move.promotion);
     put_piece(panel, to, t.settle_cycles);
-    if (move.promotion != 0) {
+    if (key && t.promotion == PromotionKey::kAfterPut) {
         panel.run_for(t.promotion_pause_cycles);
         t.press_promotion_key(move.promotion);
     }

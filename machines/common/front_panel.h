@@ -31,19 +31,30 @@ inline void put_piece(const FrontPanel& panel, int square, uint64_t settle_cycle
 }
 
 // How one move is played on a sensor board: the pause after each lift or put, the pause
-// before the second half of a castling or an en-passant capture, the pause before the
-// promotion key, and that key.
+// before the second half of a castling or an en-passant capture (0: none, the castling is
+// then four changes with their own waits), the pause before the promotion key, and that
+// key; then the styles the machines differ in.
+enum class PromotionKey {
+    kAfterPut,   // the piece is put down, then (after the pause) the key is pressed
+    kBeforePut,  // the key is pressed after the lifts, before the piece is put down
+    kNone,       // no key (the machine's own promotion, which needs none)
+};
+
 struct SensorMoveTiming {
     uint64_t settle_cycles;
     uint64_t second_half_cycles;
     uint64_t promotion_pause_cycles;
     void (*press_promotion_key)(int promotion_code);  // 2 knight .. 5 queen
+    PromotionKey promotion = PromotionKey::kAfterPut;
+    bool queen_needs_key = true;               // false: a queen promotion presses no key
+    void (*after_lift)(int square) = nullptr;  // run after the moving piece is lifted, before
+                                               // its settle (e.g. the wait for the square's LED)
 };
 
 // Plays `move` (legal on `before`) on the sensors: a castling moves the king, pauses, then
 // moves the rook next to the king's square; an en-passant capture moves the pawn, pauses,
 // then lifts the captured pawn; any other move lifts the piece, lifts a captured piece,
-// puts the piece down, and for a promotion pauses and presses the promotion key.
+// and puts the piece down, with the promotion key as the timing's style says.
 void play_move_on_sensors(const FrontPanel& panel, const SensorMoveTiming& timing,
                           const toolkit::RulesBoard& before, const toolkit::RulesMove& move);
 

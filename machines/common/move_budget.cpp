@@ -26,7 +26,8 @@ double min_of(double a, double b) { return a < b ? a : b; }
 
 }  // namespace
 
-double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move) {
+double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move, double margin,
+                           double floor) {
     if (arg_count <= 0) return kDefaultBudget;
     if (arg_count == 1) return std::strcmp(args[0], "infinite") == 0 ? kInfiniteBudget : kDefaultBudget;
     long t = -1, total = -1, increment = 0, moves_to_go = 0;
@@ -47,12 +48,12 @@ double move_budget_seconds(const char* const* args, int arg_count, bool white_to
         else if (std::strcmp(name, "movestogo") == 0)
             moves_to_go = value;
     }
-    if (t >= 0) return max_of(t / 1000.0 - 0.1, 0.05);
+    if (t >= 0) return max_of(t / 1000.0 - margin, floor);
     if (infinite) return kInfiniteBudget;
     if (total != -1) {
         const double d = moves_to_go != 0 ? static_cast<double>(moves_to_go) : 30.0;
         const double tt = total / 1000.0;
-        return max_of(min_of(0.8 * increment / 1000.0 + tt / d, 0.4 * tt) - 0.1, 0.05);
+        return max_of(min_of(0.8 * increment / 1000.0 + tt / d, 0.4 * tt) - margin, floor);
     }
     return kDefaultBudget;
 }

@@ -3,11 +3,12 @@
 //
 //   one argument: 86,400 for "infinite", else 5; none: 5
 //   pairs name/value (values count only as whole 32-bit decimal integers):
-//     movetime t >= 0        max(t/1000 - 0.1, 0.05)
+//     movetime t >= 0        max(t/1000 - margin, floor)
 //     else "infinite"        86,400
-//     else wtime/btime T     max(min(0.8 I/1000 + (T/1000)/D, 0.4 T/1000) - 0.1, 0.05)
+//     else wtime/btime T     max(min(0.8 I/1000 + (T/1000)/D, 0.4 T/1000) - margin, floor)
 //                            with I = winc/binc, D = movestogo or 30 when 0
 //     else                   5
+// The margin and the floor are the unit's: 0.1 s and 0.05 s for most machines.
 #pragma once
 
 namespace brisel::machines {
@@ -15,7 +16,11 @@ namespace brisel::machines {
 inline constexpr double kInfiniteBudget = 86400.0;
 inline constexpr double kDefaultBudget = 5.0;
 
-double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move);
+inline constexpr double kBudgetMargin = 0.1;
+inline constexpr double kBudgetFloor = 0.05;
+
+double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move,
+                           double margin = kBudgetMargin, double floor = kBudgetFloor);
 
 // Collects the arguments after "go" (tokens[1..]), leaving out every "ponder"; at most
 // `room` of them. Returns their number.

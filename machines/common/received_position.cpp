@@ -19,16 +19,16 @@ void empty_board(toolkit::RulesBoard* b) {
 
 }  // namespace
 
-void received_position_parse(ReceivedPosition* p, char* const* tokens, int n, PositionNote* note) {
+void received_position_parse(const ReceivedPositionParts& p, char* const* tokens, int n, PositionNote* note) {
     note->text[0] = '\0';
-    p->refused_moves = 0;
+    *p.refused_moves = 0;
     if (n <= 1) {
-        p->fen_flag = 0;
-        p->fen_text[0] = '\0';
-        p->move_count = 0;
+        *p.fen_flag = 0;
+        p.fen_text[0] = '\0';
+        *p.move_count = 0;
         return;
     }
-    p->fen_text[0] = '\0';
+    p.fen_text[0] = '\0';
     int moves_at = n;
     for (int i = 1; i < n; ++i) {
         if (std::strcmp(tokens[i], "moves") == 0) {
@@ -38,52 +38,52 @@ void received_position_parse(ReceivedPosition* p, char* const* tokens, int n, Po
     }
     const int given = moves_at < n ? n - moves_at - 1 : 0;
     if (given > kReceivedMoves) {
-        p->refused_moves = given;
-        p->move_count = 0;
+        *p.refused_moves = given;
+        *p.move_count = 0;
         std::snprintf(note->text, sizeof note->text,
                       "position refusee : %d coups, la partie en tient au plus %d", given, kReceivedMoves);
     } else {
-        p->move_count = given;
+        *p.move_count = given;
         for (int i = 0; i < given; ++i) {
-            std::strncpy(p->moves[i], tokens[moves_at + 1 + i], kMoveTextRoom - 1);
-            p->moves[i][kMoveTextRoom - 1] = '\0';
+            std::strncpy(p.moves[i], tokens[moves_at + 1 + i], kMoveTextRoom - 1);
+            p.moves[i][kMoveTextRoom - 1] = '\0';
         }
     }
 
     if (std::strcmp(tokens[1], "fen") != 0) {
-        p->fen_flag = 0;
+        *p.fen_flag = 0;
         return;
     }
     const char* const* fields = tokens + 2;
     const int field_count = moves_at - 2;
     if (field_count <= 0) {
-        empty_board(&p->fen_board);
-        p->fen_flag = 1;
+        empty_board(p.fen_board);
+        *p.fen_flag = 1;
         return;
     }
     if (field_count >= 4) {
         bool start = true;
         for (int i = 0; i < 4; ++i) start = start && std::strcmp(fields[i], kStartFields[i]) == 0;
         if (start) {
-            p->fen_flag = 0;
+            *p.fen_flag = 0;
             return;
         }
     }
-    p->fen_flag = 1;
+    *p.fen_flag = 1;
     const int kept = field_count < 4 ? field_count : 4;
     size_t length = 0;
     for (int i = 0; i < kept; ++i) length += std::strlen(fields[i]) + (i ? 1 : 0);
-    if (length >= sizeof p->fen_text) {
-        empty_board(&p->fen_board);
+    if (length >= p.fen_room) {
+        empty_board(p.fen_board);
         if (note->text[0] == '\0')
             std::snprintf(note->text, sizeof note->text,
                           "FEN refusee : %zu caracteres, le texte FEN en tient au plus %zu", length,
-                          sizeof p->fen_text - 1);
+                          p.fen_room - 1);
         return;
     }
     toolkit::FenReport report{};
     const int used = field_count < 6 ? field_count : 6;
-    if (!toolkit::rules_read_fen(&p->fen_board, fields, used, &report)) {
+    if (!toolkit::rules_read_fen(p.fen_board, fields, used, &report)) {
         if (note->text[0] == '\0' && report.text[0] != '\0')
             std::snprintf(note->text, sizeof note->text, "FEN illisible : %.200s", report.text);
         return;
@@ -91,22 +91,15 @@ void received_position_parse(ReceivedPosition* p, char* const* tokens, int n, Po
     if (note->text[0] == '\0' && report.text[0] != '\0')
         std::snprintf(note->text, sizeof note->text, "FEN : %.200s", report.text);
     for (int i = 0; i < kept; ++i) {
-        if (i) std::strcat(p->fen_text, " ");
-        std::strcat(p->fen_text, fields[i]);  // fits: length checked above
+        if (i) std::strcat(p.fen_text, " ");
+        std::strcat(p.fen_text, fields[i]);  // fits: length checked above
     }
 }
 
-void received_start_board(const ReceivedPosition& p, toolkit::RulesBoard* board) {
-    if (p.fen_text[0] != '\0')
-        *board = p.fen_board;
-    else
-        toolkit::rules_init(board);
-}
-
-int received_play_moves(const ReceivedPosition& p, toolkit::RulesBoard* board) {
-    for (int i = 0; i < p.move_count; ++i) {
+int play_move_texts(const char (*moves)[kMoveTextRoom], int count, toolkit::RulesBoard* board) {
+    for (int i = 0; i < count; ++i) {
         toolkit::RulesMove move{};
-        if (!toolkit::rules_find_move(board, p.moves[i], &move)) return i;
+        if (!toolkit::rules_find_move(board, moves[i], &move)) return i;
         toolkit::rules_make_move(board, &move);
     }
     return -1;

@@ -1,11 +1,14 @@
 // The position of the last "position" command as a machine unit keeps it: start position
 // or FEN, and the moves after it as texts.
 //
-// Two limits are enforced rather than cut silently: a FEN whose kept fields do not fit the
-// 100-byte FEN text is refused as unreadable, and a position with more moves than a game
+// The FEN text's room is the unit's: 100 bytes for most machines, 128 for one. Two limits
+// are enforced rather than cut silently: a FEN whose kept fields do not fit the FEN text is
+// refused as unreadable, and a position with more moves than a game
 // can hold (the machine's answer must still fit the 1,200-move record) is refused as a
 // whole, so that no machine ever plays on a shortened game.
 #pragma once
+
+#include <cstddef>
 
 #include "machines/common/snapshot_store.h"
 #include "toolkit/rules.h"
@@ -15,14 +18,34 @@ namespace brisel::machines {
 // Moves kept from a "position" line: one fewer than the record, for the machine's answer.
 inline constexpr int kReceivedMoves = kGameMoves - 1;
 
-struct ReceivedPosition {
-    int fen_flag = 0;                  // 1: a FEN that is not the start position
-    char fen_text[kFenTextRoom] = {};  // kept FEN fields; empty with fen_flag 1 = unreadable
+// The fields of a received position that the parse fills, whatever the FEN room.
+struct ReceivedPositionParts {
+    int* fen_flag;
+    char* fen_text;
+    size_t fen_room;
+    toolkit::RulesBoard* fen_board;
+    char (*moves)[kMoveTextRoom];
+    int* move_count;
+    int* refused_moves;
+};
+
+template <size_t FenRoom>
+struct BasicReceivedPosition {
+    static constexpr size_t kFenRoom = FenRoom;
+    int fen_flag = 0;             // 1: a FEN that is not the start position
+    char fen_text[FenRoom] = {};  // kept FEN fields; empty with fen_flag 1 = unreadable
     toolkit::RulesBoard fen_board{};
     char moves[kGameMoves][kMoveTextRoom] = {};
     int move_count = 0;
     int refused_moves = 0;  // > 0: the line had this many moves, more than kept
+
+    ReceivedPositionParts parts() {
+        return {&fen_flag, fen_text, FenRoom, &fen_board, moves, &move_count, &refused_moves};
+    }
 };
+
+// The received position of the units whose FEN text holds 99 characters.
+using ReceivedPosition = BasicReceivedPosition<kFenTextRoom>;
 
 // What the parse found worth a journal line (French, with the values); empty otherwise.
 struct PositionNote {
@@ -30,18 +53,37 @@ struct PositionNote {
 };
 
 // Rebuilds the position from the tokens of a "position" line (tokens[0] is "position").
-void received_position_parse(ReceivedPosition* position, char* const* tokens, int token_count,
+void received_position_parse(const ReceivedPositionParts& position, char* const* tokens, int token_count,
                              PositionNote* note);
+template <size_t R>
+void received_position_parse(BasicReceivedPosition<R>* position, char* const* tokens, int token_count,
+                             PositionNote* note) {
+    received_position_parse(position->parts(), tokens, token_count, note);
+}
 
 // True when the FEN was named but could not be read.
-inline bool fen_unreadable(const ReceivedPosition& p) { return p.fen_flag && p.fen_text[0] == '\0'; }
+template <size_t R>
+bool fen_unreadable(const BasicReceivedPosition<R>& p) {
+    return p.fen_flag && p.fen_text[0] == '\0';
+}
 
 // The board the received moves start from: the FEN board, or the start position.
-void received_start_board(const ReceivedPosition& p, toolkit::RulesBoard* board);
+template <size_t R>
+void received_start_board(const BasicReceivedPosition<R>& p, toolkit::RulesBoard* board) {
+    if (p.fen_text[0] != '\0')
+        *board = p.fen_board;
+    else
+        toolkit::rules_init(board);
+}
 
-// Plays the received moves on `board` (from received_start_board). Returns -1 when all are
-// legal, else the index of the first move that is not (the board then holds the position
-// before it).
-int received_play_moves(const ReceivedPosition& p, toolkit::RulesBoard* board);
+// Plays `count` moves of `moves` on `board`. Returns -1 when all are legal, else the index
+// of the first move that is not (the board then holds the position before it).
+int play_move_texts(const char (*moves)[kMoveTextRoom], int count, toolkit::RulesBoard* board);
+
+// Plays the received moves on `board` (from received_start_board), as play_move_texts.
+template <size_t R>
+int received_play_moves(const BasicReceivedPosition<R>& p, toolkit::RulesBoard* board) {
+    return play_move_texts(p.moves, p.move_count, board);
+}
 
 }  // namespace brisel::machines

@@ -17,7 +17,8 @@ inline constexpr int kGameMoves = 1200;  // moves a game holds at most
 inline constexpr int kMoveTextRoom = 6;  // five characters and the terminator
 inline constexpr int kFenTextRoom = 100;
 
-template <class Snapshot>
+// FenRoom: the room of the FEN text the stored game starts from (the unit's FEN room).
+template <class Snapshot, size_t FenRoom = kFenTextRoom>
 class SnapshotStore {
   public:
     static constexpr int kSlots = kGameMoves + 1;
@@ -45,8 +46,8 @@ class SnapshotStore {
 
     const char* fen() const { return fen_; }
     void set_fen(const char* text) {
-        std::strncpy(fen_, text, kFenTextRoom - 1);
-        fen_[kFenTextRoom - 1] = '\0';
+        std::strncpy(fen_, text, FenRoom - 1);
+        fen_[FenRoom - 1] = '\0';
     }
 
     // Number of leading moves of `moves` (at most `move_count`) equal to the stored move
@@ -62,7 +63,7 @@ class SnapshotStore {
   private:
     Snapshot* slots_ = nullptr;
     char move_texts_[kGameMoves][kMoveTextRoom] = {};
-    char fen_[kFenTextRoom] = {};
+    char fen_[FenRoom] = {};
 };
 
 }  // namespace brisel::machines

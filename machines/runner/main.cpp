@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machines/registry/unit_interface.h"
+#include "machines/common/unit_interface.h"
 
 int main(int argc, char** argv) {
     const brisel::machines::UnitInterface* unit = argc == 2 ? brisel::machines::find_unit(argv[1]) : nullptr;

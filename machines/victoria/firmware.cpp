@@ -1,23 +1,20 @@
 #include "machines/victoria/firmware.h"
 
+#include "machines/common/firmware_slot.h"
+
 namespace brisel::victoria {
 namespace {
 
-// Set only before the unit's main starts, so the main thread reads it without a lock.
-machines::FirmwareImage g_stand_in{};
+machines::FirmwareSlot g_slot{&brisel::firmware::victoria};
 
 }  // namespace
 
-const machines::FirmwareImage& vic_firmware() {
-    return g_stand_in.bytes != nullptr ? g_stand_in : brisel::firmware::victoria();
-}
+const machines::FirmwareImage& vic_firmware() { return g_slot.image(); }
 
-void vic_install_stand_in_firmware(const uint8_t* image) {
-    const machines::FirmwareImage& built_in = brisel::firmware::victoria();
-    g_stand_in = machines::FirmwareImage{
-        image, image ? kRomSize : 0, 0, built_in.file_name, built_in.machine_name, kRomSize};
-}
+const machines::FirmwareSlot& vic_firmware_slot() { return g_slot; }
 
-bool vic_firmware_present() { return vic_firmware().present(); }
+void vic_install_stand_in_firmware(const uint8_t* image) { g_slot.install_stand_in(image, kRomSize); }
+
+bool vic_firmware_present() { return g_slot.present(); }
 
 }  // namespace brisel::victoria

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machines/common/firmware_image.h"
+#include "machines/common/firmware_slot.h"
 
 BRISEL_DECLARE_FIRMWARE(victoria)
 
@@ -15,6 +16,9 @@ inline constexpr uint16_t kRomBase = 0x8000;
 
 // The image that power-on copies to 0x8000-0xFFFF; its bytes are null when absent.
 const machines::FirmwareImage& vic_firmware();
+
+// The slot itself (built-in image or stand-in).
+const machines::FirmwareSlot& vic_firmware_slot();
 
 // Puts a 32 KB stand-in image in place of the built-in one (null restores the built-in).
 // Called before the unit's main starts; the bytes must outlive the unit.

@@ -7,14 +7,7 @@ namespace brisel::victoria {
 void vic_snapshot_take(VicInstantane* s) {
     const VicMachine& m = vic_machine();
     std::memcpy(s->ram, m.block.memory, kRamSize);
-    const cpu65::Cpu65Block& cpu = m.core.cpu;
-    s->a = cpu.A;
-    s->x = cpu.X;
-    s->y = cpu.Y;
-    s->s = cpu.S;
-    s->p = cpu.P;
-    s->pc = cpu.PC;
-    s->cycles = cpu.cycles;
+    s->registers = cpu65::cpu65_save_registers(m.core.cpu);
     s->next_tick = m.next_tick;
     s->tick_count = m.tick_count;
     s->irq_pending = m.block.irq_pending;
@@ -27,14 +20,7 @@ void vic_snapshot_take(VicInstantane* s) {
 void vic_snapshot_restore(const VicInstantane& s) {
     VicMachine& m = vic_machine();
     std::memcpy(m.block.memory, s.ram, kRamSize);
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    cpu.A = s.a;
-    cpu.X = s.x;
-    cpu.Y = s.y;
-    cpu.S = s.s;
-    cpu.P = s.p;
-    cpu.PC = s.pc;
-    cpu.cycles = s.cycles;
+    cpu65::cpu65_restore_registers(&m.core.cpu, s.registers);
     m.next_tick = s.next_tick;
     m.tick_count = s.tick_count;
     m.block.irq_pending = s.irq_pending;

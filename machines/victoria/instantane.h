@@ -5,15 +5,14 @@
 
 #include <cstdint>
 
+#include "cpu65/registers.h"
 #include "machines/victoria/machine.h"
 
 namespace brisel::victoria {
 
 struct VicInstantane {
     uint8_t ram[kRamSize];
-    uint8_t a, x, y, s, p;
-    uint16_t pc;
-    uint64_t cycles;
+    cpu65::Cpu65Registers registers;  // and the cycle count
     uint64_t next_tick;
     uint64_t tick_count;
     uint64_t irq_pending;

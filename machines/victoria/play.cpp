@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "machines/common/info_line.h"
+#include "machines/common/pacing.h"
+#include "machines/common/reach_position.h"
 #include "machines/common/real_clock.h"
 #include "machines/victoria/game.h"
 #include "machines/victoria/power_on.h"
@@ -27,11 +30,8 @@ double g_speed = 0.0;
 
 double machine_seconds() { return static_cast<double>(vic_machine().core.cpu.cycles) / kClockHz; }
 
-void send_info(double since_t0, uint64_t nodes) {
-    const unsigned long long nps =
-        since_t0 > 0.001 ? static_cast<unsigned long long>(static_cast<double>(nodes) / since_t0) : 0ULL;
-    vic_unit().uci_send("info time %d nodes %llu nps %llu", static_cast<int>(since_t0 * 1000.0),
-                        static_cast<unsigned long long>(nodes), nps);
+void send_info(const machines::SearchFigures& f) {
+    vic_unit().uci_send("info time %d nodes %llu nps %llu", f.time_ms, f.nodes, f.nps);
 }
 
 // The FEN set-up of a machine that shows the start position. 1 when its board then shows
@@ -77,6 +77,17 @@ int set_up_fen(const machines::ReceivedPosition& p) {
     return 1;
 }
 
+// How the shared set-up steps reach the Victoria.
+struct VicAccess {
+    static VicFront& front() { return vic_front(); }
+    static toolkit::FrontEndUnit& io() { return vic_unit(); }
+    static void restore(const VicInstantane& s) { vic_snapshot_restore(s); }
+    static void take(VicInstantane* s) { vic_snapshot_take(s); }
+    static int enter_move(const toolkit::RulesMove& move, int reply_allowed) {
+        return vic_enter_move(move, reply_allowed);
+    }
+};
+
 // One attempt of the full set-up. 1 when the machine holds the game of the first
 // move_count received moves.
 int set_up_attempt(int move_count) {
@@ -84,24 +95,12 @@ int set_up_attempt(int move_count) {
     const machines::ReceivedPosition& p = g_received;
     toolkit::GameRecord& record = vic_game();
     auto& store = f.store;
-    toolkit::RulesBoard start{};
-    machines::received_start_board(p, &start);
 
     int held = 0;
-    bool from_store = false;
-    if (move_count != 0 && store.exists() && store.count > 0 && std::strcmp(store.fen(), p.fen_text) == 0) {
-        held = store.common_prefix(p.moves, move_count);
-        vic_snapshot_restore(store.slot(held));
-        toolkit::game_record_reset(&vic_game(), &start);
-        std::strcpy(f.record_fen, p.fen_text);
-        for (int i = 0; i < held; ++i) {
-            toolkit::RulesMove move{};
-            if (!toolkit::rules_find_move(&record.board, p.moves[i], &move)) return 0;
-            vic_unit().game_record_move(&move);
-        }
-        store.count = held + 1;
-        from_store = true;
-    } else {
+    const machines::StoreRestore restored = machines::restore_store_prefix<VicAccess>(p, move_count, &held);
+    if (restored == machines::StoreRestore::kFailed) return 0;
+    const bool from_store = restored == machines::StoreRestore::kRestored;
+    if (!from_store) {
         if (!f.power_on_snapshot.valid) return 0;
         vic_snapshot_restore(f.power_on_snapshot);
         toolkit::RulesBoard initial{};
@@ -127,26 +126,9 @@ int set_up_attempt(int move_count) {
     if (replay) {
         if (!from_store) {
             vic_press_mode_arbitre();
-            if (store.ensure()) {
-                store.set_fen(p.fen_text);
-                vic_snapshot_take(&store.slot(0));
-                store.count = 1;
-            }
+            machines::store_begin<VicAccess>(p);
         }
-        for (int i = held; i < move_count; ++i) {
-            toolkit::RulesMove move{};
-            if (!toolkit::rules_find_move(&record.board, p.moves[i], &move)) return 0;
-            if (!vic_enter_move(move, 0)) {
-                vic_unit().journal_write("saisie ratee au coup %d (%s)", i + 1, p.moves[i]);
-                store.count = 0;
-                return 0;
-            }
-            if (store.exists() && store.count > 0 && i < machines::kGameMoves) {
-                store.set_move_text(i, p.moves[i]);
-                vic_snapshot_take(&store.slot(i + 1));
-                store.count = i + 2;
-            }
-        }
+        if (!machines::replay_moves<VicAccess>(p, held, move_count)) return 0;
     }
     if (from_store || replay) {
         vic_run_for(kSettle);
@@ -168,18 +150,8 @@ int bring_to_position(int move_count) {
     const machines::ReceivedPosition& p = g_received;
     toolkit::GameRecord& record = vic_game();
 
-    bool fast =
-        f.in_step == 1 && move_count == record.count + 1 && std::strcmp(f.record_fen, p.fen_text) == 0;
-    for (int i = 0; fast && i < record.count; ++i) fast = std::strcmp(record.moves[i], p.moves[i]) == 0;
-    if (fast) {
-        toolkit::RulesMove move{};
-        if (!toolkit::rules_find_move(&record.board, p.moves[move_count - 1], &move) ||
-            !vic_enter_move(move, 1)) {
-            f.in_step = 0;
-            return 0;
-        }
-        return 1;
-    }
+    if (machines::fast_path_applies(f, record, p, move_count))
+        return machines::fast_path_enter<VicAccess>(p, move_count);
 
     const double set_up_start = machines::real_seconds();
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -227,12 +199,12 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
     const double t0 = machines::real_seconds();
     const double m0 = machine_seconds();
     if (go_time > 0) budget -= t0 - go_time;
-    const uint64_t start_nodes = m.node_counter;
+    const machines::SearchClock clock{t0, m.node_counter};
+    const machines::PaceOrigin origin{m0, t0};
 
     bool thinking_seen = false;
-    int stops = 0;
-    double last_info = t0, stop_machine = 0, first_stop_real = 0;
-    uint64_t stop_nodes = 0;
+    machines::StopEscalation stops{kStopRepeat, kStopGiveUp, kMaxStops};
+    double last_info = t0;
     toolkit::RulesMove move{};
     for (;;) {
         bool reread_failed = false;
@@ -244,34 +216,31 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
             // with every time and stop check of the turn, so that this cannot go on forever.
             reread_failed = true;
         }
-        if (!thinking_seen && m.node_counter != start_nodes) thinking_seen = true;
+        if (!thinking_seen && m.node_counter != clock.start_nodes) thinking_seen = true;
         const double now = machines::real_seconds();
-        if (thinking_seen && stops == 0) {
+        if (thinking_seen && stops.presses == 0) {
             if (now - last_info >= 1.0) {
-                send_info(now - t0, m.node_counter - start_nodes);
+                send_info(clock.at(now, m.node_counter));
                 last_info = now;
             }
             if (now - t0 >= budget || stop.load() != 0) {
                 vic_press(kKeyStop);
-                stops = 1;
-                first_stop_real = machines::real_seconds();
-                stop_machine = machine_seconds();
-                stop_nodes = m.node_counter;
+                stops.pressed(machines::real_seconds(), machine_seconds(), m.node_counter);
             }
         }
-        if (stops > 0 && machine_seconds() - stop_machine > kStopRepeat) {
-            if (stops < kMaxStops && m.node_counter != stop_nodes) {
+        switch (stops.next(machines::real_seconds(), machine_seconds(), m.node_counter)) {
+            case machines::StopEscalation::kPressAgain:
                 vic_unit().journal_write("pas de coup apres Stop : Stop encore");
                 vic_press(kKeyStop);
-                ++stops;
-                stop_machine = machine_seconds();
-                stop_nodes = m.node_counter;
-            } else if (machines::real_seconds() - first_stop_real > kStopGiveUp) {
+                stops.pressed(machines::real_seconds(), machine_seconds(), m.node_counter);
+                break;
+            case machines::StopEscalation::kGiveUp:
                 vic_unit().journal_write("pas de coup apres Stop");
                 vic_status_dump("attente");
                 f.in_step = 0;
                 return 0;
-            }
+            case machines::StopEscalation::kWait:
+                break;
         }
         if (!thinking_seen && machine_seconds() - m0 > kNoThinking) {
             vic_unit().journal_write("la machine ne calcule pas");
@@ -282,29 +251,27 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         if (reread_failed) continue;
         if (g_speed > 0) {
             vic_run_for(kSlice);
-            const double lead = (machine_seconds() - m0) / g_speed - (machines::real_seconds() - t0);
-            if (lead > 0.002) machines::sleep_unless(static_cast<int>(lead * 1000.0), stop);
+            machines::pace(origin, machine_seconds(), g_speed, stop);
         } else {
             const uint8_t marker = m.block.memory[kMoveMarker];
-            const double batch_start = machines::real_seconds();
-            do {
-                vic_run_for(kSlice);
-            } while (stop.load() == 0 && machines::real_seconds() - batch_start < kMaxSpeedBatch &&
-                     m.block.memory[kMoveMarker] == marker);
+            machines::run_until_change([] { vic_run_for(kSlice); },
+                                       [&m, marker] { return m.block.memory[kMoveMarker] != marker; }, stop,
+                                       kMaxSpeedBatch);
         }
     }
 
-    const double elapsed = machines::real_seconds() - t0;
-    const uint64_t nodes = m.node_counter - start_nodes;
+    const double end = machines::real_seconds();
+    const double elapsed = end - t0;
+    const machines::SearchFigures figures = clock.at(end, m.node_counter);
     const char* word = "reflexion";
     if (thinking_seen) {
-        send_info(elapsed, nodes);
+        send_info(figures);
     } else {
         word = "livre";
         vic_unit().uci_send("info depth 0 score cp 0 time %d", static_cast<int>(elapsed * 1000.0));
     }
     vic_unit().journal_write("  %s : %.2f s de machine en %.3f s reelles, %llu noeuds", word,
-                             machine_seconds() - m0, elapsed, static_cast<unsigned long long>(nodes));
+                             machine_seconds() - m0, elapsed, figures.nodes);
     const toolkit::RulesBoard before = vic_game().board;
     vic_move_piece(before, move);
     if (!vic_unit().game_record_move(&move)) {

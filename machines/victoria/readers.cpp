@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machines/common/board_reader.h"
 #include "machines/victoria/game.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/unit_io.h"
@@ -15,10 +16,6 @@ constexpr int8_t kTypeOfPair[6] = {toolkit::pawn,   toolkit::knight, toolkit::ki
                                    toolkit::bishop, toolkit::rook,   toolkit::queen};
 
 }  // namespace
-
-bool same_squares(const toolkit::RulesBoard& a, const toolkit::RulesBoard& b) {
-    return std::memcmp(a.squares, b.squares, sizeof a.squares) == 0;
-}
 
 int vic_read_machine_board(toolkit::RulesBoard* board) {
     const uint8_t* memory = vic_machine().block.memory;
@@ -43,19 +40,7 @@ int vic_read_machine_board(toolkit::RulesBoard* board) {
 int vic_read_move(toolkit::RulesMove* move) {
     toolkit::RulesBoard machine{};
     if (!vic_read_machine_board(&machine)) return 0;
-    const toolkit::RulesBoard& game = vic_game().board;
-    if (same_squares(machine, game)) return 0;
-    toolkit::RulesMove list[toolkit::rules_move_list_room];
-    const int n = toolkit::rules_generate_moves(&game, list);
-    for (int i = 0; i < n; ++i) {
-        toolkit::RulesBoard after = game;
-        toolkit::rules_make_move(&after, &list[i]);
-        if (same_squares(after, machine)) {
-            *move = list[i];
-            return 1;
-        }
-    }
-    return 0;
+    return machines::read_one_legal_move(vic_game().board, machine, move);
 }
 
 void vic_status_dump(const char* word) {

@@ -3,6 +3,7 @@
 // went wrong.
 #pragma once
 
+#include "machines/common/board_reader.h"
 #include "toolkit/rules.h"
 
 namespace brisel::victoria {
@@ -21,7 +22,6 @@ int vic_read_move(toolkit::RulesMove* move);
 // One journal line: the word, the ten LED bytes and the board (or its raw bytes).
 void vic_status_dump(const char* word);
 
-// 1 when the 64 squares of the two boards are the same.
-bool same_squares(const toolkit::RulesBoard& a, const toolkit::RulesBoard& b);
+using machines::same_squares;
 
 }  // namespace brisel::victoria

@@ -1,8 +1,7 @@
 #include "machines/victoria/run_loop.h"
 
-#include <array>
-
 #include "cpu65/handler_runtime.h"
+#include "cpu65/stub_table.h"
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/translation_glue.h"
@@ -27,25 +26,22 @@ struct VicRunUnit {
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 
-// True when the table copy is (to be) made from the translation: only while the machine
-// runs the built-in image, the one the translation was generated from.
-bool g_translated_table = false;
-
-// The static HandlerTable: the translated firmware's when it is built in; otherwise every
-// address holds the untranslated-PC stub and the interpreter runs every instruction.
-const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
-#ifdef BRISEL_VICTORIA_TRANSLATED
-    if (g_translated_table) return vic_handler_table;
-#endif
-    static const std::array<cpu65::HandlerFn, cpu65::kAddressSpace> table = [] {
-        std::array<cpu65::HandlerFn, cpu65::kAddressSpace> t{};
-        t.fill(&vic_untranslated_stub);
-        return t;
-    }();
-    return table.data();
-}
+cpu65::TableChoice g_table_choice;
 
 }  // namespace
+
+// The static HandlerTable: the translated firmware's when it is built in and the built-in
+// image runs; otherwise every address holds the untranslated-PC stub and the interpreter
+// runs every instruction.
+const cpu65::HandlerFn* VicRunUnit::handler_table(int) {
+#ifdef BRISEL_VICTORIA_TRANSLATED
+    const cpu65::HandlerFn* translation = vic_handler_table;
+#else
+    const cpu65::HandlerFn* translation = nullptr;
+#endif
+    return g_table_choice.table(translation,
+                                cpu65::all_stub_table<cpu65::MachineBlock, &vic_untranslated_stub>());
+}
 
 // The stubs as the translation names them. The table holds vic_untranslated_stub at every
 // untranslated address, and the run loop's dispatch test compares with its address.
@@ -55,14 +51,12 @@ cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return Runtime::cpu65_ex
 
 void vic_select_table(const uint8_t* rom_image) {
 #ifdef BRISEL_VICTORIA_TRANSLATED
-    const bool translated = rom_image != nullptr && rom_image == brisel::firmware::victoria().bytes;
+    const bool translated = vic_firmware_slot().is_built_in(rom_image);
 #else
     const bool translated = false;
     (void)rom_image;
 #endif
-    if (translated == g_translated_table) return;
-    g_translated_table = translated;
-    vic_machine().run.table_copied = 0;  // the next run until makes the copy again
+    g_table_choice.choose(translated, vic_machine().run);
 }
 
 int vic_run_loop() {

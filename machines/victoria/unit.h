@@ -1,6 +1,6 @@
 // The Victoria machine unit as the machine table and the runner see it.
 #pragma once
 
-#include "machines/registry/unit_interface.h"
+#include "machines/common/unit_interface.h"
 
 const brisel::machines::UnitInterface& victoria_unit();

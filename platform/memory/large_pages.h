@@ -27,6 +27,12 @@ bool large_pages_usable();
 void* aligned_block_alloc(std::size_t alignment, std::size_t size);
 void aligned_block_free(void* block);
 
+// Drops from the process's resident set the whole pages within [start, start + size) of a
+// read-only region that the program file backs (built-in data once it has been copied): the
+// system reads them back from the file if they are touched again. A hint; the bytes seen
+// never change.
+void release_file_backed_pages(const void* start, std::size_t size);
+
 // Size rounded up to a multiple of a power-of-two large-page minimum.
 constexpr std::size_t round_up_to_large_page(std::size_t size, std::size_t minimum) {
     return (size + minimum - 1) & ~(minimum - 1);

@@ -75,4 +75,12 @@ bool large_pages_usable() {
 #endif
 }
 
+void release_file_backed_pages(const void* start, std::size_t size) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(page - 1);
+    // Unwritten pages of a file mapping: dropping them loses nothing.
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 }  // namespace Platform::Memory

@@ -47,4 +47,10 @@ bool large_pages_usable() {
     return true;
 }
 
+void release_file_backed_pages(const void* start, std::size_t size) {
+    // On pages that are not locked, the unlock takes them out of the working set (and reports
+    // that they were not locked, which is expected here).
+    if (size > 0) VirtualUnlock(const_cast<void*>(start), size);
+}
+
 }  // namespace Platform::Memory

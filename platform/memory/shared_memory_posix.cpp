@@ -113,7 +113,13 @@ bool SharedMemory::create_or_open(const std::string& name, std::size_t size, boo
 }
 
 bool SharedMemory::map() {
-    void* view = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(handle_), 0);
+    // Populated at once: the whole object is read or written right after mapping, and one
+    // request is far cheaper than a fault for every page.
+    int flags = MAP_SHARED;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;
+#endif
+    void* view = mmap(nullptr, size_, PROT_READ | PROT_WRITE, flags, static_cast<int>(handle_), 0);
     if (view == MAP_FAILED) {
         error_ = static_cast<std::uint32_t>(errno);
         return false;

@@ -94,7 +94,7 @@ Block build_block(const Description& d, const BankDescription& bank, const Cover
                 }
                 break;
             case Flow::ReturnInterrupt:
-                blk.end = ExitKind::ExitStub;
+                blk.end = d.rti_dispatch ? ExitKind::Dispatch : ExitKind::ExitStub;
                 stop = true;
                 break;
             case Flow::JumpIndirect:

@@ -15,7 +15,7 @@ enum class ExitKind : uint8_t {
     Direct,    // direct transfer to the table entry of pc
     LoopBack,  // back to the block head: per-turn budget test, next turn or cold twin
     Dispatch,  // through the table copy on a PC computed at run time
-    ExitStub,  // RTI: always the exit stub with the pulled PC
+    ExitStub,  // RTI without rti_dispatch: the exit stub with the pulled PC
 };
 
 struct Step {

@@ -145,6 +145,26 @@ std::string CodeWriter::pull_return() {
            "const uint16_t ret_ = static_cast<uint16_t>(lo_ | (uint64_t{m[0x100 | sp]} << 8)); ";
 }
 
+// RTI: P, then the PC, pulled; without rti_dispatch the exit stub takes over at the pulled
+// PC, with it the table copy's entry of that PC.
+std::string CodeWriter::return_from_interrupt(const Instruction& in) {
+    const std::string pull =
+        "sp = (sp + 1) & 0xFF; const uint8_t p_ = m[0x100 | sp]; " + pull_return() +
+        "const cpu65::UnpackedStatus u_ = cpu65::unpack_status(p_); nz = u_.nz; c = u_.carry; "
+        "mb.v_slot = u_.v_slot; mb.flag_slot = u_.flag_slot; b -= 6; ";
+    return hook(in) + pull + (d_.rti_dispatch ? leave_dispatch("ret_") : leave_exit("ret_"));
+}
+
+// JMP (abs) and JMP (abs,X): the target read from memory, reached through the table copy.
+std::string CodeWriter::jump_indirect(const Instruction& in) {
+    const std::string ptr = in.mode == Mode::AbsoluteIndirect
+                                ? h4(in.operand16())
+                                : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
+    return hook(in) + "const uint16_t q_ = " + ptr +
+           "; const uint64_t t0_ = m[q_] | (uint64_t{m[static_cast<uint16_t>(q_ + 1)]} << 8); b -= " +
+           std::to_string(int(in.base_cycles)) + "; " + leave_dispatch("t0_");
+}
+
 // The effect of one instruction that is not a transfer of control, its cycles and the
 // checks that follow it.
 std::string CodeWriter::body(const Instruction& in, const std::string& handover) {
@@ -449,20 +469,11 @@ std::string CodeWriter::fused_handler(const Block& blk) {
                     o << leave_dispatch("ret_ + 1");
                 break;
             case Flow::ReturnInterrupt:
-                o << hook(in) << "sp = (sp + 1) & 0xFF; const uint8_t p_ = m[0x100 | sp]; " << pull_return()
-                  << "const cpu65::UnpackedStatus u_ = cpu65::unpack_status(p_); nz = u_.nz; c = u_.carry; "
-                     "mb.v_slot = u_.v_slot; mb.flag_slot = u_.flag_slot; b -= 6; "
-                  << leave_exit("ret_");
+                o << return_from_interrupt(in);
                 break;
-            case Flow::JumpIndirect: {
-                const std::string ptr = in.mode == Mode::AbsoluteIndirect
-                                            ? h4(in.operand16())
-                                            : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
-                o << hook(in) << "const uint16_t q_ = " << ptr
-                  << "; const uint64_t t0_ = m[q_] | (uint64_t{m[static_cast<uint16_t>(q_ + 1)]} << 8); b -= "
-                  << int(in.base_cycles) << "; " << leave_dispatch("t0_");
+            case Flow::JumpIndirect:
+                o << jump_indirect(in);
                 break;
-            }
             case Flow::Break:
                 break;
         }
@@ -505,20 +516,11 @@ std::string CodeWriter::cold_twin(uint16_t pc) {
             o << hook(in) << pull_return() << "b -= 6; " << leave_dispatch("ret_ + 1");
             break;
         case Flow::ReturnInterrupt:
-            o << hook(in) << "sp = (sp + 1) & 0xFF; const uint8_t p_ = m[0x100 | sp]; " << pull_return()
-              << "const cpu65::UnpackedStatus u_ = cpu65::unpack_status(p_); nz = u_.nz; c = u_.carry; "
-                 "mb.v_slot = u_.v_slot; mb.flag_slot = u_.flag_slot; b -= 6; "
-              << leave_exit("ret_");
+            o << return_from_interrupt(in);
             break;
-        case Flow::JumpIndirect: {
-            const std::string ptr = in.mode == Mode::AbsoluteIndirect
-                                        ? h4(in.operand16())
-                                        : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
-            o << hook(in) << "const uint16_t q_ = " << ptr
-              << "; const uint64_t t0_ = m[q_] | (uint64_t{m[static_cast<uint16_t>(q_ + 1)]} << 8); b -= "
-              << int(in.base_cycles) << "; " << leave_dispatch("t0_");
+        case Flow::JumpIndirect:
+            o << jump_indirect(in);
             break;
-        }
         case Flow::Break:
             break;
     }
@@ -545,6 +547,8 @@ BankCode CodeWriter::write() {
             ++out_.interpret_entries;
             continue;
         }
+        if (access_path(d_, c_.at(pc)) == AccessPath::Pointer) ++out_.hand_back_points;
+        if (!c_.head[pc]) ++out_.step_entries;
         if (c_.head[pc]) {
             const Block blk = build_block(d_, bank_, c_, pc);
             out_.fused.push_back({pc, pc_name(pc), fused_handler(blk)});

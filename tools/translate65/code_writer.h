@@ -28,6 +28,8 @@ struct BankCode {
     // Figures for the report.
     int heads = 0, cold_twins = 0, interpret_entries = 0, dispatch_sites = 0, predicted_returns = 0;
     int loops = 0, bus_reads = 0, bus_writes = 0, pointer_tests = 0, max_threshold = 0;
+    int step_entries = 0;      // table entries of translated PCs that head no block
+    int hand_back_points = 0;  // translated instructions whose pointer access may go back to the interpreter
 };
 
 class CodeWriter {
@@ -57,6 +59,9 @@ class CodeWriter {
     std::string branch_condition(const Instruction& in) const;
     std::string push_return(const Instruction& in) const;
     static std::string pull_return();
+    // The whole of an RTI, and of a JMP (abs) or JMP (abs,X): they leave the handler.
+    std::string return_from_interrupt(const Instruction& in);
+    std::string jump_indirect(const Instruction& in);
     std::string condition_for(bool (*member)(const Description&, uint32_t), const std::string& var) const;
 
     const Description& d_;

@@ -60,6 +60,34 @@ Reach write_reach(const Instruction& in) {
     }
 }
 
+// Linear blocks run in address order. Besides the heads above, a block starts at every
+// performed instruction that nothing falls through into (code reached only by a computed
+// transfer: it follows a JMP, an RTS, an RTI or a gap), and after max_block instructions.
+void mark_linear_heads(const Description& d, Coverage& c) {
+    int run = 0;
+    bool falls_in = false;  // the previous instruction in address order falls through to this one
+    uint32_t expected = 0x10000;
+    for (const uint16_t pc : c.pcs) {
+        if (pc != expected) falls_in = false;
+        const Instruction in = c.at(pc);
+        if (!c.performed(pc)) {
+            run = 0;  // the interpreter runs it; the next one is reached as the flow says
+            falls_in = in.flow == Flow::Next || in.flow == Flow::Branch || in.flow == Flow::Call;
+            expected = in.next_pc();
+            continue;
+        }
+        if (!falls_in || run == d.max_block) c.head[pc] = true;
+        if (c.head[pc]) run = 0;
+        ++run;
+        const bool ends = in.flow == Flow::Jump || in.flow == Flow::Call || in.flow == Flow::Return ||
+                          in.flow == Flow::ReturnInterrupt || in.flow == Flow::JumpIndirect ||
+                          in.flow == Flow::Break;
+        if (ends) run = 0;
+        falls_in = in.flow == Flow::Next || in.flow == Flow::Branch || in.flow == Flow::Call;
+        expected = in.next_pc();
+    }
+}
+
 }  // namespace
 
 bool bank_view(const Description& d, const BankDescription& bank, const std::vector<uint8_t>& image,
@@ -83,6 +111,18 @@ Coverage compute_coverage(const Description& d, const BankDescription& bank, std
     Coverage c;
     c.memory = std::move(memory64k);
     std::vector<uint16_t> work(bank.entries.begin(), bank.entries.end());
+    if (d.sweep) {
+        // Every instruction boundary of each range, decoded in address order from its start.
+        for (const AddressRange& r : bank.translate) {
+            uint32_t pc = r.first;
+            while (pc <= r.last) {
+                const Instruction in = c.at(static_cast<uint16_t>(pc));
+                if (pc + in.length - 1 > r.last) break;
+                work.push_back(static_cast<uint16_t>(pc));
+                pc += in.length;
+            }
+        }
+    }
     std::bitset<0x10000> forced;
     for (uint16_t a : bank.interpret) forced[a] = true;
     std::vector<uint16_t> next;
@@ -167,6 +207,7 @@ Coverage compute_coverage(const Description& d, const BankDescription& bank, std
                 break;
         }
     }
+    if (d.blocks == BlockStyle::Linear) mark_linear_heads(d, c);
     return c;
 }
 

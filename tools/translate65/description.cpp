@@ -130,6 +130,10 @@ std::optional<Description> parse_description(const std::string& text, std::strin
             if (ok) d.blocks = *one() == "trace" ? BlockStyle::Trace : BlockStyle::Linear;
         } else if (key == "fallthrough_heads") {
             ok = flag(d.fallthrough_heads);
+        } else if (key == "rti_dispatch") {
+            ok = flag(d.rti_dispatch);
+        } else if (key == "sweep") {
+            ok = flag(d.sweep);
         } else if (key == "max_block") {
             ok = integer(d.max_block, 1, 1000);
         } else if (key == "max_heads_passed") {

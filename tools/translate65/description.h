@@ -17,6 +17,10 @@
 //   blocks trace|linear             trace: paths through other heads; linear: address order
 //                                   up to the next head (the first-generation rule)
 //   fallthrough_heads yes|no        start blocks after every conditional branch too
+//   rti_dispatch yes|no             RTI goes on through the table copy at the pulled PC
+//                                   (no: it leaves through the exit stub)
+//   sweep yes|no                    translate every instruction boundary of each translate
+//                                   range, decoded in address order from its first address
 //   max_block 100                   instructions per fused block
 //   max_heads_passed 8              other block heads a trace may run through
 //   max_inline_depth 4              nested calls a trace may run into
@@ -73,6 +77,8 @@ struct Description {
     bool return_prediction = true;
     BlockStyle blocks = BlockStyle::Trace;
     bool fallthrough_heads = true;
+    bool rti_dispatch = false;
+    bool sweep = false;
     int max_block = 100;
     int max_heads_passed = 8;
     int max_inline_depth = 4;

@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
         for (const auto& h : code.cold) cold_bytes += h.code.size();
         summary << "bank " << b << ": translated instructions: " << c.pcs.size() << "\n"
                 << "bank " << b << ": block heads: " << code.heads << "\n"
+                << "bank " << b << ": step handler entries: " << code.step_entries << "\n"
+                << "bank " << b << ": hand-back points: " << code.hand_back_points << "\n"
                 << "bank " << b << ": cold twins: " << code.cold_twins << "\n"
                 << "bank " << b << ": always interpreted: " << code.interpret_entries << "\n"
                 << "bank " << b << ": native loops: " << code.loops << "\n"

@@ -42,9 +42,19 @@ void check_round_trip(BuiltinNetworkKind kind) {
     const std::string description(network->file_info.description.view());
     EXPECT_NE(description.find("kelno_netgen"), std::string::npos) << description;
     EXPECT_LE(description.size(), 256u);
-    // Writing what was read reproduces the built-in copy byte for byte.
+    // Writing what was read reproduces the built-in copy byte for byte (read again after the
+    // load dropped its pages from memory).
     EXPECT_EQ(Testing::network_bytes(*network, description), builtin_bytes(kind));
-    // Every weight but the piece-square PSQT weights is zero.
+}
+
+// The material networks (the built-in ones unless a trained model is built in): every weight
+// but the piece-square PSQT weights is zero.
+template <std::uint32_t L>
+void check_material_only() {
+    auto network = Testing::make_zero_network<L>();
+    std::string name = (fs::path(KELNO_TEST_MATERIAL_NETWORK_DIR) / Architecture<L>::default_name).string();
+    network->load_named("", name);
+    ASSERT_EQ(network->file_info.current_name.view(), name);
     for (const auto& stack : network->stacks) {
         for (auto v : stack.affine_1_biases) ASSERT_EQ(v, 0);
         for (auto v : stack.affine_1_weights) ASSERT_EQ(v, 0);
@@ -57,6 +67,11 @@ TEST(GeneratedNetworks, BuiltInCopiesLoadAndRoundTrip) {
     ASSERT_TRUE(register_embedded_networks());
     check_round_trip<kSmallWidth>(BuiltinNetworkKind::Small);
     check_round_trip<kBigWidth>(BuiltinNetworkKind::Big);
+}
+
+TEST(GeneratedNetworks, MaterialNetworksHoldOnlyPsqtWeights) {
+    check_material_only<kSmallWidth>();
+    check_material_only<kBigWidth>();
 }
 
 TEST(GeneratedNetworks, FolderOfGeneratedFilesLoadsByPath) {
@@ -84,15 +99,17 @@ namespace {
 
 class GeneratedEvaluation : public ::testing::Test {
   protected:
+    // The material networks as files: they carry the closed form whatever is built in.
     static void SetUpTestSuite() {
-        ASSERT_TRUE(register_embedded_networks());
         owned = Networks::create();
         networks = owned.get();
-        std::string big_name, small_name;
+        const std::filesystem::path folder = KELNO_TEST_MATERIAL_NETWORK_DIR;
+        std::string big_name = (folder / "nn-5e0a6b3f41c7.nnue").string();
+        std::string small_name = (folder / "nn-a2d97c10e84b.nnue").string();
         networks->big.load_named("", big_name);
         networks->small.load_named("", small_name);
-        ASSERT_EQ(networks->big.file_info.current_name.view(), "nn-5e0a6b3f41c7.nnue");
-        ASSERT_EQ(networks->small.file_info.current_name.view(), "nn-a2d97c10e84b.nnue");
+        ASSERT_EQ(networks->big.file_info.current_name.view(), big_name);
+        ASSERT_EQ(networks->small.file_info.current_name.view(), small_name);
     }
     static void TearDownTestSuite() {
         owned.reset();

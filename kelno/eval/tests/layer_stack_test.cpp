@@ -41,7 +41,8 @@ int transformed_byte(const SimdKernels& k, std::int16_t a, std::int16_t b, std::
 }
 
 TEST(FeatureTransform, EdgeValuesOnEveryKernel) {
-    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse41, SimdLevel::Avx2}) {
+    for (SimdLevel level :
+         {SimdLevel::Scalar, SimdLevel::Sse41, SimdLevel::Avx2, SimdLevel::Avx512, SimdLevel::Avx512Vnni}) {
         const SimdKernels* k = simd_kernels(level);
         if (k == nullptr) continue;
         SCOPED_TRACE(k->name);

@@ -179,6 +179,45 @@ TEST_F(NetworkLoading, DamagedFilesAreRefusedAndThePreviousNetworkStaysIntact) {
     EXPECT_EQ(network->file_info.current_name.view(), "long.nnue");
 }
 
+// A network that holds nothing loaded is read in place: a damaged file leaves it unloaded, and
+// a good load after garbage gives the same bytes, padding included, as a load through staging.
+TEST_F(NetworkLoading, UnloadedNetworkReadInPlace) {
+    auto bytes_of = [](const SmallNetwork& n) {
+        std::string b(reinterpret_cast<const char*>(&n.transformer), sizeof n.transformer);
+        b.append(reinterpret_cast<const char*>(&n.stacks), sizeof n.stacks);
+        return b;
+    };
+    std::string name = kSmallDefault;
+    network->load_named(program_folder, name);
+    const std::string staged = bytes_of(*network);  // loaded over zeros
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damaged[] = {
+        {"truncated in the weights", other_bytes.substr(0, other_bytes.size() / 2)},
+        {"bytes after the end", other_bytes + "x"},
+        {"description over 256 characters", network_bytes(*other, std::string(257, 'x'))},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        auto fresh =
+            std::make_unique<SmallNetwork>(Networks::default_small_info(), BuiltinNetworkKind::Small);
+        std::memset(static_cast<void*>(&fresh->transformer), 0xAB, sizeof fresh->transformer);
+        std::memset(static_cast<void*>(&fresh->stacks), 0xAB, sizeof fresh->stacks);
+        write_file(root / "damaged.nnue", c.bytes);
+        std::string file = "damaged.nnue";
+        fresh->load_named(program_folder, file);
+        EXPECT_EQ(fresh->file_info.current_name.view(), "None");
+        EXPECT_TRUE(fresh->check_loaded_text(file, nullptr));
+        std::string default_name = kSmallDefault;
+        fresh->load_named(program_folder, default_name);
+        EXPECT_EQ(fresh->file_info.current_name.view(), kSmallDefault);
+        EXPECT_EQ(fresh->file_info.description.view(), "built-in small network");
+        EXPECT_TRUE(bytes_of(*fresh) == staged);
+    }
+}
+
 TEST_F(NetworkLoading, OverLongNameIsNotLoadedAndTheCheckRefusesIt) {
     const std::string name(300, 'n');
     std::string requested = name;

@@ -1,7 +1,9 @@
 // Every vector kernel against the scalar reference, on random data that reaches the clamps,
-// the wrapping and the 16-bit saturation of the byte-pair products.
+// the wrapping and the 16-bit saturation of the byte-pair products (for the layer kernels that
+// take such inputs; the others on the inputs they are declared exact for).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "kelno/eval/layer_stack.h"
@@ -13,11 +15,33 @@ namespace {
 
 using Testing::Random;
 
+struct VectorLevel {
+    SimdLevel level;
+    const char* name;
+};
+constexpr VectorLevel kVectorLevels[] = {{SimdLevel::Sse41, "sse4.1"},
+                                         {SimdLevel::Avx2, "avx2"},
+                                         {SimdLevel::Avx512, "avx512"},
+                                         {SimdLevel::Avx512Vnni, "avx512-vnni"}};
+
 std::vector<const SimdKernels*> vector_levels() {
     std::vector<const SimdKernels*> levels;
-    for (SimdLevel level : {SimdLevel::Sse41, SimdLevel::Avx2})
-        if (const SimdKernels* k = simd_kernels(level)) levels.push_back(k);
+    for (const VectorLevel& v : kVectorLevels)
+        if (const SimdKernels* k = simd_kernels(v.level)) levels.push_back(k);
     return levels;
+}
+
+// The tests below cover only the levels this build and processor run; this one names the others.
+TEST(SimdLevels, LevelsNotTestedHereAreNamed) {
+    std::string absent;
+    for (const VectorLevel& v : kVectorLevels) {
+        const SimdKernels* k = simd_kernels(v.level);
+        if (k == nullptr)
+            absent += std::string(absent.empty() ? "" : ", ") + v.name;
+        else
+            EXPECT_STREQ(k->name, v.name);
+    }
+    if (!absent.empty()) GTEST_SKIP() << "kernels not tested on this processor or build: " << absent;
 }
 
 template <typename T>
@@ -80,6 +104,7 @@ TEST_F(SimdEquivalence, NonZeroGroupListAndFirstLayer) {
                 const std::uint32_t count_v = k->find_nonzero_groups(in.data(), width / 4, list_v.data());
                 ASSERT_EQ(count_v, count) << k->name;
                 ASSERT_TRUE(std::equal(list.begin(), list.begin() + count, list_v.begin())) << k->name;
+                if (top > k->layer_input_limit) continue;
                 k->affine_1_sparse(in.data(), list.data(), count, weights.data(), biases.data(), got);
                 for (int o = 0; o < 16; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
             }
@@ -89,12 +114,14 @@ TEST_F(SimdEquivalence, NonZeroGroupListAndFirstLayer) {
 TEST_F(SimdEquivalence, SecondLayer) {
     Random random(3);
     for (int round = 0; round < 200; ++round) {
-        auto in = random_values<std::uint8_t>(random, 32, 0, round % 2 ? 255 : 127);
+        const int top = round % 2 ? 255 : 127;
+        auto in = random_values<std::uint8_t>(random, 32, 0, top);
         auto weights = random_values<std::int8_t>(random, 32 * 32, -128, 127);
         auto biases = random_values<std::int32_t>(random, 32, -100000, 100000);
         std::int32_t expected[32], got[32];
         scalar.affine_2(in.data(), weights.data(), biases.data(), expected);
         for (const SimdKernels* k : levels) {
+            if (top > k->layer_input_limit) continue;
             k->affine_2(in.data(), weights.data(), biases.data(), got);
             for (int o = 0; o < 32; ++o) ASSERT_EQ(got[o], expected[o]) << k->name << " output " << o;
         }

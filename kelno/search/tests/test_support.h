@@ -49,8 +49,11 @@ class Game {
             if (!text.empty()) {
                 const PackedMove m = move(text);
                 if (m == PackedMove::none()) return *this;
+                // With the threat record, which some tests read afterwards.
                 states_.emplace_back();
-                pos.make_move_unrecorded(m, states_.back());
+                pos.scratch_threat_changes().count = 0;
+                pos.make_move(m, states_.back(), pos.move_gives_check(m), pos.scratch_piece_changes(),
+                              pos.scratch_threat_changes());
             }
             if (blank == std::string_view::npos) break;
             at = blank + 1;

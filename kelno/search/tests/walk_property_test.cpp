@@ -1,7 +1,8 @@
 // Properties checked at every node of perft walks: make then unmake restores the position
 // exactly; the incremental keys, material and check data equal those computed afresh;
 // the legal list is exactly what an independent generator finds; the change records
-// describe exactly what the move changed.
+// describe exactly what the move changed; the make-move without threat records makes the same
+// position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,11 +129,49 @@ class Walker {
         const bool gives_check = pos_.move_gives_check(m);
         const Colour us = pos_.side_to_move();
         const Square king_before = pos_.king_square(us);
+
+        const std::uint64_t key_after = pos_.table_key_after(m);
+
+        // The make-move without threat records, for comparison with the recorded one below.
+        StateInfo plain_state;
+        pos_.make_move_unrecorded(m, plain_state);
+        const Snapshot plain(pos_);
+        const PieceChangeRecord plain_pcr = pos_.scratch_piece_changes();
+        pos_.unmake_move(m);
+
         PieceChangeRecord pcr;
         ThreatChangeRecord tcr;
         tcr.count = 0;
         states_.emplace_back();
         pos_.make_move(m, states_.back(), gives_check, pcr, tcr);
+
+        // The key predicted for the prefetch is exact for plain moves that leave no en passant square.
+        if (m.kind() == MoveKind::normal && pos_.ep_square() == no_square) {
+            EXPECT_EQ(key_after, pos_.table_key(pos_.key())) << where;
+        }
+
+        // Both make the same position, state and piece record.
+        const Snapshot recorded(pos_);
+        EXPECT_EQ(recorded.fen, plain.fen) << where;
+        EXPECT_EQ(recorded.board, plain.board) << where;
+        EXPECT_EQ(recorded.sets, plain.sets) << where;
+        EXPECT_EQ(recorded.counts, plain.counts) << where;
+        EXPECT_EQ(recorded.ply, plain.ply) << where;
+        expect_same_state(*pos_.current_state(), plain.state_copy, where);
+        EXPECT_EQ(pos_.current_state()->repetition_distance, plain.state_copy.repetition_distance) << where;
+        EXPECT_EQ(pos_.current_state()->halfmove_clock, plain.state_copy.halfmove_clock) << where;
+        EXPECT_EQ(pos_.current_state()->captured_piece, plain.state_copy.captured_piece) << where;
+        EXPECT_EQ(pcr.piece, plain_pcr.piece) << where;
+        EXPECT_EQ(pcr.from, plain_pcr.from) << where;
+        EXPECT_EQ(pcr.to, plain_pcr.to) << where;
+        EXPECT_EQ(pcr.removed_square, plain_pcr.removed_square) << where;
+        EXPECT_EQ(pcr.added_square, plain_pcr.added_square) << where;
+        if (pcr.removed_square != no_square) {
+            EXPECT_EQ(pcr.removed_piece, plain_pcr.removed_piece) << where;
+        }
+        if (pcr.added_square != no_square) {
+            EXPECT_EQ(pcr.added_piece, plain_pcr.added_piece) << where;
+        }
 
         EXPECT_EQ(gives_check, pos_.checkers() != 0) << where;
         EXPECT_TRUE(pos_.material_key_is_consistent()) << where;

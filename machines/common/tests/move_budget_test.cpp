@@ -10,14 +10,15 @@
 namespace brisel::machines {
 namespace {
 
-double budget_of(const std::string& go_line, bool white = true) {
+double budget_of(const std::string& go_line, bool white = true, double margin = kBudgetMargin,
+                 double floor = kBudgetFloor) {
     std::vector<char> line(go_line.begin(), go_line.end());
     line.push_back('\0');
     char* tokens[200];
     const int n = split_tokens(line.data(), tokens, 200);
     const char* args[64];
     const int count = go_arguments(tokens, n, args, 64);
-    return move_budget_seconds(args, count, white);
+    return move_budget_seconds(args, count, white, margin, floor);
 }
 
 TEST(MoveBudget, TableOfGoLines) {
@@ -48,6 +49,24 @@ TEST(MoveBudget, TableOfGoLines) {
         {"go movetime 1000 depth", true, 0.9},
     };
     for (const Case& c : cases) EXPECT_NEAR(budget_of(c.line, c.white), c.seconds, 1e-9) << c.line;
+}
+
+TEST(MoveBudget, TheUnitsMarginAndFloor) {
+    // A unit with a 0.03 s margin and a 0.02 s floor.
+    struct Case {
+        const char* line;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"go movetime 1000", 0.97},
+        {"go movetime 10", 0.02},
+        {"go wtime 60000 btime 60000", 1.97},
+        {"go wtime 60000 winc 1000 movestogo 10", 6.77},
+        {"go wtime 1000", 0.02},
+        {"go btime 60000", 5.0},
+        {"go infinite", 86400.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(budget_of(c.line, true, 0.03, 0.02), c.seconds, 1e-9) << c.line;
 }
 
 TEST(MoveBudget, AtMost64ArgumentsAreKept) {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "machines/victoria/tests/uci_session.h"
+#include "machines/victoria/tests/vic_session.h"
 
 namespace brisel::victoria::test {
 namespace {

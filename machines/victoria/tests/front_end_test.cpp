@@ -8,7 +8,7 @@
 
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/game.h"
-#include "machines/victoria/tests/uci_session.h"
+#include "machines/victoria/tests/vic_session.h"
 
 namespace brisel::victoria::test {
 namespace {

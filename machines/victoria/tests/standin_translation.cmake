@@ -35,8 +35,8 @@ if(standin_translations_available)
   # victoria_bench then also prints the translated figures.
   target_link_libraries(victoria_bench PRIVATE victoria_standin_tables)
   target_compile_definitions(victoria_bench PRIVATE VIC_BENCH_TRANSLATED=1)
-  brisel_test(victoria_translation_tests SOURCES tests/translated_standin_test.cpp tests/uci_session.cpp
-              LIBS victoria_standin_tables victoria_standin)
+  brisel_test(victoria_translation_tests SOURCES tests/translated_standin_test.cpp
+              LIBS victoria_standin_tables victoria_standin machine_test_support)
   brisel_slow_test(victoria_translation_tests)
 else()
   message(STATUS "Victoria: no translator for this build; victoria_translation_tests are left out")

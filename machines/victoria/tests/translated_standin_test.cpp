@@ -15,7 +15,7 @@
 
 #include "machines/victoria/machine.h"
 #include "machines/victoria/run_loop.h"
-#include "machines/victoria/tests/uci_session.h"
+#include "machines/victoria/tests/vic_session.h"
 #include "machines/victoria/tests/standin_tables.h"
 
 namespace brisel::victoria::test {

@@ -54,11 +54,42 @@ int main(int argc, char** argv) {
                                         "\nimage_base 0x8000\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\nfiles "
                                         "2\nbank 0\ntranslate 0x8000-0xFFFF\n" +
                                         "entry 0x8000 " + hex(p.irq) + "\nhook " + hex(p.hook) + "\n";
+        // The same program in the first-generation form, for runs under NMIs.
+        const std::string first_generation = "# Generated random test program " + std::to_string(k) +
+                                             ", first-generation translation\nprefix randfg" +
+                                             std::to_string(k) + "\nnamespace translate65::tests::randfg" +
+                                             std::to_string(k) +
+                                             "\nimage_base 0x8000\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\n"
+                                             "irq_pending_test no\nexit_request_test no\nreturn_prediction "
+                                             "no\nblocks linear\nfallthrough_heads no\nrti_dispatch "
+                                             "yes\nmax_block 40\nfiles 2\nbank 0\ntranslate 0x8000-0xFFFF\n" +
+                                             "entry 0x8000 " + hex(p.irq) + "\nhook " + hex(p.hook) + "\n";
         if (!write(dir + "/" + name + ".bin", p.rom.data(), p.rom.size()) ||
-            !write(dir + "/" + name + ".t65", description.data(), description.size())) {
+            !write(dir + "/" + name + ".t65", description.data(), description.size()) ||
+            !write(dir + "/" + name + "_fg.t65", first_generation.data(), first_generation.size())) {
             std::fprintf(stderr, "translate65_programs: cannot write into %s\n", dir.c_str());
             return 1;
         }
+    }
+    // The first-generation examples, with their description: the MM IV's memory map and
+    // translation settings, every instruction boundary of the code ranges.
+    translate65::programs::GeneratedProgram first;
+    std::string ranges;
+    if (!translate65::programs::make_first_generation_examples(first, ranges, error)) {
+        std::fprintf(stderr, "translate65_programs: first-generation examples: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string first_description =
+        "# Generated: the worked examples of the first-generation translation\n"
+        "prefix fgex\nnamespace translate65::tests::first_generation\nimage_base 0x8000\n"
+        "ram 0x0000-0x1FFF\nrom 0x4000-0xFFFF\nirq_pending_test no\nexit_request_test no\n"
+        "return_prediction no\nblocks linear\nfallthrough_heads no\nrti_dispatch yes\nmax_block 40\n"
+        "files 2\nbank 0\nsweep yes\ntranslate " +
+        ranges + "\nentry 0x8000 0x8F00\nhook 0xB6A8\n";
+    if (!write(dir + "/first_generation.bin", first.rom.data(), first.rom.size()) ||
+        !write(dir + "/first_generation.t65", first_description.data(), first_description.size())) {
+        std::fprintf(stderr, "translate65_programs: cannot write into %s\n", dir.c_str());
+        return 1;
     }
     translate65::programs::GeneratedProgram ex;
     if (!translate65::programs::make_example_program(ex, error) ||

@@ -23,4 +23,10 @@ bool make_random_program(uint64_t seed, GeneratedProgram& out, std::string& erro
 // loop at 0x8000 that runs them and an interrupt routine at 0x8F00.
 bool make_example_program(GeneratedProgram& out, std::string& error);
 
+// The worked examples of the first-generation translation (the MM IV's memory map: RAM
+// 0x0000-0x1FFF, bus side 0x2000-0x3FFF, 0xFF-filled 0x4000-0x7FFF, ROM from 0x8000) at their
+// own addresses, with a main loop at 0x8000 that runs them and an NMI routine at 0x8F00.
+// ranges receives the translate ranges of its code, as a description's "translate" value.
+bool make_first_generation_examples(GeneratedProgram& out, std::string& ranges, std::string& error);
+
 }  // namespace translate65::programs

@@ -67,6 +67,32 @@ TEST(Coverage, FollowsStaticFlowAndLeavesOperandsUntranslated) {
     EXPECT_TRUE(c.translated[0x9000]) << "JMP target inside the translated range";
 }
 
+TEST(Coverage, SweepAndLinearHeadsOfTheFirstGeneration) {
+    std::string error;
+    const auto d = parse_description(
+        "prefix mm4\nnamespace a\nram 0x0000-0x1FFF\nrom 0x4000-0xFFFF\nblocks linear\nfallthrough_heads no\n"
+        "return_prediction no\nrti_dispatch yes\nsweep yes\nmax_block 40\nbank 0\n"
+        "translate 0x8000-0x8006 0x8100-0x8131\nentry 0x8000\n",
+        error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_TRUE(d->rti_dispatch);
+    EXPECT_TRUE(d->sweep);
+    std::vector<uint8_t> m(0x10000, 0xEA);                              // NOPs
+    const uint8_t code[] = {0xA9, 0x01, 0x60, 0xAD, 0x00, 0x20, 0x40};  // LDA #1; RTS; LDA $2000; RTI
+    std::copy(std::begin(code), std::end(code), m.begin() + 0x8000);
+    const Coverage c = compute_coverage(*d, d->banks[0], m);
+    EXPECT_TRUE(c.translated[0x8003]) << "after the RTS, reached by the sweep";
+    EXPECT_TRUE(c.head[0x8003]) << "nothing falls into it: a computed transfer's target";
+    EXPECT_FALSE(c.head[0x8002]);
+    EXPECT_FALSE(c.translated[0x8007]) << "outside every range";
+    // 50 NOPs from 0x8100: a head there (nothing falls into it), another 40 instructions on.
+    EXPECT_TRUE(c.head[0x8100]);
+    EXPECT_TRUE(c.head[0x8100 + 40]);
+    EXPECT_FALSE(c.head[0x8100 + 39]);
+    EXPECT_FALSE(c.head[0x8100 + 41]);
+    EXPECT_TRUE(c.translated[0x8131]);
+}
+
 TEST(AccessRules, ChooseImageBusOrInterpreterByTheWholeWindow) {
     std::string error;
     const auto d = parse_description(kVictoriaLike, error);

@@ -5,6 +5,10 @@
 //
 // A unit runs either a generated translation (its table, with the glue of
 // T65_HARNESS_GLUE) or the all-stub table, on which the interpreter runs everything.
+//
+// In NMI mode (kNmi) the interrupt points are NMIs instead, the first-generation way: taken
+// whatever the I flag says, nothing pending, and the first handler of each run entered from
+// the static table.
 #pragma once
 
 #include <algorithm>
@@ -35,11 +39,11 @@ struct MachineConfig {
     uint16_t exit_request_match = 1;  // the exit request (mask 0: never)
 };
 
-template <class Tag>
+template <class Tag, bool kNmi = false>
 struct HarnessUnit {
     using Block = cpu65::MachineBlock;
     using Runtime = cpu65::HandlerRuntime<HarnessUnit>;
-    static constexpr bool kFirstHandlerFromCopy = true;
+    static constexpr bool kFirstHandlerFromCopy = !kNmi;
 
     struct Bus {
         static bool image_side(uint16_t a) { return a <= config_.ram_last || a >= config_.rom_first; }
@@ -133,6 +137,7 @@ struct HarnessUnit {
     }
 
     static int run_loop() {
+        if constexpr (kNmi) return nmi_run_loop();
         cpu65::Cpu65Block& c = core_.cpu;
         if (c.cycles >= globals_.target) return 0;
         for (;;) {
@@ -154,6 +159,26 @@ struct HarnessUnit {
                 core_.cpu65_interpret();
             }
             if (c.cycles >= globals_.target) return 0;
+        }
+    }
+
+    // Each NMI falls at the previous one's due cycle plus the next gap, however late it was
+    // taken; translated code runs up to min(target, next NMI).
+    static int nmi_run_loop() {
+        cpu65::Cpu65Block& c = core_.cpu;
+        for (;;) {
+            if (c.cycles >= globals_.target) return 0;
+            if (c.cycles >= next_tick_) {
+                ++tick_count_;
+                next_tick_ += tick_gap(tick_count_);
+                core_.cpu65_nmi();
+            }
+            globals_.deadline = std::min(globals_.target, next_tick_);
+            if (c.cycles >= globals_.deadline) continue;
+            if (table_[c.PC] != untranslated_) return 1;
+            ++interpreted_;
+            if (hook_on_ && c.PC == hook_pc_) ++nodes_;
+            core_.cpu65_interpret();
         }
     }
 

@@ -1,6 +1,6 @@
-// One run of the Victoria unit's main on a pair of pipes, driven by a test as the ensemble
+// One run of a machine unit's main on a pair of pipes, driven by a test as the ensemble
 // drives it: lines are sent to its input stream and its answers collected from its output
-// stream; its journal goes to a file of the session's own.
+// stream; its journal goes to a file of the session's own. Works on any UnitInterface.
 #pragma once
 
 #include <condition_variable>
@@ -11,20 +11,27 @@
 #include <thread>
 #include <vector>
 
-namespace brisel::victoria::test {
+#include "machines/common/unit_interface.h"
 
-// The stand-in firmware images, assembled from standin.s (see its header).
-extern const uint8_t kStandIn0[32768];  // moves on Stop
-extern const uint8_t kStandIn1[32768];  // never searches
-extern const uint8_t kStandIn2[32768];  // moves at once, no node
-extern const uint8_t kStandIn3[32768];  // also moves by itself after a few thousand nodes
-extern const uint8_t kStandIn4[32768];  // never follows the moves played on its sensors
+namespace brisel::machines::testing {
+
+// The unit a session runs, and how: the variable that names its journal, the variables a
+// session clears so that the caller's environment does not reach the unit (each set to
+// ""), and the unit's call that puts a stand-in firmware in place (null: none; called with
+// null again at the end).
+struct SessionUnit {
+    const UnitInterface* unit;
+    const char* journal_variable;
+    std::vector<std::string> cleared_variables;
+    void (*install_firmware)(const uint8_t* image);
+};
 
 class UciSession {
   public:
     // Starts the unit's main with `firmware` in place of the built-in image (null: the
-    // built-in one, absent in these builds). Extra environment settings as NAME=VALUE.
-    explicit UciSession(const uint8_t* firmware, const std::vector<std::string>& environment = {});
+    // built-in one). Extra environment settings as NAME=VALUE.
+    UciSession(const SessionUnit& unit, const uint8_t* firmware,
+               const std::vector<std::string>& environment = {});
     ~UciSession();
 
     void send(const std::string& line);
@@ -57,6 +64,7 @@ class UciSession {
     size_t taken_ = 0;
     bool finished_ = false;
     std::string journal_path_;
+    SessionUnit unit_;
 };
 
-}  // namespace brisel::victoria::test
+}  // namespace brisel::machines::testing

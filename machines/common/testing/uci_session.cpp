@@ -1,4 +1,4 @@
-#include "machines/victoria/tests/uci_session.h"
+#include "machines/common/testing/uci_session.h"
 
 #include <gtest/gtest.h>
 
@@ -8,42 +8,42 @@
 #include <fstream>
 #include <sstream>
 
-#include "machines/victoria/firmware.h"
-#include "machines/victoria/unit.h"
 #include "platform/pipes.h"
 #include "platform/process.h"
 
-namespace brisel::victoria::test {
+namespace brisel::machines::testing {
 namespace {
 
 std::atomic<int> g_session_number{0};
 
 }  // namespace
 
-UciSession::UciSession(const uint8_t* firmware, const std::vector<std::string>& environment) {
+UciSession::UciSession(const SessionUnit& session_unit, const uint8_t* firmware,
+                       const std::vector<std::string>& environment)
+    : unit_(session_unit) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    journal_path_ = ::testing::TempDir() + "victoria_" + (info ? info->name() : "session") + "_" +
-                    std::to_string(g_session_number++) + ".txt";
+    journal_path_ = ::testing::TempDir() + unit_.unit->folder + "_" + (info ? info->name() : "session") +
+                    "_" + std::to_string(g_session_number++) + ".txt";
     std::remove(journal_path_.c_str());
-    platform::env_set("VIC_JOURNAL", journal_path_.c_str());
-    platform::env_set("VIC_VITESSE", "");
+    platform::env_set(unit_.journal_variable, journal_path_.c_str());
+    for (const std::string& name : unit_.cleared_variables) platform::env_set(name.c_str(), "");
     for (const std::string& setting : environment) {
         const size_t eq = setting.find('=');
         platform::env_set(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
     }
-    vic_install_stand_in_firmware(firmware);
+    if (unit_.install_firmware) unit_.install_firmware(firmware);
     if (!platform::open_pipe(&unit_in_, &to_unit_) || !platform::open_pipe(&from_unit_, &unit_out_)) {
         ADD_FAILURE() << "cannot open the pipes";
         return;
     }
-    const brisel::machines::UnitInterface& unit = victoria_unit();
+    const UnitInterface& unit = *unit_.unit;
     *unit.machine_in = unit_in_;
     *unit.machine_out = unit_out_;
     reader_ = std::thread([this] { read_output(); });
-    main_ = std::thread([&unit] {
-        char name[] = "victoria";
+    main_ = std::thread([main = unit.main] {
+        char name[] = "machine";
         char* argv[] = {name, nullptr};
-        unit.main(1, argv);
+        main(1, argv);
     });
 }
 
@@ -98,10 +98,10 @@ void UciSession::finish() {
     if (from_unit_) std::fclose(from_unit_);
     if (unit_in_) std::fclose(unit_in_);
     unit_out_ = from_unit_ = unit_in_ = nullptr;
-    const brisel::machines::UnitInterface& unit = victoria_unit();
+    const UnitInterface& unit = *unit_.unit;
     *unit.machine_in = nullptr;
     *unit.machine_out = nullptr;
-    vic_install_stand_in_firmware(nullptr);
+    if (unit_.install_firmware) unit_.install_firmware(nullptr);
 }
 
 std::string UciSession::journal() const {
@@ -122,4 +122,4 @@ bool UciSession::wait_journal(const std::string& text, double seconds) const {
     return true;
 }
 
-}  // namespace brisel::victoria::test
+}  // namespace brisel::machines::testing

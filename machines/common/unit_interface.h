@@ -1,6 +1,11 @@
-#pragma once
 // What the ensemble and the standalone runner see of a machine unit: its UCI main, its two
 // stream globals (connected before main starts) and whether its firmware image was built in.
+//
+// Each unit defines `const UnitInterface& <folder>_unit();` (its unit.cpp). The registry
+// (machines/registry) is generated from the build's list of units and defines the two
+// look-ups below; a unit never includes the registry.
+#pragma once
+
 #include <cstdio>
 
 namespace brisel::machines {

@@ -1,0 +1,54 @@
+#include "machines/common/firmware_slot.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace brisel::machines {
+namespace {
+
+uint64_t digest_of(const RomDigestRule& rule, const uint8_t* image, size_t size, romingest::DigestForm form) {
+    if (rule.first < rule.base || rule.last < rule.first || rule.last - rule.base >= size) return 0;
+    return romingest::identity_digest(rule.basis, image + (rule.first - rule.base),
+                                      rule.last - rule.first + 1u, form);
+}
+
+}  // namespace
+
+RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char* path,
+                 const RomDigestRule& rule, const RomFileTexts& texts, uint8_t* dest, uint64_t* digest) {
+    *digest = 0;
+    const FirmwareImage& image = slot.image();
+    const size_t size = image.expected_size;
+    if (path == nullptr || path[0] == '\0') {
+        if (!image.present()) return RomLoad::kAbsent;
+        std::memcpy(dest, image.bytes, size);
+        return RomLoad::kBuiltIn;
+    }
+    const FirmwareImage& built_in = slot.built_in();
+    if (!built_in.present()) {
+        io.journal_write(
+            "fichier ROM %s refuse : aucune image %s integree a la construction pour le comparer", path,
+            built_in.file_name);
+        return RomLoad::kNoBuiltIn;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    size_t got = 0;
+    if (file != nullptr) {
+        got = std::fread(dest, 1, size, file);
+        std::fclose(file);
+    }
+    if (file == nullptr || got < size) {
+        io.uci_send(texts.unreadable_info, path);
+        return RomLoad::kUnreadable;
+    }
+    *digest = digest_of(rule, dest, size, rule.form);
+    if (*digest != built_in.digest || built_in.digest == 0) {
+        io.uci_send("%s", texts.differs_info);
+        io.journal_write(texts.differs_journal, static_cast<unsigned long long>(digest_of(
+                                                    rule, dest, size, romingest::DigestForm::kFinal)));
+        return RomLoad::kDiffers;
+    }
+    return RomLoad::kFile;
+}
+
+}  // namespace brisel::machines

@@ -1,0 +1,76 @@
+// Letting machine time pass during a search: pacing against real time by the speed factor,
+// running at full speed until something shows, and the escalation after the front end has
+// pressed the key that makes the machine move.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "machines/common/real_clock.h"
+
+namespace brisel::machines {
+
+// The origins the pacing measures from: machine and real seconds at the start of a search.
+struct PaceOrigin {
+    double machine_seconds;
+    double real_seconds;
+};
+
+// Sleeps, when machine seconds since the origin divided by `speed` run ahead of the real
+// seconds since it by more than 2 ms, for the lead in whole milliseconds (truncated); the
+// sleep ends early on `stop` and lasts at most kLongestSleepMs. Nothing with speed <= 0.
+// Returns the lead in seconds (negative when behind).
+inline constexpr double kPaceTolerance = 0.002;
+double pace(const PaceOrigin& origin, double machine_seconds, double speed, const std::atomic<int32_t>& stop);
+
+// Runs slices (run_slice()) at full speed until changed() says the display moved, `stop`
+// is raised, or `bound_seconds` of real time passed; at least one slice is run. Returns
+// true when changed() ended it.
+template <class RunSlice, class Changed>
+bool run_until_change(RunSlice run_slice, Changed changed, const std::atomic<int32_t>& stop,
+                      double bound_seconds) {
+    const double start = real_seconds();
+    for (;;) {
+        run_slice();
+        if (changed()) return true;
+        if (stop.load() != 0 || real_seconds() - start >= bound_seconds) return false;
+    }
+}
+
+// What happens after the front end pressed the key that makes the machine move (Stop, ENT,
+// ...), while no move has shown:
+//   - once `repeat_machine_seconds` of machine time passed since the last press, the key is
+//     pressed again when fewer than `max_presses` were made and the machine still counts
+//     nodes (it is searching, the press was lost);
+//   - otherwise, once `give_up_real_seconds` of real time passed since the first press,
+//     the search is given up.
+struct StopEscalation {
+    double repeat_machine_seconds;
+    double give_up_real_seconds;
+    int max_presses;
+
+    int presses = 0;  // 0: the key was not pressed yet
+    double first_press_real = 0;
+    double last_press_machine = 0;
+    uint64_t nodes_at_press = 0;
+
+    enum Next { kWait, kPressAgain, kGiveUp };
+
+    // Notes a press of the key (the first or a repeat).
+    void pressed(double real, double machine, uint64_t nodes) {
+        if (presses == 0) first_press_real = real;
+        ++presses;
+        last_press_machine = machine;
+        nodes_at_press = nodes;
+    }
+
+    // What to do now; the caller presses and calls pressed() on kPressAgain.
+    Next next(double real, double machine, uint64_t nodes) const {
+        if (presses == 0 || machine - last_press_machine <= repeat_machine_seconds) return kWait;
+        if (presses < max_presses && nodes != nodes_at_press) return kPressAgain;
+        if (real - first_press_real > give_up_real_seconds) return kGiveUp;
+        return kWait;
+    }
+};
+
+}  // namespace brisel::machines

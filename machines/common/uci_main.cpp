@@ -1,0 +1,259 @@
+#include "machines/common/uci_main.h"
+
+#include <cstring>
+
+#include "machines/common/fallback.h"
+#include "machines/common/real_clock.h"
+#include "machines/common/safety_move.h"
+#include "machines/common/tokens.h"
+#include "platform/process.h"
+
+namespace brisel::machines {
+namespace {
+
+void journal_clamp(const UnitDescription& u, const SpeedSetting& s, const char* asked) {
+    if (s.clamped && u.speed_clamp_journal != nullptr)
+        u.io->journal_write(u.speed_clamp_journal, asked, s.factor);
+}
+
+bool position_unreadable(const ReceivedPositionParts& p) { return *p.fen_flag && p.fen_text[0] == '\0'; }
+
+void position_start_board(const ReceivedPositionParts& p, toolkit::RulesBoard* board) {
+    if (p.fen_text[0] != '\0')
+        *board = *p.fen_board;
+    else
+        toolkit::rules_init(board);
+}
+
+void reset_position(const ReceivedPositionParts& p) {
+    *p.fen_flag = 0;
+    p.fen_text[0] = '\0';
+    *p.fen_board = toolkit::RulesBoard{};
+    *p.move_count = 0;
+    *p.refused_moves = 0;
+}
+
+// The unit's state at start, then its services, in the order the units start: program
+// folder, the unit's own settings from the environment, journal and reader.
+void start_unit(const UnitDescription& u) {
+    toolkit::FrontEndUnit& io = *u.io;
+    if (u.reset) u.reset();
+    reset_position(u.position);
+    if (u.speed) *u.speed = 0.0;
+    io.find_program_folder();
+    if (u.rom_variable != nullptr && u.rom_path != nullptr)
+        rom_path_from_environment(u.rom_variable, u.rom_path);
+    char speed_text[64];
+    SpeedSetting speed{};
+    bool speed_set = false;
+    if (u.speed_variable != nullptr && u.speed != nullptr && u.read_speed_environment != nullptr) {
+        const long length = platform::env_get(u.speed_variable, speed_text, sizeof speed_text);
+        speed_set = length >= 0;
+        if (speed_set) {
+            speed = u.read_speed_environment(speed_text);
+            *u.speed = speed.factor;
+        }
+    }
+    io.start_services(u.journal_variable);
+    if (speed_set) journal_clamp(u, speed, speed_text);
+    if (u.rom_path != nullptr && u.rom_path->refused)
+        io.journal_write("%s refusee : %ld caracteres, le chemin en tient au plus %d", u.rom_variable,
+                         u.rom_path->length, static_cast<int>(kRomPathRoom - 1));
+}
+
+void send_uci(const UnitDescription& u) {
+    u.io->uci_send("%s", u.id_name);
+    u.io->uci_send("%s", u.id_author);
+    u.io->uci_send("%s", u.option_line);
+    u.io->uci_send("uciok");
+}
+
+}  // namespace
+
+void rom_path_from_environment(const char* variable, RomPath* path) {
+    path->refused = 0;
+    path->length = platform::env_get(variable, path->text, sizeof path->text);
+    if (path->length >= static_cast<long>(sizeof path->text)) {
+        path->refused = 1;
+        path->text[0] = '\0';
+    }
+}
+
+RomLoad rom_load_from(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const RomPath& path,
+                      const RomDigestRule& rule, const RomFileTexts& texts, uint8_t* dest, uint64_t* digest) {
+    if (path.refused) {
+        *digest = 0;
+        io.uci_send(texts.unreadable_info, "(chemin trop long)");
+        return RomLoad::kUnreadable;
+    }
+    return rom_load(io, slot, path.text, rule, texts, dest, digest);
+}
+
+void journal_interpreter_use(toolkit::FrontEndUnit& io, unsigned long long passages,
+                             unsigned long long instructions) {
+    if (passages != 0)
+        io.journal_write("interprete utilise : %llu passages, %llu instructions", passages, instructions);
+}
+
+void handle_setoption(const UnitDescription& u, char* const* tokens, int n) {
+    if (n < 3 || std::strcmp(tokens[2], "Vitesse") != 0 || u.speed == nullptr ||
+        u.read_speed_option == nullptr)
+        return;
+    int value_at = -1;
+    for (int i = 1; i < n; ++i) {
+        if (std::strcmp(tokens[i], "value") == 0) value_at = i;
+    }
+    if (value_at < 0 || value_at + 1 >= n) return;
+    const char* value = tokens[value_at + 1];
+    const SpeedSetting s = u.read_speed_option(value);
+    *u.speed = s.factor;
+    if (u.speed_journal != nullptr)
+        u.io->journal_write(u.speed_journal, s.factor > 0 ? value : u.speed_max_word);
+    journal_clamp(u, s, value);
+}
+
+void handle_position(const UnitDescription& u, char* const* tokens, int n, int dropped) {
+    PositionNote note{};
+    const ReceivedPositionParts& p = u.position;
+    received_position_parse(p, tokens, n, &note);
+    if (dropped > 0) {
+        // Part of the line did not fit the token table: never play on a shortened game.
+        *p.move_count = 0;
+        *p.refused_moves = n + dropped;
+        u.io->journal_write("position refusee : ligne de plus de %d mots (%d)", kTokenRoom, n + dropped);
+    } else if (note.text[0] != '\0') {
+        u.io->journal_write("%s", note.text);
+    }
+}
+
+void send_answer(const UnitDescription& u, const toolkit::RulesMove& move) {
+    if (u.before_answer) u.before_answer();
+    char text[toolkit::rules_move_text_room];
+    toolkit::rules_move_text(&move, text);
+    u.io->uci_send("bestmove %s", text);
+}
+
+void send_fallback(const UnitDescription& u, const GoContext& go) {
+    const int index =
+        u.fallback == FallbackRule::kSafety ? safety_move_index(go.board, go.legal, go.legal_count) : 0;
+    const toolkit::RulesMove& move = go.legal[index];
+    char text[toolkit::rules_move_text_room];
+    toolkit::rules_move_text(&move, text);
+    u.io->journal_write(kFallbackJournal, text);
+    u.io->uci_send("%s", u.fallback_info);
+    send_answer(u, move);
+}
+
+int standard_retry(const UnitDescription& u, GoContext& go, toolkit::RulesMove* move) {
+    u.io->journal_write("pas de coup : nouvel essai, partie remise en place");
+    if (u.clear_in_step) u.clear_in_step();
+    *move = toolkit::RulesMove{};
+    go.budget = kRetryBudget;
+    go.go_time = 0.0;
+    return u.play(go, move);
+}
+
+void handle_go(const UnitDescription& u, char* const* tokens, int n) {
+    toolkit::FrontEndUnit& io = *u.io;
+    GoContext go{};
+    go.go_time = real_seconds();
+    if (!u.powered_on()) u.start();
+    const char* args[kGoArgumentRoom];
+    go.arg_count = go_arguments(tokens, n, args, kGoArgumentRoom);
+    go.args = args;
+    const ReceivedPositionParts& p = u.position;
+    go.move_count = *p.move_count;
+
+    if (*p.refused_moves > 0) {
+        io.uci_send("info string position refusee : %d coups, la partie en tient au plus %d",
+                    *p.refused_moves, kReceivedMoves);
+        io.uci_send("bestmove 0000");
+        return;
+    }
+    position_start_board(p, &go.board);
+    const bool illegal = play_move_texts(p.moves, *p.move_count, &go.board) >= 0;
+    go.budget = move_budget_seconds(args, go.arg_count, go.board.side != 0, u.budget_margin, u.budget_floor);
+    const bool unreadable = position_unreadable(p);
+    if (illegal) {
+        if (unreadable) io.uci_send("%s", u.unreadable_info);
+        io.uci_send("bestmove 0000");
+        return;
+    }
+    go.legal_count = toolkit::rules_generate_moves(&go.board, go.legal);
+    if (unreadable) {
+        io.uci_send("%s", u.unreadable_info);
+        if (go.legal_count == 0) {
+            io.uci_send("bestmove 0000");
+        } else if (u.journal_unreadable_answer) {
+            send_answer(u, go.legal[0]);
+        } else {
+            char text[toolkit::rules_move_text_room];
+            toolkit::rules_move_text(&go.legal[0], text);
+            io.uci_send("bestmove %s", text);
+        }
+        return;
+    }
+    if (go.legal_count == 0) {
+        io.uci_send("bestmove 0000");
+        return;
+    }
+    if (!u.powered_on()) {
+        if (u.firmware != nullptr && u.absent_info != nullptr && !u.firmware->present()) {
+            const FirmwareImage& image = u.firmware->image();
+            io.uci_send(u.absent_info, image.file_name, image.machine_name);
+        }
+        send_fallback(u, go);
+        return;
+    }
+    toolkit::RulesMove move{};
+    int found = u.play(go, &move);
+    if (u.retry != nullptr)
+        found = u.retry(go, found, &move);
+    else if (found != 1 && u.powered_on())
+        found = standard_retry(u, go, &move);
+    if (found == 1) {
+        for (int i = 0; i < go.legal_count; ++i) {
+            if (go.legal[i] == move) {
+                send_answer(u, move);
+                return;
+            }
+        }
+    }
+    send_fallback(u, go);
+}
+
+int unit_main(const UnitDescription& u) {
+    start_unit(u);
+    toolkit::FrontEndUnit& io = *u.io;
+    char* tokens[kTokenRoom];
+    for (;;) {
+        io.input_queue_pop();
+        int dropped = 0;
+        const int n = split_tokens(io.command, tokens, kTokenRoom, &dropped);
+        if (n == 0) continue;
+        const char* command = tokens[0];
+        if (std::strcmp(command, "uci") == 0) {
+            send_uci(u);
+        } else if (std::strcmp(command, "setoption") == 0) {
+            handle_setoption(u, tokens, n);
+        } else if (std::strcmp(command, "isready") == 0) {
+            if (!u.powered_on()) u.start();
+            io.uci_send("readyok");
+        } else if (std::strcmp(command, "ucinewgame") == 0) {
+            if (u.new_game) u.new_game();
+            *u.position.move_count = 0;
+            *u.position.refused_moves = 0;
+        } else if (std::strcmp(command, "position") == 0) {
+            handle_position(u, tokens, n, dropped);
+        } else if (std::strcmp(command, "go") == 0) {
+            io.search_running_flag.store(1);
+            handle_go(u, tokens, n);
+            io.search_running_flag.store(0);
+        } else if (std::strcmp(command, "quit") == 0) {
+            io.input_reader_join();
+            return 0;
+        }
+    }
+}
+
+}  // namespace brisel::machines

@@ -1,0 +1,58 @@
+#include "machines/mm4/instantane.h"
+
+#include <cstring>
+
+#include "machines/mm4/machine.h"
+
+namespace brisel::mm4 {
+
+void mm4_snapshot_take(Mm4Instantane* s) {
+    const Mm4Machine& m = mm4_machine();
+    std::memcpy(s->ram, m.block.memory, kRamSize);
+    const cpu65::Cpu65Block& cpu = m.core.cpu;
+    s->a = cpu.A;
+    s->x = cpu.X;
+    s->y = cpu.Y;
+    s->s = cpu.S;
+    s->p = cpu.P;
+    s->pc = cpu.PC;
+    s->cycles = cpu.cycles;
+    s->next_nmi = m.nmi.next_nmi;
+    const machines::Mm4IoState& io = m.io;
+    std::memcpy(s->sensors, io.sensors, sizeof s->sensors);
+    s->column_select = io.column_select;
+    s->led_data = io.led_data;
+    s->control_latch = io.control_latch;
+    std::memcpy(s->lcd_shown, io.lcd_shown, sizeof s->lcd_shown);
+    std::memcpy(s->lcd_buffer, io.lcd_buffer, sizeof s->lcd_buffer);
+    s->lcd_index = io.lcd_index;
+    s->lcd_phase = io.lcd_phase;
+    s->valid = 1;
+}
+
+void mm4_snapshot_restore(const Mm4Instantane& s) {
+    Mm4Machine& m = mm4_machine();
+    machines::Mm4IoState& io = m.io;
+    std::memset(io.led_seen, 0, sizeof io.led_seen);
+    std::memcpy(m.block.memory, s.ram, kRamSize);
+    cpu65::Cpu65Block& cpu = m.core.cpu;
+    cpu.A = s.a;
+    cpu.X = s.x;
+    cpu.Y = s.y;
+    cpu.S = s.s;
+    cpu.P = s.p;
+    cpu.PC = s.pc;
+    cpu.cycles = s.cycles;
+    m.nmi.next_nmi = s.next_nmi;
+    std::memcpy(io.sensors, s.sensors, sizeof io.sensors);
+    io.column_select = s.column_select;
+    io.led_data = s.led_data;
+    io.control_latch = s.control_latch;
+    std::memcpy(io.lcd_shown, s.lcd_shown, sizeof io.lcd_shown);
+    std::memcpy(io.lcd_buffer, s.lcd_buffer, sizeof io.lcd_buffer);
+    io.lcd_index = s.lcd_index;
+    io.lcd_phase = s.lcd_phase;
+    io.key_rows[0] = io.key_rows[1] = 0;
+}
+
+}  // namespace brisel::mm4

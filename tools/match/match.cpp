@@ -1,0 +1,276 @@
+#include "tools/match/match.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "kelno/search/bitboard.h"
+#include "kelno/search/position_keys.h"
+#include "tools/match/engine_process.h"
+#include "tools/selfplay/game_referee.h"
+
+namespace Kelno::Match {
+
+namespace {
+
+constexpr int kMaxPlies = 600;
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool prepare(EngineProcess& e, const EngineSetup& setup) {
+    if (!e.started()) return false;
+    e.send("uci");
+    if (!e.wait_for("uciok", 30)) return false;
+    for (const auto& [name, value] : setup.options) e.send("setoption name " + name + " value " + value);
+    e.send("isready");
+    return e.wait_for("readyok", 30);
+}
+
+GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int number, int white,
+                     const std::string& opening) {
+    GameRecord game;
+    game.number = number;
+    game.white = white;
+    game.opening = opening;
+    SelfPlay::GameReferee referee;
+    for (const std::string& m : words(opening))
+        if (referee.play(m)) game.moves.push_back(m);
+    for (int e = 0; e < 2; ++e) {
+        engines[e]->send("ucinewgame");
+        engines[e]->send("isready");
+        if (!engines[e]->wait_for("readyok", 30)) {
+            game.end = GameEnd::no_answer;
+            game.offender = e;
+            game.result = e == white ? -1 : 1;
+            return game;
+        }
+    }
+    long long clock[2] = {s.base_ms, s.base_ms};  // by colour
+    for (int ply = 0;; ++ply) {
+        const SelfPlay::RulesEnd end = referee.end();
+        if (end != SelfPlay::RulesEnd::none) {
+            switch (end) {
+                case SelfPlay::RulesEnd::checkmate:
+                    game.end = GameEnd::checkmate;
+                    game.result = referee.position().side_to_move() == kelno::white ? -1 : 1;
+                    break;
+                case SelfPlay::RulesEnd::stalemate:
+                    game.end = GameEnd::stalemate;
+                    break;
+                case SelfPlay::RulesEnd::repetition:
+                    game.end = GameEnd::repetition;
+                    break;
+                case SelfPlay::RulesEnd::fifty_moves:
+                    game.end = GameEnd::fifty_moves;
+                    break;
+                default:
+                    game.end = GameEnd::material;
+                    break;
+            }
+            return game;
+        }
+        if (ply >= kMaxPlies) {
+            game.end = GameEnd::move_limit;
+            return game;
+        }
+        const int colour = referee.position().side_to_move() == kelno::white ? 0 : 1;
+        const int mover = colour == 0 ? white : 1 - white;
+        EngineProcess& engine = *engines[mover];
+        std::string position = "position startpos";
+        if (!game.moves.empty()) {
+            position += " moves";
+            for (const std::string& m : game.moves) position += " " + m;
+        }
+        engine.send(position);
+        const double t0 = seconds_now();
+        if (s.nodes > 0)
+            engine.send("go nodes " + std::to_string(s.nodes));
+        else
+            engine.send("go wtime " + std::to_string(std::max(1LL, clock[0])) + " btime " +
+                        std::to_string(std::max(1LL, clock[1])) + " winc " + std::to_string(s.increment_ms) +
+                        " binc " + std::to_string(s.increment_ms));
+        std::string line;
+        const bool answered =
+            engine.wait_for("bestmove", double(clock[colour] + s.grace_ms) / 1000.0 + 5.0, &line);
+        const long long used = static_cast<long long>((seconds_now() - t0) * 1000.0);
+        auto lose = [&](GameEnd why, const std::string& detail) {
+            game.end = why;
+            game.offender = mover;
+            game.detail = detail;
+            game.result = colour == 0 ? -1 : 1;
+            return game;
+        };
+        if (!answered) return lose(GameEnd::no_answer, "no bestmove after " + std::to_string(used) + " ms");
+        clock[colour] -= used;
+        if (s.nodes == 0 && clock[colour] + s.grace_ms < 0)
+            return lose(GameEnd::time_loss, line + " after " + std::to_string(used) + " ms");
+        clock[colour] += s.increment_ms;
+        const std::vector<std::string> answer = words(line);
+        if (answer.size() < 2 || !referee.play(answer[1])) return lose(GameEnd::illegal_move, line);
+        game.moves.push_back(answer[1]);
+    }
+}
+
+std::string result_text(int result) { return result > 0 ? "1-0" : result < 0 ? "0-1" : "1/2-1/2"; }
+
+void write_pgn(std::ofstream& out, const GameRecord& g, const MatchSettings& s) {
+    out << "[Event \"kelno_match\"]\n[Round \"" << g.number + 1 << "\"]\n[White \"" << s.engines[g.white].name
+        << "\"]\n[Black \"" << s.engines[1 - g.white].name << "\"]\n[Result \"" << result_text(g.result)
+        << "\"]\n[Termination \"" << game_end_name(g.end) << (g.detail.empty() ? "" : ": " + g.detail)
+        << "\"]\n\n";
+    for (std::size_t i = 0; i < g.moves.size(); ++i) out << (i ? " " : "") << g.moves[i];
+    out << " " << result_text(g.result) << "\n\n";
+}
+
+}  // namespace
+
+const char* game_end_name(GameEnd end) {
+    switch (end) {
+        case GameEnd::checkmate:
+            return "checkmate";
+        case GameEnd::stalemate:
+            return "stalemate";
+        case GameEnd::repetition:
+            return "repetition";
+        case GameEnd::fifty_moves:
+            return "fifty moves";
+        case GameEnd::material:
+            return "insufficient material";
+        case GameEnd::move_limit:
+            return "move limit";
+        case GameEnd::time_loss:
+            return "time loss";
+        case GameEnd::illegal_move:
+            return "illegal move";
+        case GameEnd::no_answer:
+            return "no answer";
+    }
+    return "?";
+}
+
+MatchSummary summarise(const std::vector<GameRecord>& games) {
+    MatchSummary m;
+    for (const GameRecord& g : games) {
+        const int first = g.white == 0 ? g.result : -g.result;
+        if (first > 0)
+            ++m.wins;
+        else if (first < 0)
+            ++m.losses;
+        else
+            ++m.draws;
+        if (g.offender >= 0) {
+            if (g.end == GameEnd::time_loss) ++m.time_losses[g.offender];
+            if (g.end == GameEnd::illegal_move) ++m.illegal_moves[g.offender];
+            if (g.end == GameEnd::no_answer) ++m.no_answers[g.offender];
+        }
+    }
+    return m;
+}
+
+EloEstimate elo_estimate(int wins, int draws, int losses) {
+    EloEstimate e;
+    const double n = wins + draws + losses;
+    if (n == 0) return e;
+    const double s = (wins + 0.5 * draws) / n;
+    const double var = (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
+    const double margin = 1.96 * std::sqrt(var / n);
+    // Scores of 0 or 1 give infinite differences; they are held just inside.
+    auto elo = [](double x) {
+        x = std::min(std::max(x, 1e-6), 1 - 1e-6);
+        return -400.0 * std::log10(1.0 / x - 1.0);
+    };
+    e.score = s;
+    e.elo = elo(s);
+    e.low = elo(s - margin);
+    e.high = elo(s + margin);
+    return e;
+}
+
+bool read_openings(const std::string& path, std::vector<std::string>* openings, std::string* error) {
+    kelno::bitboard_tables_init();
+    kelno::position_keys_init();
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot open";
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::vector<std::string> moves = words(line);
+        if (moves.empty() || moves[0][0] == '#') continue;
+        SelfPlay::GameReferee referee;
+        for (const std::string& m : moves)
+            if (!referee.play(m)) {
+                *error = path + ": line " + std::to_string(number) + ": illegal move " + m;
+                return false;
+            }
+        openings->push_back(line);
+    }
+    if (openings->empty()) {
+        *error = path + ": no openings";
+        return false;
+    }
+    return true;
+}
+
+std::vector<GameRecord> play_match(const MatchSettings& s) {
+    kelno::bitboard_tables_init();
+    kelno::position_keys_init();
+    std::vector<GameRecord> games(static_cast<std::size_t>(s.games));
+    std::atomic<int> next{0};
+    std::mutex lock;
+    std::vector<GameRecord> done;
+    std::ofstream pgn;
+    if (!s.pgn_path.empty()) pgn.open(s.pgn_path, std::ios::app);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < s.concurrency; ++w)
+        workers.emplace_back([&, w] {
+            std::unique_ptr<EngineProcess> engines[2];
+            for (;;) {
+                const int n = next.fetch_add(1);
+                if (n >= s.games) break;
+                // A fresh pair after a failure, so one broken game does not spoil the rest.
+                for (int e = 0; e < 2; ++e)
+                    if (!engines[e]) {
+                        engines[e] = std::make_unique<EngineProcess>(
+                            s.engines[e].command, s.scratch_folder + "/match_" + std::to_string(w) + "_" +
+                                                      std::to_string(e) + ".out");
+                        if (!prepare(*engines[e], s.engines[e])) engines[e]->finish();
+                    }
+                const std::string& opening = s.openings[static_cast<std::size_t>(n / 2) % s.openings.size()];
+                EngineProcess* pair[2] = {engines[0].get(), engines[1].get()};
+                GameRecord g = play_game(pair, s, n, n % 2, opening);
+                if (g.end == GameEnd::no_answer || g.end == GameEnd::illegal_move)
+                    for (auto& e : engines) e.reset();
+                std::lock_guard<std::mutex> hold(lock);
+                games[static_cast<std::size_t>(n)] = g;
+                done.push_back(g);
+                if (pgn.is_open()) {
+                    write_pgn(pgn, g, s);
+                    pgn.flush();
+                }
+                if (s.progress) {
+                    const MatchSummary m = summarise(done);
+                    std::fprintf(stderr, "game %d: %s - %s %s (%s%s%s), %s: +%d =%d -%d\n", n + 1,
+                                 s.engines[g.white].name.c_str(), s.engines[1 - g.white].name.c_str(),
+                                 result_text(g.result).c_str(), game_end_name(g.end),
+                                 g.detail.empty() ? "" : ": ", g.detail.c_str(), s.engines[0].name.c_str(),
+                                 m.wins, m.draws, m.losses);
+                }
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    return games;
+}
+
+}  // namespace Kelno::Match

@@ -1,0 +1,66 @@
+// The match tool's arithmetic and its opening list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/match/match.h"
+
+namespace Kelno::Match {
+namespace {
+
+TEST(MatchStatistics, EloAndInterval) {
+    struct Case {
+        int w, d, l;
+        double elo, low, high;
+    };
+    // Score 0.7: -400 log10(1/0.7 - 1) = 147.2; the per-game spread is 0.4, so the 95% bounds
+    // are 0.7 -+ 1.96 x 0.4 / 10, scores 0.6216 and 0.7784.
+    const Case cases[] = {
+        {60, 20, 20, 147.2, 86.2, 218.3},
+        {50, 100, 50, 0.0, -34.0, 34.0},
+        {0, 200, 0, 0.0, 0.0, 0.0},
+        {20, 20, 60, -147.2, -218.3, -86.2},
+    };
+    for (const Case& c : cases) {
+        const EloEstimate e = elo_estimate(c.w, c.d, c.l);
+        EXPECT_NEAR(e.elo, c.elo, 0.1) << c.w << "-" << c.d << "-" << c.l;
+        EXPECT_NEAR(e.low, c.low, 0.5) << c.w << "-" << c.d << "-" << c.l;
+        EXPECT_NEAR(e.high, c.high, 0.5) << c.w << "-" << c.d << "-" << c.l;
+    }
+}
+
+TEST(MatchStatistics, SummaryCountsForTheFirstEngine) {
+    std::vector<GameRecord> games(5);
+    games[0].white = 0, games[0].result = 1;  // first wins as White
+    games[1].white = 1, games[1].result = 1;  // first loses as Black
+    games[2].white = 1, games[2].result = -1, games[2].end = GameEnd::time_loss, games[2].offender = 1;
+    games[3].white = 0, games[3].result = -1, games[3].end = GameEnd::illegal_move, games[3].offender = 0;
+    games[4].white = 0, games[4].result = 0;
+    const MatchSummary m = summarise(games);
+    EXPECT_EQ(m.wins, 2);
+    EXPECT_EQ(m.draws, 1);
+    EXPECT_EQ(m.losses, 2);
+    EXPECT_EQ(m.time_losses[1], 1);
+    EXPECT_EQ(m.time_losses[0], 0);
+    EXPECT_EQ(m.illegal_moves[0], 1);
+}
+
+TEST(MatchOpenings, TheShippedListIsLegalAndABadLineIsNamed) {
+    std::vector<std::string> openings;
+    std::string error;
+    ASSERT_TRUE(read_openings(KELNO_MATCH_OPENINGS, &openings, &error)) << error;
+    EXPECT_GE(openings.size(), 40u);
+    const std::string bad = (std::filesystem::path(::testing::TempDir()) / "match_bad_openings.txt").string();
+    {
+        std::ofstream out(bad);
+        out << "# comment\n\ne2e4 e7e5\ne2e4 e7e5 e1e3\n";
+    }
+    openings.clear();
+    EXPECT_FALSE(read_openings(bad, &openings, &error));
+    EXPECT_NE(error.find("line 4: illegal move e1e3"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace Kelno::Match

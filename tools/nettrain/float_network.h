@@ -1,0 +1,88 @@
+// The trainer's network: the same arithmetic as the engine's integer network, in floating
+// point, with the feature transformer factorised into rows shared by every king bucket. Each
+// float scale matches an integer scale of the network file, so quantising is rounding:
+//   transformer values x 255 (big; the small network stores x 127 and holds them doubled),
+//   transformed features x 127, affine_1 and affine_2 weights x 64 and outputs x 8128,
+//   affine_3 weights x 9600 / 127 and output x 9600, PSQT weights x 16.
+// The network's value is positional = 600 x (affine_3 output + affine_1 output 15) and
+// psqt = (PSQT sum of the side to move - PSQT sum of the other side) / 2, in internal units.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tools/netgen/model_file.h"
+#include "tools/nettrain/position_features.h"
+
+namespace Kelno::Training {
+
+struct NetworkValue {
+    float positional = 0;
+    float psqt = 0;
+    float value = 0;  // the static evaluation's blend of the two, before the search's optimism
+};
+
+class FloatNetwork {
+  public:
+    explicit FloatNetwork(std::uint32_t width);
+
+    std::uint32_t width() const { return width_; }
+    std::size_t size() const { return params_.size(); }
+    float* data() { return params_.data(); }
+    const float* data() const { return params_.data(); }
+
+    // Random transformer and layer weights; the positional output starts at exactly zero and
+    // the PSQT weights at the given values (the material model's integers, scale 16).
+    void initialise(std::uint64_t seed, const std::vector<std::int32_t>& psqt_integers);
+
+    // Scratch for one evaluation and its backward pass; one per thread.
+    struct Scratch {
+        explicit Scratch(std::uint32_t width)
+            : acc(2 * std::size_t{width}), t(width), dt(width), dacc(2 * std::size_t{width}) {}
+        std::vector<float> acc, t, dt, dacc;
+        float h1[16], in2[30], h2[32], c2[32];
+        NetworkValue out;
+        float n0 = 0, complexity = 0;
+    };
+
+    NetworkValue forward(const PositionFeatures& f, Scratch& s) const;
+    // Adds the gradient of the value, scaled by dvalue, to grad (same layout as the parameters);
+    // forward must have run on the same scratch.
+    void backward(const PositionFeatures& f, Scratch& s, float dvalue, float* grad) const;
+
+    // The learning-rate factor of each parameter: the PSQT weights are in internal units.
+    std::vector<float> learning_rate_factors() const;
+    // Keeps the layer weights within what their 8-bit integers can hold.
+    void clip_weights();
+
+    NetGen::ModelSection quantise() const;
+
+    // Parameter regions.
+    std::size_t bias_at() const { return 0; }
+    std::size_t shared_at() const { return width_; }
+    std::size_t psqt_at() const { return shared_at() + std::size_t{NetGen::kSharedRows} * width_; }
+    std::size_t psqt_shared_at() const {
+        return psqt_at() + std::size_t{NetGen::kModelPieceSquareFeatures} * 8;
+    }
+    std::size_t stack_at(int s) const { return psqt_shared_at() + 704 * 8 + s * stack_size(); }
+    std::size_t stack_size() const { return 16 * std::size_t{width_} + 16 + 32 * 30 + 32 + 32 + 1; }
+    // Within a stack: w1 [16][width], b1 [16], w2 [32][30], b2 [32], w3 [32], b3.
+    std::size_t w1_at(int s) const { return stack_at(s); }
+    std::size_t b1_at(int s) const { return w1_at(s) + 16 * std::size_t{width_}; }
+    std::size_t w2_at(int s) const { return b1_at(s) + 16; }
+    std::size_t b2_at(int s) const { return w2_at(s) + 32 * 30; }
+    std::size_t w3_at(int s) const { return b2_at(s) + 32; }
+    std::size_t b3_at(int s) const { return w3_at(s) + 32; }
+
+    // Transformer scale of the accumulator (the clamp bound) and of the stored values.
+    float accumulator_scale() const { return width_ == 1024 ? 255.0f : 254.0f; }
+    float stored_scale() const { return width_ == 1024 ? 255.0f : 127.0f; }
+
+  private:
+    std::uint32_t width_;
+    std::vector<float> params_;
+};
+
+}  // namespace Kelno::Training

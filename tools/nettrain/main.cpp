@@ -1,0 +1,213 @@
+// kelno_nettrain: trains one of the judge's networks on training data files and writes its
+// quantised section into a compact model file (the other network's section is kept).
+//
+// Usage: kelno_nettrain --check FILE
+//        kelno_nettrain --data FILE [--data FILE ...] --width 1024|128 --checkpoint FILE
+//                       --model FILE [--resume] [--epochs X] [--batch N] [--threads N]
+//                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
+//                       [--validation N] [--description TEXT] [--report SECONDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/netgen/model_file.h"
+#include "tools/netgen/network_expansion.h"
+#include "tools/nettrain/trainer.h"
+
+namespace {
+
+using namespace Kelno;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kelno_nettrain --data FILE [--data FILE ...] --width 1024|128 --checkpoint FILE\n"
+                 "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
+                 "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
+                 "                      [--validation N] [--description TEXT] [--report SECONDS]\n");
+    return 2;
+}
+
+bool write_section(const std::string& path, const NetGen::ModelSection& section,
+                   const std::string& description, std::string* error) {
+    NetGen::CompactModel model;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+        if (!NetGen::read_model(path, &model, error)) return false;
+    }
+    model.sections.erase(
+        std::remove_if(model.sections.begin(), model.sections.end(),
+                       [&](const NetGen::ModelSection& s) { return s.width == section.width; }),
+        model.sections.end());
+    model.sections.push_back(section);
+    std::sort(model.sections.begin(), model.sections.end(),
+              [](const NetGen::ModelSection& a, const NetGen::ModelSection& b) { return a.width > b.width; });
+    if (!description.empty()) model.description = description.substr(0, 160);
+    return NetGen::write_model(path, model, error);
+}
+
+}  // namespace
+
+// --check FILE: reports what a data file holds, or where it is damaged.
+int check_file(const std::string& path) {
+    const Training::ScanResult r = Training::read_training_file(path, nullptr);
+    if (!r.ok) {
+        std::fprintf(stderr, "kelno_nettrain: %s\n", r.error.c_str());
+        return 1;
+    }
+    std::printf("%s: %llu games, %llu positions, %llu bytes\n", path.c_str(),
+                static_cast<unsigned long long>(r.games), static_cast<unsigned long long>(r.positions),
+                static_cast<unsigned long long>(r.end_offset));
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--check") return check_file(argv[2]);
+    std::vector<std::string> data;
+    std::string checkpoint, model_path, description;
+    unsigned width = 0;
+    bool resume = false;
+    double epochs = 1;
+    unsigned long long validation = 20000, seed = 1, report = 30;
+    Training::TrainingSettings s;
+    s.threads = 6;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has = i + 1 < argc;
+        if (a == "--data" && has)
+            data.push_back(argv[++i]);
+        else if (a == "--checkpoint" && has)
+            checkpoint = argv[++i];
+        else if (a == "--model" && has)
+            model_path = argv[++i];
+        else if (a == "--description" && has)
+            description = argv[++i];
+        else if (a == "--width" && has)
+            width = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--resume")
+            resume = true;
+        else if (a == "--epochs" && has)
+            epochs = std::strtod(argv[++i], nullptr);
+        else if (a == "--batch" && has)
+            s.batch = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--threads" && has)
+            s.threads = std::atoi(argv[++i]);
+        else if (a == "--lr" && has)
+            s.learning_rate = std::strtof(argv[++i], nullptr);
+        else if (a == "--final-lr" && has)
+            s.final_learning_rate = std::strtof(argv[++i], nullptr);
+        else if (a == "--score-weight" && has)
+            s.score_weight = std::strtof(argv[++i], nullptr);
+        else if (a == "--scale" && has)
+            s.scale = std::strtof(argv[++i], nullptr);
+        else if (a == "--seed" && has)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--validation" && has)
+            validation = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--report" && has)
+            report = std::strtoull(argv[++i], nullptr, 10);
+        else
+            return usage();
+    }
+    if (data.empty() || checkpoint.empty() || model_path.empty() || (width != 1024 && width != 128) ||
+        s.batch == 0 || s.threads < 1 || s.threads > 256 || epochs < 0 || s.scale <= 0)
+        return usage();
+
+    std::string error;
+    Training::TrainingSet set;
+    if (!Training::load_training_set(data, &set, &error)) {
+        std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
+        return 1;
+    }
+    const std::size_t n = set.positions.size();
+    if (n <= validation + s.batch) {
+        std::fprintf(
+            stderr,
+            "kelno_nettrain: %zu positions are too few for a validation set of %llu and a batch of %zu\n", n,
+            validation, s.batch);
+        return 1;
+    }
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::mt19937_64 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    const std::size_t train_begin = validation;
+    const std::size_t train_size = n - validation;
+    s.seed = seed;
+    // Steps of one batch each; an epoch is every whole batch of the training part once.
+    const std::uint64_t per_epoch = train_size / s.batch;
+    const std::uint64_t total_steps =
+        static_cast<std::uint64_t>(epochs * static_cast<double>(per_epoch) + 0.5);
+    s.total_passes = total_steps * s.batch;
+
+    Training::FloatNetwork network(width);
+    network.initialise(seed, NetGen::material_psqt());
+    Training::Trainer trainer(network, s);
+    if (resume && !trainer.load_checkpoint(checkpoint, &error)) {
+        std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "training: %zu positions (%zu for training, %llu for validation), width %u, %d threads\n", n,
+                 train_size, validation, width, s.threads);
+    std::fprintf(stderr, "training: validation loss %.6f at %llu passes\n",
+                 trainer.loss(set, order, 0, validation), static_cast<unsigned long long>(trainer.passes()));
+
+    const auto t0 = std::chrono::steady_clock::now();
+    auto last = t0;
+    const std::uint64_t start_passes = trainer.passes();
+    double running = 0;
+    int running_count = 0;
+    while (trainer.steps() < total_steps) {
+        // Each epoch takes the training part in a new order, fixed by the seed and the epoch,
+        // so a run continued from a checkpoint sees the batches it would have seen.
+        const std::uint64_t epoch = trainer.steps() / per_epoch;
+        std::mt19937_64 epoch_random(seed * 1000003ull + epoch);
+        std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(train_begin), order.end(), epoch_random);
+        for (std::uint64_t k = trainer.steps() % per_epoch; k < per_epoch && trainer.steps() < total_steps;
+             ++k) {
+            const std::size_t at = train_begin + k * s.batch;
+            running += trainer.step(set, order, at, at + s.batch);
+            ++running_count;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last >= std::chrono::seconds(report)) {
+                last = now;
+                const double elapsed = std::chrono::duration<double>(now - t0).count();
+                const double rate = static_cast<double>(trainer.passes() - start_passes) / elapsed;
+                std::fprintf(
+                    stderr,
+                    "training: epoch %.2f, %llu position-passes, %.0f positions/s (%.0f M per hour), "
+                    "loss %.6f, time left %.0f s\n",
+                    static_cast<double>(trainer.steps()) / static_cast<double>(per_epoch),
+                    static_cast<unsigned long long>(trainer.passes()), rate, rate * 3600 / 1e6,
+                    running / running_count,
+                    static_cast<double>(total_steps - trainer.steps()) * static_cast<double>(s.batch) / rate);
+                running = 0;
+                running_count = 0;
+            }
+        }
+        std::fprintf(stderr, "training: validation loss %.6f at %llu passes\n",
+                     trainer.loss(set, order, 0, validation),
+                     static_cast<unsigned long long>(trainer.passes()));
+        if (!trainer.save_checkpoint(checkpoint, &error) ||
+            !write_section(model_path, network.quantise(), description, &error)) {
+            std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (elapsed > 0)
+        std::fprintf(stderr, "training: %.0f positions/s over the run (%.0f M position-passes per hour)\n",
+                     static_cast<double>(trainer.passes() - start_passes) / elapsed,
+                     static_cast<double>(trainer.passes() - start_passes) / elapsed * 3600 / 1e6);
+    if (!trainer.save_checkpoint(checkpoint, &error) ||
+        !write_section(model_path, network.quantise(), description, &error)) {
+        std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
