@@ -114,7 +114,8 @@ const SolvedSet& Solver::solve(const std::string& code) {
     const int n = set.count;
     const std::size_t nodes = std::size_t(2) << (6 * n);
     set.values.assign(nodes, illegal_position);
-    const bool pawns = std::any_of(set.pieces.begin(), set.pieces.end(), [](Piece p) { return type_of(p) == pawn; });
+    const bool pawns =
+        std::any_of(set.pieces.begin(), set.pieces.end(), [](Piece p) { return type_of(p) == pawn; });
 
     // Per node: the state of its result and what its moves outside the set give.
     constexpr std::uint8_t mated_bit = 4, zeroing_win_bit = 8, result_mask = 3;
@@ -122,7 +123,9 @@ const SolvedSet& Solver::solve(const std::string& code) {
     std::vector<std::uint8_t> remaining(nodes, 0);   // children not yet known to win (+1: a draw outside)
     std::vector<std::uint8_t> quiet_left(nodes, 0);  // non-zeroing children not yet placed
     auto result = [&](std::size_t node) { return state[node] & result_mask; };
-    auto set_result = [&](std::size_t node, int r) { state[node] = std::uint8_t((state[node] & ~result_mask) | r); };
+    auto set_result = [&](std::size_t node, int r) {
+        state[node] = std::uint8_t((state[node] & ~result_mask) | r);
+    };
 
     // With pawns the moves inside the set are kept as edges (a pawn move is marked, being
     // zeroing); without pawns every move inside the set is a piece move, found again
@@ -237,7 +240,8 @@ const SolvedSet& Solver::solve(const std::string& code) {
         for (int i = 0; i < n; ++i) {
             if (colour_of(set.pieces[std::size_t(i)]) == stm) continue;
             const Square here = s[i];
-            for (Bitboard from = piece_attacks(type_of(set.pieces[std::size_t(i)]), here, occupied) & ~occupied;
+            for (Bitboard from =
+                     piece_attacks(type_of(set.pieces[std::size_t(i)]), here, occupied) & ~occupied;
                  from;) {
                 s[i] = pop_lsb(from);
                 const std::size_t parent = set.node(stm ^ 1, s);
@@ -299,7 +303,8 @@ const SolvedSet& Solver::solve(const std::string& code) {
     set.longest_win = 0;
     for (std::size_t node = 0; node < nodes; ++node) {
         if (dtz[node] == illegal_position) continue;
-        if ((result(node) == win || result(node) == loss) && dtz[node] == 0) throw std::logic_error("unplaced result");
+        if ((result(node) == win || result(node) == loss) && dtz[node] == 0)
+            throw std::logic_error("unplaced result");
         if (result(node) == win) set.longest_win = std::max<int>(set.longest_win, dtz[node]);
         if (std::abs(dtz[node]) > 100) throw std::logic_error("a result the 50-move rule changes");
     }
