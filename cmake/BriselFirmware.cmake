@@ -14,7 +14,10 @@
 # BRISEL_ROM_DIR, romingest checks it at build time (a wrong image fails the build with a
 # message naming the machine and what differs) and embeds it; otherwise the accessor returns
 # an absent image and the unit builds without firmware. BRISEL_FIRMWARE_<UNIT>_PRESENT is
-# set in the caller's scope to ON or OFF.
+# set in the caller's scope to ON or OFF, and BRISEL_FIRMWARE_<UNIT>_DIGESTS to the file of
+# the images' digests (rewritten whenever their content changes) for other build steps
+# made from the image. A folder where an image file belongs stops the configuration with a
+# message naming the machine.
 function(brisel_firmware unit)
   cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
   list(LENGTH F_FILES nfiles)
@@ -27,7 +30,11 @@ function(brisel_firmware unit)
   endif()
 
   set(out_dir "${CMAKE_BINARY_DIR}/generated/firmware")
+  # The checked image and the absent placeholder are different files, so that neither can
+  # stand for the other after a file comes or goes, whatever its timestamp.
   set(source "${out_dir}/${unit}_image.cpp")
+  set(absent_source "${out_dir}/${unit}_absent.cpp")
+  set(stamp "${out_dir}/${unit}_images.sha256")
   string(TOUPPER "${unit}" UNIT)
 
   # What brisel_romingest_acceptance (BriselMachineTests.cmake) needs of this declaration.
@@ -52,6 +59,10 @@ function(brisel_firmware unit)
   set(names "")
   foreach(name size IN ZIP_LISTS F_FILES F_SIZES)
     set(path "${BRISEL_ROM_DIR}/${name}")
+    if(IS_DIRECTORY "${path}")
+      message(FATAL_ERROR "Firmware of ${F_MACHINE}: ${path} is a folder, not an image file. "
+                          "Put the image file there, or remove the folder to build ${F_MACHINE} as absent.")
+    endif()
     if(NOT EXISTS "${path}")
       set(present OFF)
     endif()
@@ -90,13 +101,21 @@ function(brisel_firmware unit)
       set(tool "$<TARGET_FILE:romingest>")
       set(tool_dep romingest)
     endif()
+    # The images' digests, taken at every build and written only when they change: an
+    # image replaced by another with an old timestamp is still ingested again.
+    add_custom_target(firmware_${unit}_digests
+      COMMAND "${CMAKE_COMMAND}" -D "STAMP=${stamp}" -D "FILES=${file_paths}"
+              -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/firmware_digests.cmake"
+      BYPRODUCTS "${stamp}"
+      COMMENT ""
+      VERBATIM)
     add_custom_command(
       OUTPUT "${source}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
       COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
               ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
               ${range_args} --output "${source}"
-      DEPENDS ${file_paths} ${tool_dep}
+      DEPENDS ${file_paths} "${stamp}" ${tool_dep}
       COMMENT "Checking the ${F_MACHINE} firmware image (${names})"
       VERBATIM)
     message(STATUS "Firmware of ${F_MACHINE}: ${names} found in ${BRISEL_ROM_DIR}, checked and built in by the build")
@@ -105,6 +124,7 @@ function(brisel_firmware unit)
     foreach(size IN LISTS F_SIZES)
       math(EXPR total "${total} + ${size}")
     endforeach()
+    set(source "${absent_source}")
     file(CONFIGURE OUTPUT "${source}" CONTENT
 "// The ${F_MACHINE} firmware (${names}) was not in the ROM folder at build time: absent.
 #include \"machines/common/firmware_image.h\"
@@ -122,5 +142,14 @@ const brisel::machines::FirmwareImage& ${unit}() {
   endif()
 
   brisel_library(firmware_${unit} "${source}")
+  if(present)
+    add_dependencies(firmware_${unit} firmware_${unit}_digests)
+  endif()
   set(BRISEL_FIRMWARE_${UNIT}_PRESENT ${present} PARENT_SCOPE)
+  # What else is made from the image (its translation) depends on this digest file too.
+  if(present)
+    set(BRISEL_FIRMWARE_${UNIT}_DIGESTS "${stamp}" PARENT_SCOPE)
+  else()
+    set(BRISEL_FIRMWARE_${UNIT}_DIGESTS "" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -24,7 +24,10 @@ void ens_go(Ensemble& ens, char** words, int count) {
     // Step 2.
     const char* refusal = nullptr;
     if (ens_read_position(ens.ens_position_line, g, &refusal) == 0) {
-        if (refusal != nullptr) ens_journal(ens, "position refusee : %s", refusal);
+        if (refusal != nullptr) {
+            ens_journal(ens, "position refusee : %s", refusal);
+            ens_uci_send(ens, "info string position refusee : %s", refusal);
+        }
         ens_uci_send(ens, "bestmove 0000");
         return;
     }

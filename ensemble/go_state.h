@@ -32,6 +32,7 @@ struct GoState {
     char chosen[8] = {};
     const char* decision_word = "";
     char pv[4096] = {};
+    char refusal[256] = {};  // why the position was refused, for the journal and the info line
 };
 
 }  // namespace brisel::ensemble

@@ -8,6 +8,7 @@
 #include "ensemble/ensemble.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 
 namespace brisel::ensemble {
 
@@ -50,7 +51,10 @@ void ens_uci_send(Ensemble& ens, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (ens.out.write_line != nullptr) ens.out.write_line(ens.out.context, line);
+    {
+        platform::LockHold hold(ens.out_lock);
+        if (ens.out.write_line != nullptr) ens.out.write_line(ens.out.context, line);
+    }
     ens_journal(ens, "> %s", line);
 }
 

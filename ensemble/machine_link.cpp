@@ -16,6 +16,35 @@ constexpr unsigned kPipeBytes = 65536;
 constexpr int kJudgeHashMb = 64;
 constexpr int kJudgeMessageRoom = 600;
 
+// Joins the lines of a message into one, " | " between them, blank lines and blanks at
+// their ends left out: an info line is one line, whatever the judge's message held.
+void one_line(char* text) {
+    char joined[kJudgeMessageRoom];
+    std::size_t used = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        const char* end = p;
+        while (*end != '\0' && *end != '\n' && *end != '\r') ++end;
+        const char* a = p;
+        const char* b = end;
+        while (a < b && (*a == ' ' || *a == '\t')) ++a;
+        while (b > a && (b[-1] == ' ' || b[-1] == '\t')) --b;
+        if (b > a) {
+            if (used > 0 && used + 3 < sizeof joined) {
+                std::memcpy(joined + used, " | ", 3);
+                used += 3;
+            }
+            std::size_t n = static_cast<std::size_t>(b - a);
+            if (used + n >= sizeof joined) n = sizeof joined - 1 - used;
+            std::memcpy(joined + used, a, n);
+            used += n;
+        }
+        p = *end != '\0' ? end + 1 : end;
+    }
+    joined[used] = '\0';
+    std::memcpy(text, joined, used + 1);
+}
+
 unsigned ens_machine_reader_thread(void* argument) {
     auto* args = static_cast<MachineThreadArgs*>(argument);
     char line[LineQueue::kLineRoom];
@@ -123,12 +152,18 @@ void ens_start_machines(Ensemble& ens) {
         ens_machine_send(e, "uci");
         e.alive = ens_machine_wait_line(e, "uciok", ens_now() + ens.uciok_wait_seconds, line);
     }
-    if (ens.judge.start != nullptr &&
-        !ens.judge.start(ens.ens_exe_path, kJudgeHashMb, judge_message, sizeof judge_message)) {
+    if (ens.judge.start != nullptr) {
+        bool ready = ens.judge.start(ens.ens_exe_path, kJudgeHashMb, judge_message, sizeof judge_message);
         judge_message[sizeof judge_message - 1] = '\0';
-        ens_uci_send(ens, "info string Kelno 18 : reseaux NNUE introuvables a cote du programme (%s)",
-                     judge_message);
-        ens_journal(ens, "Kelno : %s", judge_message);
+        one_line(judge_message);
+        if (!ready) {
+            ens_uci_send(ens, "info string Kelno 18 : reseaux NNUE introuvables a cote du programme (%s)",
+                         judge_message);
+            ens_journal(ens, "Kelno : %s", judge_message);
+        } else if (judge_message[0] != '\0') {
+            ens_uci_send(ens, "info string Kelno 18 : %s", judge_message);
+            ens_journal(ens, "Kelno : %s", judge_message);
+        }
     }
     for (MachineEntry& e : ens.machine_table) {
         if (!e.present) continue;

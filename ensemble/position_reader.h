@@ -7,9 +7,10 @@ namespace brisel::ensemble {
 
 // Fills board, position_text, moves_text, root_moves and root_count of g from line and
 // returns root_count: 0 when the line cannot be read or the position has no legal move.
-// When the line is refused for a reason beyond a plain misreading (a text too long for
-// its buffer, a board no game can reach), *refusal names it for the journal; otherwise it
-// is set to null.
+// A FEN is read by the toolkit's reader behind the one FEN door check, so that what the
+// judge refuses is refused here. When the line is refused (a FEN the check refuses, a
+// move that is not legal, a text too long for its buffer), *refusal names why, for the
+// journal and the info line (it points into g); otherwise it is set to null.
 int ens_read_position(const char* line, GoState& g, const char** refusal);
 
 }  // namespace brisel::ensemble

@@ -7,6 +7,7 @@
 #include "ensemble/text.h"
 #include "platform/process.h"
 #include "platform/threads.h"
+#include "toolkit/input_reader.h"
 
 namespace brisel::ensemble {
 
@@ -17,27 +18,60 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         ens.stop_after_go.store(ens.go_lines_queued.load());
         ens.ens_stop.store(1);
     } else if (std::strcmp(line, "quit") == 0) {
-        ens_journal(ens, "< quit");
+        // A running move stops at once; the lines before the "quit" are answered, then
+        // the command loop ends the process on it. A main that does not get there is not
+        // waited for long.
+        ens.stop_after_go.store(ens.go_lines_queued.load());
+        ens.ens_stop.store(1);
+        while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
+        if (toolkit::wait_for_main_after_quit(ens.lines_taken, ens.lines_queued.fetch_add(1) + 1,
+                                              &ens.starting))
+            return;  // the command loop ends the process on it
+        ens_journal(ens, "quit : la boucle de commandes ne l'a pas atteint en %d ms, fin du processus",
+                    toolkit::quit_grace_ms);
         platform::quit_process(0);
+    } else if (std::strcmp(line, "isready") == 0 && ens.go_lines_queued.load() > ens.go_lines_done.load()) {
+        // A move is in progress: the reader answers for the command loop at once.
+        ens_journal(ens, "< isready");
+        ens_uci_send(ens, "readyok");
+        return;
     }
     // The command loop counts the "go" lines it runs the same way.
     bool is_go = std::strncmp(line, "go", 2) == 0 && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
     if (is_go) ens.go_lines_queued.fetch_add(1);
-    if (!push_line(ens.ens_stdin_queue, line, FullQueue::drop)) {
+    if (push_line(ens.ens_stdin_queue, line, FullQueue::hold)) {
+        ens.lines_queued.fetch_add(1);
+    } else {
         if (is_go) ens.go_lines_queued.fetch_sub(1);
-        ens_journal(ens, "file d'entree pleine, ligne perdue : %.80s", line);
+        ens_journal(ens, "file d'entree pleine (%zu lignes en attente) : ligne refusee : %.200s",
+                    toolkit::LineBacklog::max_lines, line);
+        ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
     }
+}
+
+// One line from the reader's stream: a line too long for the buffer is discarded whole.
+void ens_stdin_read(Ensemble& ens, std::FILE* in) {
+    char line[LineQueue::kLineRoom];
+    for (;;) {
+        std::size_t length = 0;
+        toolkit::LineRead read = toolkit::read_input_line(in, line, sizeof line, &length);
+        if (read == toolkit::LineRead::end) break;
+        if (read == toolkit::LineRead::too_long) {
+            ens_journal(ens, "ligne recue de %zu caracteres (plus de %d) : ignoree entiere", length,
+                        LineQueue::kLineRoom - 1);
+            continue;
+        }
+        ens_stdin_line(ens, line);
+    }
+    ens.stop_after_go.store(ens.go_lines_queued.load());
+    ens.ens_stop.store(1);
+    while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
 }
 
 namespace {
 
 unsigned ens_stdin_reader_thread(void* argument) {
-    Ensemble& ens = *static_cast<Ensemble*>(argument);
-    char line[LineQueue::kLineRoom];
-    while (std::fgets(line, sizeof line, stdin) != nullptr) ens_stdin_line(ens, line);
-    ens.stop_after_go.store(ens.go_lines_queued.load());
-    ens.ens_stop.store(1);
-    push_line(ens.ens_stdin_queue, "quit", FullQueue::wait);
+    ens_stdin_read(*static_cast<Ensemble*>(argument), stdin);
     return 0;
 }
 
@@ -102,6 +136,7 @@ void ens_main(Ensemble& ens) {
             platform::sleep_ms(2);
             continue;
         }
+        ens.lines_taken.fetch_add(1);
         if (ens_handle_line(ens, line)) platform::quit_process(0);
     }
 }

@@ -33,11 +33,14 @@ void ens_collect_proposals(Ensemble& ens, GoState& g) {
 void ens_call_judge(Ensemble& ens, GoState& g) {
     double now = ens_now();
     g.judge_ms = ens_judge_millis(ens.ens_infinite != 0, g.deadline, now);
+    bool no_time = false;
     if (g.clock_limited && !ens.ens_infinite) {
-        // What is left of the hard end, less the report's share; never below 10 ms.
+        // What is left of the hard end, less the report's share. Less than the judge's
+        // floor leaves no time for a search at all: the move is decided without the judge
+        // rather than past what the clock allows.
         double left_ms = (g.hard_end - kHardReportReserve - now) * 1000.0;
-        int cap = static_cast<int>(std::max(kHardJudgeFloor * 1000.0, left_ms));
-        g.judge_ms = std::min(g.judge_ms, cap);
+        no_time = left_ms < kHardJudgeFloor * 1000.0;
+        if (!no_time) g.judge_ms = std::min(g.judge_ms, static_cast<int>(left_ms));
     }
     std::memset(g.judge_move, 0, sizeof g.judge_move);
     g.judge_depth = 0;
@@ -46,6 +49,12 @@ void ens_call_judge(Ensemble& ens, GoState& g) {
     std::memset(g.pv, 0, sizeof g.pv);
     g.judge_ok = 0;
     if (ens.judge.judge == nullptr) return;
+    if (no_time) {
+        g.judge_ms = 0;
+        ens_journal(ens, "pendule trop courte pour le juge (%.0f ms restants), decision sans lui",
+                    (g.hard_end - now) * 1000.0);
+        return;
+    }
     g.judge_ok =
         ens.judge.judge(g.position_text, g.moves_text, g.candidates_text, g.judge_ms, g.judge_move,
                         &g.judge_depth, &g.judge_cp, &g.judge_mate, g.pv, static_cast<int>(sizeof g.pv));

@@ -4,7 +4,9 @@
 
 // Starts the judge engine once (one search thread, hash_mb megabytes of hash, networks from
 // KELNO_RESEAUX or built in). True when the judge is ready; false with a printable message
-// in err (cut to err_len bytes).
+// in err (cut to err_len bytes). Networks in KELNO_RESEAUX that cannot be read are refused
+// and the built-in ones stay: the judge is then ready, and err holds a one-line note that
+// says so (empty when there is nothing to say).
 bool kl_demarrer(const char* program_path, int hash_mb, char* err, int err_len);
 
 // Judges one position: position ("startpos", null or a FEN), the moves played from it and

@@ -27,6 +27,7 @@ void release_engine() {
     s.engine = nullptr;
     s.networks_ready = false;
     s.start_error.clear();
+    s.start_note.clear();
 }
 
 void kl_on_network_message(std::string_view text) {
@@ -115,10 +116,20 @@ bool start_engine(const char* program_path, int hash_mb) {
     engine.set_best_move_listener(kl_on_best_move);
 
     if (const std::optional<std::string> folder = environment_value("KELNO_RESEAUX")) {
+        // A network the folder does not give is refused by its option, and the built-in
+        // network stays: the judge still judges, and the start says so in one line.
+        std::vector<std::string> refused;
+        engine.options_map().set_message_listener([&refused](const std::optional<std::string>& message) {
+            if (message) refused.push_back(*message);
+        });
         kelno::apply_setoption_text(engine.options_map(),
                                     "name EvalFile value " + *folder + "/" + kelno::big_network_default_name);
         kelno::apply_setoption_text(engine.options_map(), "name EvalFileSmall value " + *folder + "/" +
                                                               kelno::small_network_default_name);
+        engine.options_map().set_message_listener({});
+        if (!refused.empty())
+            s.start_note = "KELNO_RESEAUX " + *folder + " : " + std::to_string(refused.size()) +
+                           " reseau(x) illisible(s), reseaux integres utilises";
     }
 
     // The check that does not end the process: the ensemble's machines run on their own
@@ -147,6 +158,6 @@ bool kl_demarrer(const char* program_path, int hash_mb, char* err, int err_len) 
             s.start_error = std::string("Kelno: ") + e.what();
         }
     }
-    if (!ready) judge::copy_bounded(s.start_error, err, err_len);
+    judge::copy_bounded(ready ? s.start_note : s.start_error, err, err_len);
     return ready;
 }

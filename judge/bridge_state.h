@@ -18,6 +18,7 @@ struct JudgeBridgeState {
     // the engine's own check would end the whole process.
     bool networks_ready = false;
     std::string start_error;  // the start's error text, kept for a repeated start
+    std::string start_note;   // what the start had to say while ready (networks refused)
 
     std::mutex lock;  // guards the fields below
     std::condition_variable done_signal;

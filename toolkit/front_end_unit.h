@@ -17,14 +17,24 @@
 // and the game record belong to the main thread (the reader only reads machine_in and the
 // journal path).
 //
-// The process ends through platform::quit_process (the reader does so on "quit"), never
-// by returning from main while unit threads run: static units must not be destroyed
-// under their own threads.
+// The process ends through platform::quit_process, never by returning from main while
+// unit threads run: static units must not be destroyed under their own threads. On "quit"
+// the reader stops a running search (as "stop" does) and queues the "quit" behind the
+// lines before it, so that they are answered; the main ends the process when it takes
+// the "quit" (or returns from its loop after joining the reader, which then ends). A main
+// that takes no line for about a second before it gets there is not waited for: the
+// reader ends the process itself.
+//
+// While a search runs (a "go" was queued and its "bestmove" not yet sent), the reader
+// answers "isready" itself with "readyok", at once; the main never sees that "isready".
+// The unit's main needs nothing for this beyond answering every "go" with one "bestmove"
+// through uci_send. Writes to machine_out from both threads go under output_lock, one
+// whole line at a time.
 //
 // A full input queue (256 unread lines) never loses a line silently nor reorders lines:
-// the reader drops the new line and journals it ("file d'entree pleine"), after setting
-// the flags the line carries, so a "stop" still reaches a running search. Only the final
-// "quit" pushed at the end of the input waits for room, so the main always sees it.
+// the lines wait in the queue's backlog. A line the backlog cannot take either is refused
+// with a journal line and an "info string". A line longer than 8,191 characters is
+// discarded whole, up to its end, with a journal line.
 #pragma once
 
 #include <atomic>
@@ -67,6 +77,20 @@ class FrontEndUnit {
     char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
     char reader_line[input_line_room] = "";  // the reader's line buffer
 
+    // Search in progress, as the reader sees it: "go" lines it queued, against the
+    // "bestmove" lines uci_send wrote. Lines the main took, for the wait after "quit".
+    std::atomic<std::int64_t> go_lines_queued{0};
+    std::atomic<std::int64_t> go_lines_answered{0};
+    std::atomic<std::int64_t> lines_taken{0};
+    std::atomic<std::int64_t> lines_pushed{0};  // written by the reader only
+    platform::Lock output_lock;                 // one whole line at a time on machine_out
+
+    // True while the main serves a "go" (search_running_flag) or a "go" the reader queued
+    // has not yet been answered with "bestmove".
+    bool search_running() const {
+        return search_running_flag.load() != 0 || go_lines_queued.load() > go_lines_answered.load();
+    }
+
     // Unit start, in the order every machine main follows:
     //   find_program_folder(); ...the unit's own settings...; start_services("VIC_JOURNAL");
     // start_services forms the journal path, makes machine_out unbuffered, asks the stack
@@ -82,8 +106,9 @@ class FrontEndUnit {
     // this unit as its argument) on machine_in. Returns 1 when it runs.
     int input_queue_init(platform::ThreadEntry reader = nullptr);
 
-    // Queues one line (at most 8,191 bytes). Returns 1; when the queue is full the line
-    // is dropped with a journal line and 0 is returned.
+    // Queues one line (at most 8,191 bytes). Returns 1; when the queue and its backlog are
+    // both full the line is refused with a journal line and an "info string", and 0 is
+    // returned.
     int input_queue_push(const char* text);
 
     // Waits for the next line, copies it into command and journals it as "< %s".
@@ -100,6 +125,9 @@ class FrontEndUnit {
     // held until "stop" or "quit" arrives (or the input ends), then the go-infinite flag
     // is cleared.
     [[gnu::format(printf, 2, 3)]] void uci_send(const char* format, ...);
+
+    // Writes one UCI line from the reader thread (no "bestmove" hold) and journals it.
+    [[gnu::format(printf, 2, 3)]] void reader_send(const char* format, ...);
 
     // Appends a move to the unit's game record (game_record_move of game_record.h); a
     // full record refuses it with a journal line and 0.

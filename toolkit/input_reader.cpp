@@ -1,4 +1,6 @@
 // The input queue's operations on a unit and the reader thread that fills it.
+#include "toolkit/input_reader.h"
+
 #include <cstring>
 
 #include "platform/process.h"
@@ -22,7 +24,46 @@ char* trim(char* line) {
     return start;
 }
 
+// A line whose first word is exactly "go": the main answers each with one "bestmove".
+bool is_go_command(const char* line) {
+    return line[0] == 'g' && line[1] == 'o' && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+}
+
 }  // namespace
+
+LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length) {
+    if (in == nullptr || std::fgets(buffer, room, in) == nullptr) return LineRead::end;
+    std::size_t used = std::strlen(buffer);
+    if (used < static_cast<std::size_t>(room) - 1 || buffer[used - 1] == '\n') return LineRead::line;
+    // The buffer is full: a line of exactly room - 1 characters ends here; a longer one
+    // is read away.
+    int c = std::fgetc(in);
+    if (c == '\n' || c == EOF) return LineRead::line;
+    std::size_t total = used + 1;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') ++total;
+    if (length != nullptr) *length = total;
+    buffer[0] = '\0';
+    return LineRead::too_long;
+}
+
+bool wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken, std::int64_t quit_line,
+                              const std::atomic<std::int32_t>* busy) {
+    constexpr int step_ms = 10;
+    std::int64_t seen = lines_taken.load();
+    int idle_ms = 0;
+    while (idle_ms < quit_grace_ms) {
+        if (seen >= quit_line) return true;
+        platform::sleep_ms(step_ms);
+        std::int64_t now = lines_taken.load();
+        if (now != seen || (busy != nullptr && busy->load() != 0)) {
+            seen = now;
+            idle_ms = 0;
+        } else {
+            idle_ms += step_ms;
+        }
+    }
+    return lines_taken.load() >= quit_line;
+}
 
 int FrontEndUnit::input_queue_init(platform::ThreadEntry reader) {
     if (reader == nullptr) reader = &FrontEndUnit::input_reader_thread;
@@ -35,13 +76,19 @@ int FrontEndUnit::input_queue_init(platform::ThreadEntry reader) {
 }
 
 int FrontEndUnit::input_queue_push(const char* text) {
-    if (queue.try_push(text)) return 1;
-    journal_write("file d'entree pleine (%d lignes) : ligne perdue : %s", input_queue_slots, text);
+    if (queue.try_push(text)) {
+        lines_pushed.fetch_add(1);
+        return 1;
+    }
+    journal_write("file d'entree pleine (%d lignes et %zu en attente) : ligne refusee : %.200s",
+                  input_queue_slots, LineBacklog::max_lines, text);
+    reader_send("info string file d'entree pleine : ligne refusee : %.200s", text);
     return 0;
 }
 
 void FrontEndUnit::input_queue_pop() {
     queue.take(command);
+    lines_taken.fetch_add(1);
     journal_write("< %s", command);
 }
 
@@ -49,19 +96,21 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
     auto* unit = static_cast<FrontEndUnit*>(argument);
     char* buffer = unit->reader_line;
     for (;;) {
-        if (unit->streams.machine_in == nullptr ||
-            std::fgets(buffer, input_line_room, unit->streams.machine_in) == nullptr) {
+        std::size_t length = 0;
+        LineRead read = read_input_line(unit->streams.machine_in, buffer, input_line_room, &length);
+        if (read == LineRead::end) {
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
             // The main must see the end, so this one push waits for room.
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            unit->lines_pushed.fetch_add(1);
             return 0;
         }
-        std::size_t length = std::strlen(buffer);
-        if (length == input_line_room - 1 && buffer[length - 1] != '\n')
-            unit->journal_write(
-                "ligne recue de plus de %d caracteres : coupee, la suite arrive comme ligne suivante",
-                input_line_room - 1);
+        if (read == LineRead::too_long) {
+            unit->journal_write("ligne recue de %zu caracteres (plus de %d) : ignoree entiere", length,
+                                input_line_room - 1);
+            continue;
+        }
         char* line = trim(buffer);
         if (line[0] == 'g' && line[1] == 'o') {
             unit->stop_flag.store(0);
@@ -72,11 +121,27 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
         } else if (std::strcmp(line, "quit") == 0) {
+            // A running search stops at once; the lines before the "quit" are still
+            // answered, then the main ends the process on it. A main that does not get
+            // there is not waited for long.
             unit->stop_or_quit_flag.store(1);
-            unit->journal_write("< quit");
+            unit->stop_flag.store(1);
+            while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            if (wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1, nullptr))
+                return 0;
+            unit->journal_write("quit : le fil principal ne l'a pas atteint en %d ms, fin du processus",
+                                quit_grace_ms);
             platform::quit_process(0, unit->streams.machine_out);
+        } else if (std::strcmp(line, "isready") == 0 && unit->search_running()) {
+            // The main is busy with a search; the reader answers for it at once.
+            unit->journal_write("< isready");
+            unit->reader_send("readyok");
+            continue;
         }
-        unit->input_queue_push(line);
+        // Counted before the push, so that the main's "bestmove" never finds it uncounted.
+        const bool go = is_go_command(line);
+        if (go) unit->go_lines_queued.fetch_add(1);
+        if (!unit->input_queue_push(line) && go) unit->go_lines_queued.fetch_sub(1);
     }
 }
 

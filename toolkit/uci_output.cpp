@@ -7,10 +7,27 @@
 
 namespace toolkit {
 
+namespace {
+
+void write_line(FrontEndUnit& unit, const char* line) {
+    {
+        platform::LockHold hold(unit.output_lock);
+        if (unit.streams.machine_out != nullptr) {
+            std::fputs(line, unit.streams.machine_out);
+            std::fputc('\n', unit.streams.machine_out);
+            std::fflush(unit.streams.machine_out);
+        }
+    }
+    unit.journal_write("> %s", line);
+}
+
+}  // namespace
+
 void FrontEndUnit::uci_send(const char* format, ...) {
     // In infinite analysis the search may end at any time; its "bestmove" leaves only
     // once "stop" (or "quit", or the end of the input) has arrived.
-    if (go_infinite_flag.load() != 0 && std::strncmp(format, "bestmove", 8) == 0) {
+    const bool bestmove = std::strncmp(format, "bestmove", 8) == 0;
+    if (go_infinite_flag.load() != 0 && bestmove) {
         while (stop_or_quit_flag.load() == 0) platform::sleep_ms(5);
         go_infinite_flag.store(0);
     }
@@ -19,12 +36,19 @@ void FrontEndUnit::uci_send(const char* format, ...) {
     va_start(values, format);
     std::vsnprintf(line, sizeof line, format, values);
     va_end(values);
-    if (streams.machine_out != nullptr) {
-        std::fputs(line, streams.machine_out);
-        std::fputc('\n', streams.machine_out);
-        std::fflush(streams.machine_out);
-    }
-    journal_write("> %s", line);
+    write_line(*this, line);
+    // Each "bestmove" answers one queued "go" (only this thread counts answers).
+    if (std::strncmp(line, "bestmove", 8) == 0 && go_lines_answered.load() < go_lines_queued.load())
+        go_lines_answered.fetch_add(1);
+}
+
+void FrontEndUnit::reader_send(const char* format, ...) {
+    char line[uci_line_room];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(line, sizeof line, format, values);
+    va_end(values);
+    write_line(*this, line);
 }
 
 }  // namespace toolkit

@@ -155,21 +155,27 @@ TEST(StdinReader, StopIsFlaggedAndQueuedBlankLinesAreNot) {
     EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(line));
 }
 
-TEST(StdinReader, FullQueueDropsLinesWithAJournalLineAndStillSeesStop) {
+// More lines than the ring holds: none is lost or reordered, and a "stop" among them
+// still sets the flag at once.
+TEST(StdinReader, FullQueueHoldsEveryLineInOrderAndStillSeesStop) {
     Rig rig(kNone);
     for (int i = 0; i < 600; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "position startpos %d", i);
         ens_stdin_line(rig.ens(), line);
     }
-    EXPECT_TRUE(rig.journal_has("file d'entree pleine, ligne perdue : position startpos 511"));
     char stop[] = "stop";
     ens_stdin_line(rig.ens(), stop);
     EXPECT_EQ(rig.ens().ens_stop.load(), 1);
     char line[LineQueue::kLineRoom];
-    int count = 0;
-    while (rig.ens().ens_stdin_queue.pop(line)) ++count;
-    EXPECT_EQ(count, 511);
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
+        ASSERT_EQ(std::string(line), "position startpos " + std::to_string(i));
+    }
+    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
+    EXPECT_STREQ(line, "stop");
+    EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(line));
+    EXPECT_FALSE(rig.journal_has("file d'entree pleine"));
 }
 
 }  // namespace

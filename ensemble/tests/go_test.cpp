@@ -219,6 +219,20 @@ TEST_F(GoTest, ClockLimitedMoveEndsWithinTheClock) {
     }
 }
 
+// A clock with less left than the judge's floor: no judge search runs past it; the move is
+// decided without the judge (here by the safety rule, as no machine had time either).
+TEST_F(GoTest, ClockBelowTheJudgesFloorIsDecidedWithoutTheJudge) {
+    Rig rig;
+    rig.send("isready");
+    const std::size_t calls = testing::judge_calls().size();
+    rig.send("go wtime 150 btime 150 winc 0 binc 0");
+    EXPECT_EQ(testing::judge_calls().size(), calls);
+    EXPECT_TRUE(rig.journal_has("pendule trop courte pour le juge (")) << "no journal line";
+    EXPECT_FALSE(first_legal("position startpos").empty());
+    EXPECT_FALSE(rig.last_bestmove().empty());
+    EXPECT_NE(rig.last_bestmove(), "0000");
+}
+
 TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
     Rig rig(kOnlyFirst);
     rig.send("isready");
@@ -258,24 +272,32 @@ TEST_F(GoTest, StopReadBeforeTheMoveBeganIsKept) {
 }
 
 TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
-    const char* lines[] = {
-        "position fen",
-        "position fen moves e2e4",
-        "position fen 8/8/8/8/8/8/8/K6k9",
-        "position fen 8/8/8/8/8/8/8/K7k",
-        "position fen 8/8/8/8/8/8/8/K7 w - - 0 1",
-        "position startpos moves e2e5",
-        "position startpos moves f2f3 e7e5 g2g4 d8h4",  // mate: no legal move
-        "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",  // stalemate
-        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",     // kings side by side
+    struct Case {
+        const char* line;
+        const char* info;  // the info line before "bestmove 0000", or null for none
+    } cases[] = {
+        {"position fen", "info string position refusee : FEN refusee : 0 champs (4 a 6 attendus)"},
+        {"position fen 8/8/8/8/8/8/8/K6k9",
+         "info string position refusee : FEN refusee : 1 champs (4 a 6 attendus)"},
+        {"position fen 8/8/8/8/8/8/8/K7 w - - 0 1",
+         "info string position refusee : FEN refusee : il faut un roi par camp (blancs 1, noirs 0)"},
+        {"position startpos moves e2e5",
+         "info string position refusee : coup e2e5 illegal (coup 1 de la liste)"},
+        {"position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",
+         "info string position refusee : FEN refusee : le camp qui n'a pas le trait (noirs) est en echec"},
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", nullptr},  // mate: no legal move
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", nullptr},  // stalemate
     };
     Rig rig(kOnlyFirst);
     rig.send("isready");
-    for (const char* line : lines) {
+    for (const Case& c : cases) {
         rig.clear_output();
-        rig.send(line);
+        rig.send(c.line);
         rig.send("go movetime 1000");
-        EXPECT_EQ(rig.output(), std::vector<std::string>{"bestmove 0000"}) << line;
+        std::vector<std::string> expected;
+        if (c.info != nullptr) expected.push_back(c.info);
+        expected.push_back("bestmove 0000");
+        EXPECT_EQ(rig.output(), expected) << c.line;
     }
     EXPECT_TRUE(standin::go_lines(0).empty());
     EXPECT_EQ(rig.ens().ens_bank_moves, 0);

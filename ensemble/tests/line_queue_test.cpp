@@ -21,12 +21,19 @@ TEST(LineQueue, KeepsOrderCutsLongLinesAndRefusesWhenFull) {
     EXPECT_EQ(std::string(out).size(), 8191u);
     for (int i = 0; i < 511; ++i) ASSERT_TRUE(q->try_push(std::to_string(i).c_str())) << i;
     EXPECT_FALSE(q->try_push("one too many"));  // 511 unread lines: the ring is full
-    EXPECT_FALSE(push_line(*q, "dropped", FullQueue::drop));
-    for (int i = 0; i < 511; ++i) {
+    // Held lines follow the ring's in order, and no plain push overtakes them.
+    for (int i = 511; i < 700; ++i) ASSERT_TRUE(push_line(*q, std::to_string(i).c_str(), FullQueue::hold));
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(q->pop(out));
+        EXPECT_EQ(std::string(out), std::to_string(i));
+    }
+    EXPECT_FALSE(q->try_push("overtakes"));
+    for (int i = 100; i < 700; ++i) {
         ASSERT_TRUE(q->pop(out));
         EXPECT_EQ(std::string(out), std::to_string(i));
     }
     EXPECT_TRUE(q->empty());
+    EXPECT_TRUE(q->try_push("after"));
 }
 
 class WaitLine : public ::testing::Test {

@@ -2,6 +2,7 @@
 // a tournament manager would, and fed bad input and "quit" at awkward moments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,7 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
     seen[board_key(board)] = 1;
     int fifty = 0;
     double clock[2] = {tc.base_ms / 1000.0, tc.base_ms / 1000.0};
+    double latency[2] = {0.0, 0.0};
     for (int i = 0; i < 2; ++i) engines[i]->send("ucinewgame");
     for (;;) {
         toolkit::RulesMove list[toolkit::rules_move_list_room];
@@ -121,22 +123,28 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
                           static_cast<int>(clock[0] * 1000), static_cast<int>(clock[1] * 1000), tc.inc_ms,
                           tc.inc_ms);
         }
+        // The pipe and scheduling latency of this engine, measured while it is idle; a
+        // loaded machine adds it to every answer, and the engine cannot help it.
+        double ping = e.ping(30.0);
+        if (ping < 0) return out.fault = "no readyok", out;
+        latency[side] = std::max(latency[side], ping);
+        std::size_t from = e.transcript().size();
         double t0 = seconds_now();
         e.send(go);
         double limit = tc.movetime_ms > 0 ? tc.movetime_ms / 1000.0 : clock[side];
         std::string line;
-        if (!e.wait_for("bestmove", limit + 10.0, &line)) return out.fault = "no bestmove", out;
-        double took = seconds_now() - t0;
-        if (tc.movetime_ms == 0) {
-            if (took > clock[side]) {
-                out.fault = "time loss: " + std::to_string(took) + " s with " + std::to_string(clock[side]) +
-                            " s left";
-                return out;
-            }
-            clock[side] += tc.inc_ms / 1000.0 - took;
-        } else if (took > limit + 0.5) {
-            return out.fault = "movetime overrun: " + std::to_string(took) + " s", out;
-        }
+        if (!e.wait_for("bestmove", limit + 10.0 + latency[side], &line))
+            return out.fault = "no bestmove", out;
+        platform::testing::MoveClock timing;
+        timing.wall_s = seconds_now() - t0;
+        timing.own_s = platform::testing::last_info_time_ms(e.transcript(), from) / 1000.0;
+        timing.latency_s = latency[side];
+        // A fixed move time may be overrun by the answer's way out (half a second); a clock
+        // by nothing beyond the latency.
+        timing.clock_left_s = tc.movetime_ms > 0 ? limit + 0.5 : clock[side];
+        out.fault = platform::testing::clock_fault(timing, 0.05);
+        if (!out.fault.empty()) return out;
+        if (tc.movetime_ms == 0) clock[side] += tc.inc_ms / 1000.0 - platform::testing::clock_charge(timing);
         std::string text = line.substr(std::strlen("bestmove"));
         text = text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
                                                                             : text.find_first_not_of(' '));
@@ -191,7 +199,12 @@ TEST(Match, SelfPlayAtAFastClockWithIncrement) {
     self_play("clock", TimeControl{3000, 50, 0}, 2, 160);
 }
 
-TEST(Match, SelfPlayWithMovetime) { self_play("movetime", TimeControl{0, 0, 200}, 1, 120); }
+TEST(Match, SelfPlayWithMovetime) {
+#if defined(BRISEL_SANITIZED)
+    GTEST_SKIP() << "timed games are played by the native and Windows builds";
+#endif
+    self_play("movetime", TimeControl{0, 0, 200}, 1, 120);
+}
 
 TEST(Match, SlowLongerGamesAtAFastClock) { self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400); }
 
@@ -224,15 +237,15 @@ TEST(Match, BadInputNeverEndsTheEngine) {
     e.send("position startpos moves e2e4");
     e.send("go movetime 100");
     std::string best;
-    // Every "go" above is answered (four, the 20,000-character one included, whose first
-    // piece is a "go" of its own), the last with a legal reply to e2e4.
+    // Every "go" above is answered (three; the 20,000-character lines are discarded whole,
+    // so no piece of them runs as a command), the last with a legal reply to e2e4.
     int answers = 0;
     double end = seconds_now() + 60;
     while (seconds_now() < end && e.wait_for("bestmove", end - seconds_now(), &best)) {
         ++answers;
-        if (answers == 5) break;
+        if (answers == 4) break;
     }
-    EXPECT_EQ(answers, 5);
+    EXPECT_EQ(answers, 4);
     toolkit::RulesBoard board;
     toolkit::rules_init(&board);
     toolkit::RulesMove move;
@@ -298,6 +311,50 @@ TEST(Match, QuitDuringAnInfiniteMoveAndEndOfInputEndCleanly) {
         ASSERT_TRUE(handshake(e));
         e.send("go infinite");
         EXPECT_EQ(e.finish(), 0);  // the end of input stops the move and ends the engine
+    }
+}
+
+// Conversations as a GUI holds them, written all at once into the engine's input: every
+// command before a "quit" is answered, "isready" during a move is answered at once, no
+// line is lost however many arrive during a move, and an over-long line is discarded
+// whole. Each case lists the answers expected in order; the engine then ends with 0.
+TEST(Match, ProtocolConversationsLoseNoAnswer) {
+    std::string flood;
+    for (int i = 0; i < 600; ++i) flood += "position startpos moves e2e4\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> answers;  // prefixes, in order
+        std::string then;                  // sent after the answers, before the end
+    } cases[] = {
+        {"uci_isready_quit", "uci\nisready\nquit\n", {"uciok", "readyok"}, ""},
+        {"isready_in_move", "isready\ngo infinite\nisready\n", {"readyok", "readyok"}, "stop"},
+        {"flood",
+         "isready\ngo infinite\n" + flood + "stop\nposition startpos\ngo movetime 100\nquit\n",
+         {"readyok", "bestmove", "bestmove"},
+         ""},
+        {"long_line",
+         "isready\n" + std::string(8191, 'a') + "quit\nisready\n",
+         {"readyok", "readyok"},
+         "quit"},
+        {"quit_in_move", "isready\ngo infinite\nquit\n", {"readyok", "bestmove"}, ""},
+    };
+    for (const Case& c : cases) {
+        EngineProcess e(c.name, scratch_path(std::string(c.name) + "_journal.txt"));
+        e.send_raw(c.input);
+        for (const std::string& answer : c.answers) {
+            std::string line;
+            ASSERT_TRUE(e.wait_for(answer, 60, &line)) << c.name << ": no " << answer;
+        }
+        if (c.name == std::string("isready_in_move")) {
+            // The second "readyok" came while the move ran: no "bestmove" before it.
+            for (const std::string& l : e.transcript()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << c.name;
+        }
+        if (!c.then.empty()) e.send(c.then);
+        if (c.then == "stop") {
+            EXPECT_TRUE(e.wait_for("bestmove", 60)) << c.name;
+        }
+        EXPECT_EQ(e.finish(), 0) << c.name;
     }
 }
 

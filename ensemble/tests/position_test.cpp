@@ -37,9 +37,9 @@ TEST(ReadPosition, AnyWordOneButFenMeansTheStartPosition) {
 }
 
 TEST(ReadPosition, FenFields) {
-    Read lone("position fen 8/8/8/8/8/8/8/K6k");
+    Read lone("position fen 8/8/8/8/8/8/8/K6k w - -");
     ASSERT_EQ(lone.count, 3);
-    EXPECT_STREQ(lone.g.position_text, "8/8/8/8/8/8/8/K6k");
+    EXPECT_STREQ(lone.g.position_text, "8/8/8/8/8/8/8/K6k w - -");
     EXPECT_EQ(lone.g.board.side, 1);
     EXPECT_EQ(lone.g.board.castling, 0);
     EXPECT_EQ(lone.g.board.ep_square, -1);
@@ -48,41 +48,74 @@ TEST(ReadPosition, FenFields) {
     EXPECT_STREQ(full.g.moves_text, "g1f3 ");
     EXPECT_EQ(full.g.board.castling, 15);
     EXPECT_EQ(full.g.board.side, 0);
-}
-
-// Rights that the pieces do not back are dropped, so the rules never castle with a rook
-// that is not there, nor take en passant a pawn that never moved two squares.
-TEST(ReadPosition, ImpossibleRightsAreDropped) {
-    Read castling("position fen r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1");
-    ASSERT_GT(castling.count, 0);
-    EXPECT_EQ(castling.g.board.castling, 12);
-    EXPECT_STREQ(castling.g.position_text,
-                 "r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1");  // the judge gets it as sent
     Read ep("position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(ep.g.board.ep_square, 43);
-    Read bogus("position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(bogus.g.board.ep_square, -1);
 }
 
-TEST(ReadPosition, UnreadableLines) {
-    const char* lines[] = {
-        "position fen",
-        "position fen moves e2e4",
-        "position fen 8/8/8/8/8/8/8/K6k9",
-        "position fen 8/8/8/8/8/8/8/K6k0",
-        "position fen 8/8/8/8/8/8/8/K7k",
-        "position fen 8/8/8/8/8/8/8/K7",
-        "position fen 8/8/8/8/8/8/8/k7",
-        "position fen 8/8/8/8/8/8/8/KX5k",
-        "position startpos moves e2e5",
-        "position startpos moves e2e4 e2e4",
-        "position startpos moves e7e8Q",
+// The ensemble's door is the judge's: every FEN the judge would refuse is refused here,
+// with the reason, so no move is ever played on a position the judge never searched.
+// Among them the malformed FENs a GUI sends by mistake.
+TEST(ReadPosition, FenRefusedAsTheJudgeRefusesIt) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"position fen", "FEN refusee : 0 champs (4 a 6 attendus)"},
+        {"position fen moves e2e4", "FEN refusee : 0 champs (4 a 6 attendus)"},
+        {"position fen 8/8/8/8/8/8/8/K6k", "FEN refusee : 1 champs (4 a 6 attendus)"},
+        {"position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - -5 4",
+         "FEN refusee : compteur '-5' invalide"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100000000000000000000 1",
+         "FEN refusee : compteur '10000000000000000000' invalide"},
+        {"position fen r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1", "FEN refusee : roque 'K' sans sa tour"},
+        {"position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1",
+         "FEN refusee : case en passant d6 sans le pion qui vient d'avancer de deux cases"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN refusee : trait 'x' (w ou b attendu)"},
+        {"position fen 4k3/pppppppp/8/8/8/8/PPPPPPPPP/4K3 w - - 0 1",
+         "FEN refusee : rangee 2 de plus de 8 cases"},
+        {"position fen 4k3/8/8/8/8/8/4K3 w - - 0 1",
+         "FEN refusee : placement incomplet (8 rangees de 8 cases attendues)"},
+        {"position fen 8/8/8/8/8/8/8/K6k9 w - - 0 1", "FEN refusee : caractere '9' dans le placement"},
+        {"position fen 8/8/8/8/8/8/8/K7 w - - 0 1",
+         "FEN refusee : il faut un roi par camp (blancs 1, noirs 0)"},
+        {"position fen 8/8/8/8/8/8/8/KX5k w - - 0 1", "FEN refusee : caractere 'X' dans le placement"},
     };
-    for (const char* line : lines) {
-        Read r(line);
-        EXPECT_EQ(r.count, 0) << line;
-        EXPECT_EQ(r.refusal, nullptr) << line;
+    for (const Case& c : cases) {
+        Read r(c.line);
+        EXPECT_EQ(r.count, 0) << c.line;
+        ASSERT_NE(r.refusal, nullptr) << c.line;
+        EXPECT_STREQ(r.refusal, c.reason) << c.line;
     }
+}
+
+// A move that is not legal refuses the line, naming the move and where the list stops.
+TEST(ReadPosition, IllegalMovesAreNamed) {
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"position startpos moves e2e5", "coup e2e5 illegal (coup 1 de la liste)"},
+        {"position startpos moves e2e4 e2e4", "coup e2e4 illegal (coup 2 de la liste)"},
+        {"position startpos moves e7e8Q", "coup e7e8Q illegal (coup 1 de la liste)"},
+    };
+    for (const Case& c : cases) {
+        Read r(c.line);
+        EXPECT_EQ(r.count, 0) << c.line;
+        ASSERT_NE(r.refusal, nullptr) << c.line;
+        EXPECT_STREQ(r.refusal, c.reason) << c.line;
+    }
+}
+
+// A game longer than any fixed word table is read whole, never shortened: 1,397 moves.
+TEST(ReadPosition, LongGameIsReadWhole) {
+    std::string line = "position startpos moves";
+    const char* shuffle[4] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    for (int i = 0; i < 1397; ++i) line += shuffle[i % 4];
+    Read r(line);
+    EXPECT_GT(r.count, 0);
+    EXPECT_EQ(r.refusal, nullptr);
+    EXPECT_EQ(r.g.board.side, 0);                       // an odd number of moves: Black to move
+    EXPECT_EQ(r.g.board.squares[21], toolkit::knight);  // the last move was g1f3
 }
 
 // Boards the rules cannot play on, and texts longer than their buffers, are refused with a
@@ -92,6 +125,7 @@ TEST(ReadPosition, RefusalsNameTheirReason) {
         "position fen 8/8/8/8/8/8/8/K6k w - - " + std::string(95, '0') + " " + std::string(95, '1');
     const char* lines[] = {
         "position fen K6k/8/8/8/8/8/8/K7 w - - 0 1",   // two white kings
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",    // the kings side by side
         "position fen P6k/8/8/8/8/8/8/K7 w - - 0 1",   // a pawn on the last rank
         "position fen k7/1Q6/8/8/8/8/8/K7 w - - 0 1",  // the side that moved is in check
         "position fen 8/8/8/8/8/8/8/K6k w - - 0 "

@@ -75,7 +75,7 @@ TEST_F(StartTest, MachineMissingUciokIsDroppedForTheRun) {
     EXPECT_EQ(rig.ens().machine_table[3].alive, 1);
     EXPECT_TRUE(received(2, "isready"));  // it still gets the rest of the start
     EXPECT_TRUE(rig.journal_has("Quorvelle Varlo65 C : ne repond pas"));
-    rig.send("go movetime 500");
+    rig.send("go movetime 3000");  // slices that a loaded machine keeps to
     EXPECT_TRUE(standin::go_lines(2).empty());
     EXPECT_EQ(standin::go_lines(3).size(), 1u);
     EXPECT_TRUE(rig.journal_has("Quorvelle Varlo65 C : coup precedent pas fini, saute ce coup"));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "judge/bridge.h"
@@ -149,7 +150,7 @@ TEST_F(JudgeBridge, SecondStartKeepsTheFirstEngine) {
     char err[8] = "x";
     EXPECT_TRUE(kl_demarrer("judge_tests", 64, err, sizeof err));
     EXPECT_EQ(judge::bridge_state().engine, engine);
-    EXPECT_STREQ(err, "x");
+    EXPECT_STREQ(err, "");  // a ready start with nothing to say
 }
 
 // --- starts in fresh processes of this program
@@ -167,7 +168,9 @@ class JudgeStart : public ::testing::Test {
 
 // Runs in the child: the start with the variable as given, then one judgement; ends the
 // child with 0 when everything matched the expectation, else with a code saying what not.
-[[noreturn]] void start_and_judge(const char* folder, bool expect_ready) {
+// The judge is always ready: networks the folder does not give are refused and the
+// built-in ones serve, with a note in err (expect_note: the note's first 9 characters).
+[[noreturn]] void start_and_judge(const char* folder, const char* expect_note) {
     if (folder != nullptr) platform::env_set("KELNO_RESEAUX", folder);
     char before[8] = "untouch";
     std::int32_t depth = 7;
@@ -177,14 +180,10 @@ class JudgeStart : public ::testing::Test {
     char err[10];
     std::memset(err, 'x', sizeof err);
     const bool ready = kl_demarrer("judge_tests", 64, err, sizeof err);
-    if (ready != expect_ready) end_child(11);
-    if (!ready && std::strcmp(err, "ERROR: Ne") != 0) end_child(12);  // cut to 9 characters
-    if (ready && err[0] != 'x') end_child(13);
+    if (!ready) end_child(11);
+    if (std::strcmp(err, expect_note) != 0) end_child(12);  // cut to 9 characters
     const Judgement j = judge("startpos", "", "", 50);
-    int status = 0;
-    if (ready && (j.result != 1 || std::strlen(j.best) < 4)) status = 14;
-    if (!ready && (j.result != 0 || std::strcmp(j.best, "unset") != 0)) status = 15;
-    end_child(status);
+    end_child(j.result != 1 || std::strlen(j.best) < 4 ? 14 : 0);
 }
 
 TEST_F(JudgeStart, WithoutTheVariableTheBuiltInNetworksServe) {
@@ -193,11 +192,11 @@ TEST_F(JudgeStart, WithoutTheVariableTheBuiltInNetworksServe) {
 #else
     unsetenv("KELNO_RESEAUX");
 #endif
-    EXPECT_EXIT(start_and_judge(nullptr, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(start_and_judge(nullptr, ""), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JudgeStart, AFolderWithOurNetworks) {
-    EXPECT_EXIT(start_and_judge(KELNO_TEST_NETWORK_DIR, true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(start_and_judge(KELNO_TEST_NETWORK_DIR, ""), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JudgeStart, AFolderWhoseNameHoldsTheWordError) {
@@ -205,13 +204,23 @@ TEST_F(JudgeStart, AFolderWhoseNameHoldsTheWordError) {
     const std::string error_folder = std::string(KELNO_TEST_NETWORK_DIR) + "/ERROR not loaded";
     std::filesystem::create_directories(error_folder);
     const std::string folder = error_folder + "/..";
-    EXPECT_EXIT(start_and_judge(folder.c_str(), true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(start_and_judge(folder.c_str(), ""), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(JudgeStart, AFolderWithoutOurNetworksIsAReportedFailure) {
-    const std::string empty = ::testing::TempDir() + "kelno_no_networks";
-    std::filesystem::create_directories(empty);
-    EXPECT_EXIT(start_and_judge(empty.c_str(), false), ::testing::ExitedWithCode(0), "");
+// A folder that does not give our networks (missing, or with damaged files) never leaves
+// the judge without networks: the built-in ones serve, and the start says so. A folder
+// that is a file or empty fails the same way as a missing one: no file opens.
+TEST_F(JudgeStart, AFolderWithoutOurNetworksFallsBackToTheBuiltInOnes) {
+    const std::string base =
+        ::testing::TempDir() + "kelno_networks_" + std::to_string(platform::process_id());
+    const std::string damaged = base + "_damaged";
+    std::filesystem::create_directories(damaged);
+    for (const char* name : {"nn-5e0a6b3f41c7.nnue", "nn-a2d97c10e84b.nnue"})
+        std::ofstream(damaged + "/" + name, std::ios::binary) << std::string(4096, '\x5a');
+    const std::string missing = base + "_missing/none";
+    for (const std::string& folder : {missing, damaged})
+        EXPECT_EXIT(start_and_judge(folder.c_str(), "KELNO_RES"), ::testing::ExitedWithCode(0), "") << folder;
+    std::filesystem::remove_all(damaged);
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ using Kelno::Eval::NumaDetectionPolicy;
 
 namespace {
 
+std::string network_refused_text(const char* option, const std::string& asked, std::string_view kept) {
+    return std::string(option) + " " + asked + " refused: no network can be read under that name; " +
+           std::string(kept) + " stays in use";
+}
+
 std::size_t system_threads() {
     return std::size_t(std::max<std::uint64_t>(Kelno::Eval::startup_values().system_thread_count, 1));
 }
@@ -78,7 +83,15 @@ void Engine::add_options() {
                             if (const Message refused = apply_numa_policy(o.as_text())) return refused;
                             return numa_information_text() + "\n" + thread_allocation_text();
                         }));
-    options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option&) -> Message {
+    // A thread count whose search memory the system will not give is refused before the
+    // pool is torn down: the previous count stays, instead of a process end.
+    options_.add_option("Threads", Option(1, 1, max_threads(), [this](const Option& o) -> Message {
+                            if (!search_memory_available(std::size_t(o.as_int()))) {
+                                o.refuse_value();
+                                return "Threads " + o.as_text() + " refused: not enough memory for " +
+                                       o.as_text() + " search threads; " +
+                                       std::to_string(threads_.thread_count()) + " kept";
+                            }
                             rebuild_threads();
                             return thread_allocation_text();
                         }));
@@ -105,15 +118,22 @@ void Engine::add_options() {
     options_.add_option("SyzygyProbeDepth", Option(1, 1, 100));
     options_.add_option("Syzygy50MoveRule", Option(true));
     options_.add_option("SyzygyProbeLimit", Option(7, 0, 7));
+    // A network that cannot be loaded is refused when its option is set: the network in
+    // use and the option's value stay, so no later search meets a missing network.
     options_.add_option("EvalFile", Option(big_network_default_name, [this](const Option& o) -> Message {
-                            load_big_network(o.as_text());
-                            return std::nullopt;
+                            if (load_big_network(o.as_text())) return std::nullopt;
+                            o.refuse_value();
+                            return network_refused_text(
+                                "EvalFile", o.as_text(),
+                                networks_.primary().big.file_info.current_name.view());
                         }));
-    options_.add_option("EvalFileSmall",
-                        Option(small_network_default_name, [this](const Option& o) -> Message {
-                            load_small_network(o.as_text());
-                            return std::nullopt;
-                        }));
+    options_.add_option(
+        "EvalFileSmall", Option(small_network_default_name, [this](const Option& o) -> Message {
+            if (load_small_network(o.as_text())) return std::nullopt;
+            o.refuse_value();
+            return network_refused_text("EvalFileSmall", o.as_text(),
+                                        networks_.primary().small.file_info.current_name.view());
+        }));
 }
 
 }  // namespace kelno

@@ -59,7 +59,8 @@ class Engine {
 
     // --- position
     // The FEN, then each move text in turn up to the first that names no legal move.
-    void load_position(const std::string& fen, const std::vector<std::string>& moves);
+    // Returns the number of moves played (moves.size() when all were legal).
+    std::size_t load_position(const std::string& fen, const std::vector<std::string>& moves);
     std::string position_fen() const;
     void mirror_position();
     std::string board_text() const;
@@ -92,8 +93,13 @@ class Engine {
 
     // --- networks
     void load_networks();
-    void load_big_network(const std::string& file);
-    void load_small_network(const std::string& file);
+    // Whether the memory that thread_count search threads allocate when they start can be
+    // had: the blocks are taken beforehand and given back at once.
+    bool search_memory_available(std::size_t thread_count) const;
+    // Loads one network by name into place; false, with the network in use unchanged,
+    // when the name gives no network that can be read.
+    bool load_big_network(const std::string& file);
+    bool load_small_network(const std::string& file);
     void export_networks(const std::pair<std::optional<std::string>, std::string>& big,
                          const std::pair<std::optional<std::string>, std::string>& small);
     // Hands the check's texts to the listener; a network that is not the one its option

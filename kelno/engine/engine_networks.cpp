@@ -53,20 +53,28 @@ void Engine::load_networks() {
     reset_threads_for_new_networks();
 }
 
-void Engine::load_big_network(const std::string& file) {
-    NetworksCopy copy(networks_.primary());
+bool Engine::load_big_network(const std::string& file) {
     std::string name = file;
+    if (name.empty()) name = std::string(networks_.primary().big.file_info.default_name.view());
+    if (networks_.primary().big.file_info.current_name == name) return true;
+    NetworksCopy copy(networks_.primary());
     copy.networks->big.load_named(program_folder_, name);
+    if (!(copy.networks->big.file_info.current_name == name)) return false;
     networks_.prepare_replicate_from(*copy.networks);
     reset_threads_for_new_networks();
+    return true;
 }
 
-void Engine::load_small_network(const std::string& file) {
-    NetworksCopy copy(networks_.primary());
+bool Engine::load_small_network(const std::string& file) {
     std::string name = file;
+    if (name.empty()) name = std::string(networks_.primary().small.file_info.default_name.view());
+    if (networks_.primary().small.file_info.current_name == name) return true;
+    NetworksCopy copy(networks_.primary());
     copy.networks->small.load_named(program_folder_, name);
+    if (!(copy.networks->small.file_info.current_name == name)) return false;
     networks_.prepare_replicate_from(*copy.networks);
     reset_threads_for_new_networks();
+    return true;
 }
 
 void Engine::export_networks(const std::pair<std::optional<std::string>, std::string>& big,

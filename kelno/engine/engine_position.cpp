@@ -13,15 +13,18 @@ namespace kelno {
 
 namespace NNUE = Kelno::Eval::NNUE;
 
-void Engine::load_position(const std::string& fen, const std::vector<std::string>& moves) {
+std::size_t Engine::load_position(const std::string& fen, const std::vector<std::string>& moves) {
     states_ = std::make_unique<StateList>(1);
     position_.set_from_fen(fen, options_.lookup("UCI_Chess960").as_int() != 0, &states_->back());
+    std::size_t played = 0;
     for (const std::string& text : moves) {
         const PackedMove m = uci_text_to_move(position_, text);
         if (m == PackedMove::none()) break;
         states_->emplace_back();
         position_.make_move_unrecorded(m, states_->back());
+        ++played;
     }
+    return played;
 }
 
 std::string Engine::position_fen() const { return position_.to_fen(); }

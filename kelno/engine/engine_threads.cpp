@@ -1,14 +1,36 @@
 // Engine operations: search threads, the transposition table and the NUMA texts.
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "kelno/engine/engine.h"
 #include "kelno/engine/numa_policy_check.h"
+#include "kelno/search/search_memory.h"
+#include "kelno/search/searcher.h"
 
 namespace kelno {
 
 using Kelno::Eval::NumaConfig;
 using Kelno::Eval::NumaDetectionPolicy;
+
+bool Engine::search_memory_available(std::size_t thread_count) const {
+    // The threads in use give their memory back before the new ones take theirs: only the
+    // difference must be found beside what is held now.
+    const std::size_t held = threads_.thread_count();
+    const std::size_t wanted = thread_count > held ? thread_count - held : 0;
+    std::vector<void*> blocks;
+    blocks.reserve(wanted);
+    bool available = true;
+    for (std::size_t i = 0; i < wanted && available; ++i) {
+        void* block = search_memory_alloc(sizeof(Searcher));
+        if (block == nullptr)
+            available = false;
+        else
+            blocks.push_back(block);
+    }
+    for (void* block : blocks) search_memory_free(block);
+    return available;
+}
 
 void Engine::rebuild_threads() {
     threads_.wait_for_helpers();

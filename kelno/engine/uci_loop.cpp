@@ -217,11 +217,18 @@ void UCIEngine::position_command(std::istream& words) {
     const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
     const FenCheck check = check_fen(fen, chess960);
     if (!check.accepted) {
+        // Until a valid position arrives, "go" answers "bestmove 0000": a search of the
+        // previous position would answer a position the interface never asked about.
         send("info string Invalid FEN (" + check.reason + "): " + fen);
+        position_refused_ = true;
         return;
     }
     end_running_search(engine_);
-    engine_.load_position(fen, moves);
+    position_refused_ = false;
+    const std::size_t played = engine_.load_position(fen, moves);
+    if (played < moves.size())
+        send("info string Illegal move '" + moves[played] + "' (move " + std::to_string(played + 1) +
+             " of the list): the position is the one after move " + std::to_string(played));
 }
 
 void UCIEngine::go_command(std::istream& words) {
@@ -236,6 +243,11 @@ void UCIEngine::go_command(std::istream& words) {
     }
     if (limits.perft != 0) {
         perft_command(limits);
+        return;
+    }
+    if (position_refused_) {
+        send("info string No valid position: the last position command was refused");
+        send("bestmove 0000");
         return;
     }
     end_running_search(engine_);

@@ -39,6 +39,7 @@ class UCIEngine {
 
   private:
     Engine engine_;
+    bool position_refused_ = false;       // the last "position" was refused: "go" has no position
     std::vector<std::string> arguments_;  // after the program path
 };
 

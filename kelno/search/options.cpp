@@ -68,13 +68,17 @@ Option& Option::assign_text(const std::string& value) {
             if (!NoCaseLess()(word, value) && !NoCaseLess()(value, word)) allowed = true;
         if (!allowed) return *this;
     }
+    const std::string previous = current_value_;
     if (type_ == "string")
         current_value_ = value == "<empty>" ? std::string() : value;
     else if (type_ != "button")
         current_value_ = value;
 
     if (action_) {
+        value_refused_ = false;
         const std::optional<std::string> message = action_(*this);
+        if (value_refused_) current_value_ = previous;
+        value_refused_ = false;
         if (message && owner_ && owner_->message_listener_) owner_->message_listener_(message);
     }
     return *this;

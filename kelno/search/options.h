@@ -39,7 +39,10 @@ class Option {
 
     // The only way a value changes; refused values are ignored silently. A "spin" text
     // that is no integer raises std::invalid_argument (std::out_of_range beyond 32 bits).
+    // An action that cannot carry out the new value calls refuse_value(): the option then
+    // keeps its previous value (the action says why in its message).
     Option& assign_text(const std::string& value);
+    void refuse_value() const { value_refused_ = true; }
 
     int as_int() const;
     std::string as_text() const { return current_value_; }
@@ -62,6 +65,7 @@ class Option {
     std::size_t insertion_index_ = 0;
     OptionAction action_;
     const OptionsMap* owner_ = nullptr;
+    mutable bool value_refused_ = false;  // set by the action under way
 };
 
 class OptionsMap {

@@ -24,7 +24,7 @@ RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char
         std::memcpy(dest, image.bytes, size);
         return RomLoad::kBuiltIn;
     }
-    const FirmwareImage& built_in = slot.built_in();
+    const FirmwareImage& built_in = slot.reference();
     if (!built_in.present()) {
         io.journal_write(
             "fichier ROM %s refuse : aucune image %s integree a la construction pour le comparer", path,

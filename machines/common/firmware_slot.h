@@ -24,10 +24,18 @@ class FirmwareSlot {
 
     // Puts `size` bytes in place of the built-in image (null restores it). Called before the
     // unit's main starts, so that the main thread reads the slot without a lock; the bytes
-    // must outlive the unit. The stand-in has digest 0: it never passes for the built-in.
-    void install_stand_in(const uint8_t* bytes, size_t size) {
+    // must outlive the unit. A stand-in of digest 0 never passes for the built-in image; one
+    // given its own digest stands for it in the ROM file check too (a unit's tests of that
+    // check on a build without the real image).
+    void install_stand_in(const uint8_t* bytes, size_t size, uint64_t digest = 0) {
         const FirmwareImage& b = built_in_();
-        stand_in_ = FirmwareImage{bytes, bytes ? size : 0, 0, b.file_name, b.machine_name, b.expected_size};
+        stand_in_ = FirmwareImage{bytes,       bytes ? size : 0, bytes ? digest : 0,
+                                  b.file_name, b.machine_name,   b.expected_size};
+    }
+
+    // The image a ROM file must match: a stand-in given a digest, else the built-in image.
+    const FirmwareImage& reference() const {
+        return stand_in_.bytes != nullptr && stand_in_.digest != 0 ? stand_in_ : built_in_();
     }
 
     // True when `bytes` are the built-in image's own (the one a translation was made from).

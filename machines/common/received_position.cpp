@@ -81,15 +81,14 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
                           p.fen_room - 1);
         return;
     }
+    // The toolkit's reader runs the one FEN door check (the ensemble's and the judge's):
+    // all fields go to it, so that a seventh field or a bad counter is refused here too.
     toolkit::FenReport report{};
-    const int used = field_count < 6 ? field_count : 6;
-    if (!toolkit::rules_read_fen(p.fen_board, fields, used, &report)) {
+    if (!toolkit::rules_read_fen(p.fen_board, fields, field_count, &report)) {
         if (note->text[0] == '\0' && report.text[0] != '\0')
-            std::snprintf(note->text, sizeof note->text, "FEN illisible : %.200s", report.text);
+            std::snprintf(note->text, sizeof note->text, "%.250s", report.text);
         return;
     }
-    if (note->text[0] == '\0' && report.text[0] != '\0')
-        std::snprintf(note->text, sizeof note->text, "FEN : %.200s", report.text);
     for (int i = 0; i < kept; ++i) {
         if (i) std::strcat(p.fen_text, " ");
         std::strcat(p.fen_text, fields[i]);  // fits: length checked above

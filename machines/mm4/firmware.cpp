@@ -6,31 +6,24 @@
 namespace brisel::mm4 {
 namespace {
 
-// Set only before the unit's main starts, so the main thread reads it without a lock.
-machines::FirmwareImage g_stand_in{};
+machines::FirmwareSlot g_slot{&brisel::firmware::mm4};
+machines::RomPath g_rom_path{};
 
 }  // namespace
 
 uint64_t mm4_identity_hash(const uint8_t* image, uint64_t* finished) {
-    using romingest::identity_digest;
     const uint64_t h =
-        identity_digest(kDigestBasis, image, kRomSize, romingest::DigestForm::kBeforeLastMultiply);
+        romingest::identity_digest(kDigestBasis, image, kRomSize, romingest::DigestForm::kBeforeLastMultiply);
     if (finished != nullptr) *finished = h * romingest::kFnvPrime;
     return h;
 }
 
-const machines::FirmwareImage& mm4_firmware() {
-    return g_stand_in.bytes != nullptr ? g_stand_in : brisel::firmware::mm4();
-}
+const machines::FirmwareSlot& mm4_firmware_slot() { return g_slot; }
 
 void mm4_install_stand_in_firmware(const uint8_t* image) {
-    const machines::FirmwareImage& built_in = brisel::firmware::mm4();
-    g_stand_in = machines::FirmwareImage{image,
-                                         image ? kRomSize : 0,
-                                         image ? mm4_identity_hash(image, nullptr) : 0,
-                                         built_in.file_name,
-                                         built_in.machine_name,
-                                         kRomSize};
+    g_slot.install_stand_in(image, kRomSize, image ? mm4_identity_hash(image, nullptr) : 0);
 }
+
+machines::RomPath& mm4_rom_path() { return g_rom_path; }
 
 }  // namespace brisel::mm4

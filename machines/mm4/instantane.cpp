@@ -9,14 +9,7 @@ namespace brisel::mm4 {
 void mm4_snapshot_take(Mm4Instantane* s) {
     const Mm4Machine& m = mm4_machine();
     std::memcpy(s->ram, m.block.memory, kRamSize);
-    const cpu65::Cpu65Block& cpu = m.core.cpu;
-    s->a = cpu.A;
-    s->x = cpu.X;
-    s->y = cpu.Y;
-    s->s = cpu.S;
-    s->p = cpu.P;
-    s->pc = cpu.PC;
-    s->cycles = cpu.cycles;
+    s->cpu = cpu65::cpu65_save_registers(m.core.cpu);
     s->next_nmi = m.nmi.next_nmi;
     const machines::Mm4IoState& io = m.io;
     std::memcpy(s->sensors, io.sensors, sizeof s->sensors);
@@ -35,14 +28,7 @@ void mm4_snapshot_restore(const Mm4Instantane& s) {
     machines::Mm4IoState& io = m.io;
     std::memset(io.led_seen, 0, sizeof io.led_seen);
     std::memcpy(m.block.memory, s.ram, kRamSize);
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    cpu.A = s.a;
-    cpu.X = s.x;
-    cpu.Y = s.y;
-    cpu.S = s.s;
-    cpu.P = s.p;
-    cpu.PC = s.pc;
-    cpu.cycles = s.cycles;
+    cpu65::cpu65_restore_registers(&m.core.cpu, s.cpu);
     m.nmi.next_nmi = s.next_nmi;
     std::memcpy(io.sensors, s.sensors, sizeof io.sensors);
     io.column_select = s.column_select;

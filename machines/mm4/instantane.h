@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
+#include "cpu65/registers.h"
+
 namespace brisel::mm4 {
 
 inline constexpr uint32_t kRamSize = 0x2000;
 
 struct Mm4Instantane {
     uint8_t ram[kRamSize];
-    uint8_t a, x, y, s, p;
-    uint16_t pc;
-    uint64_t cycles;
+    cpu65::Cpu65Registers cpu;  // A, X, Y, S, P, PC and the cycle counter
     uint64_t next_nmi;
     uint8_t sensors[8];
     uint8_t column_select;

@@ -8,7 +8,8 @@ set(BRISEL_VICTORIA_TRANSLATED OFF)
 if(BRISEL_FIRMWARE_VICTORIA_PRESENT AND COMMAND translate65_add_translation)
   translate65_add_translation(victoria_translation
     DESCRIPTION "${CMAKE_CURRENT_LIST_DIR}/translation.t65"
-    IMAGE "${BRISEL_ROM_DIR}/victoria.bin")
+    IMAGE "${BRISEL_ROM_DIR}/victoria.bin"
+    DEPENDS "${BRISEL_FIRMWARE_VICTORIA_DIGESTS}")
   if(victoria_translation_AVAILABLE)
     set(BRISEL_VICTORIA_TRANSLATED ON)
   endif()

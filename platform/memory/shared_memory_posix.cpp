@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -67,6 +68,25 @@ class LiveObjects {
     LiveObjects() {
         std::atexit([] { LiveObjects::instance().release_all(); });
         platform::on_quit([] { LiveObjects::instance().release_all(); });
+        install_termination_cleanup();
+    }
+    // SIGTERM and SIGINT end the process without exit handlers: the objects are removed
+    // first, then the signal is raised again with its default action. A signal the process
+    // was told to ignore, or that has a handler already, is left as it is.
+    static void install_termination_cleanup() {
+        for (int signal_number : {SIGTERM, SIGINT}) {
+            struct sigaction current {};
+            if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+            struct sigaction cleanup {};
+            cleanup.sa_handler = on_termination;
+            sigemptyset(&cleanup.sa_mask);
+            cleanup.sa_flags = SA_RESETHAND;
+            sigaction(signal_number, &cleanup, nullptr);
+        }
+    }
+    static void on_termination(int signal_number) {
+        instance().release_all();
+        raise(signal_number);  // the default action again (SA_RESETHAND)
     }
     std::mutex lock_;
     std::map<int, std::string> objects_;
@@ -97,10 +117,23 @@ bool SharedMemory::create_or_open(const std::string& name, std::size_t size, boo
         error_ = static_cast<std::uint32_t>(errno);
         return false;
     }
+    // Every user holds a shared lock. An object that can be locked alone and has a size is
+    // left over from users that were killed: it is removed and made anew, so that nothing a
+    // dead process half wrote is taken up. A new object (size 0) is kept, locked shared.
+    bool locked = false;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat left {};
+        if (fstat(fd, &left) == 0 && left.st_size > 0 && shm_unlink(path.c_str()) == 0) {
+            ::close(fd);
+            return create_or_open(name, size, false);
+        }
+        locked = flock(fd, LOCK_SH) == 0;
+    } else {
+        locked = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    }
     struct stat info {};
-    if (fstat(fd, &info) != 0 ||
-        (static_cast<std::size_t>(info.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0) ||
-        flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (!locked || fstat(fd, &info) != 0 ||
+        (static_cast<std::size_t>(info.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
         error_ = static_cast<std::uint32_t>(errno);
         ::close(fd);
         return false;

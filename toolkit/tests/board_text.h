@@ -18,6 +18,30 @@ inline toolkit::RulesBoard from_fen(const std::string& fen) {
     return board;
 }
 
+// A board set square by square from a placement, White to move, without the FEN door's
+// checks: for the generator on boards no game reaches (the door refuses them).
+inline toolkit::RulesBoard unchecked_board(const std::string& placement) {
+    static constexpr char letters[] = "PNBRQK";
+    toolkit::RulesBoard board{};
+    board.side = 1;
+    board.ep_square = -1;
+    int rank = 7, file = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            const bool white = c >= 'A' && c <= 'Z';
+            const char upper = white ? c : static_cast<char>(c - 'a' + 'A');
+            const int code = static_cast<int>(std::string(letters).find(upper)) + 1;
+            board.squares[rank * 8 + file++] = static_cast<std::int8_t>(white ? code : -code);
+        }
+    }
+    return board;
+}
+
 inline std::vector<std::string> legal_moves(const toolkit::RulesBoard& board) {
     toolkit::RulesMove list[toolkit::rules_move_list_room];
     int count = toolkit::rules_generate_moves(&board, list);

@@ -39,7 +39,7 @@ TEST(GameRecord, FirstMoveIsTextWithTwoZeroBytesAndPlayedOnTheBoard) {
 }
 
 TEST(GameRecord, KnightPromotionIsFiveLettersAndOneZero) {
-    auto record = record_at(board_text::from_fen("3k4/4P3/8/8/8/8/8/K7 w - -"));
+    auto record = record_at(board_text::from_fen("k7/4P3/8/8/8/8/8/K7 w - -"));
     RulesMove move = find(record->board, "e7e8n");
     toolkit::game_record_move(record.get(), &move);
     EXPECT_EQ(std::memcmp(record->moves[0], "e7e8n\0", 6), 0);

@@ -1,7 +1,9 @@
 // The reader thread: flags, trimming, splitting, the end of input, "quit" and a full queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,31 +79,34 @@ TEST_F(InputReader, NonAsciiBytesPassUnchanged) {
     EXPECT_EQ(next_line(), "position \xe9\xff\x80 fen");
 }
 
-// A line longer than the reader's buffer arrives as several lines, with a journal line
-// for each cut.
-TEST_F(InputReader, TenThousandCharacterLineArrivesAsTwoLines) {
-    send(std::string(10000, 'a') + "\n");
-    EXPECT_EQ(next_line(), std::string(8191, 'a'));
-    EXPECT_EQ(next_line(), std::string(1809, 'a'));
-    std::vector<std::string> texts = journal_texts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0],
-              "ligne recue de plus de 8191 caracteres : coupee, la suite arrive comme ligne suivante");
-}
-
-TEST_F(InputReader, TwentyThousandCharacterLineStaysWithinTheSlots) {
-    std::string line = "position startpos moves";
-    while (line.size() < 20000) line += " e2e4";
-    send(line + "\n");
-    std::string received;
-    for (int i = 0; i < 3; ++i) {
-        std::string piece = next_line();
-        EXPECT_LE(piece.size(), 8191u);
-        received += piece;
+// A line longer than the reader's buffer is discarded whole, up to its end, with one
+// journal line, so that no tail of it runs as a command; a line that just fits arrives.
+TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
+    struct Case {
+        std::string line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {std::string(8191, 'a'), true},
+        {std::string(8192, 'b'), false},
+        {std::string(8191, 'c') + "quit", false},
+        {std::string(10000, 'd'), false},
+        {std::string(20000, 'e') + " stop", false},
+    };
+    for (const Case& c : cases) {
+        send(c.line + "\nisready\n");
+        if (c.kept) {
+            EXPECT_EQ(next_line(), c.line);
+        }
+        EXPECT_EQ(next_line(), "isready") << c.line.size();
     }
     EXPECT_TRUE(queue_is_empty_for(50));
-    EXPECT_GT(received.size(), 19990u);
-    EXPECT_EQ(journal_texts().size(), 2u);
+    EXPECT_EQ(unit->stop_flag.load(), 0);
+    std::vector<std::string> texts = journal_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "ligne recue de 8192 caracteres (plus de 8191) : ignoree entiere");
+    EXPECT_EQ(texts[1], "ligne recue de 8195 caracteres (plus de 8191) : ignoree entiere");
+    EXPECT_EQ(texts[3], "ligne recue de 20005 caracteres (plus de 8191) : ignoree entiere");
 }
 
 // A game longer than any record (1,250 moves) still fits one input line and arrives whole;
@@ -126,26 +131,69 @@ TEST_F(InputReader, PopJournalsEachLineOnceInOrder) {
               (std::vector<std::string>{"< uci", "< isready", "< position startpos moves e2e4"}));
 }
 
-// While the main thread is busy, more lines arrive than the queue holds: the first 256
-// stay in order, none is overwritten, each of the others is dropped with a journal line,
-// and a "stop" among them still sets the flags.
-TEST_F(InputReader, FullQueueDropsNewLinesWithAJournalLineAndKeepsTheOthers) {
+// While the main thread is busy, more lines arrive than the ring holds: none is lost or
+// reordered (the backlog holds them), and a "stop" among them still sets the flags.
+TEST_F(InputReader, FullQueueHoldsEveryLineInOrderAndStillSeesStop) {
     send("go infinite\n");
-    for (int i = 1; i < 300; ++i) send("ligne " + std::to_string(i) + "\n");
+    for (int i = 1; i < 600; ++i) send("ligne " + std::to_string(i) + "\n");
     send("stop\n");
-    send("isready\n");
-    // Wait until the reader has read everything: it journals one drop per extra line.
-    for (int tries = 0; tries < 1000 && journal_texts().size() < 46; ++tries) platform::sleep_ms(5);
+    send("position startpos\n");
+    for (int tries = 0; tries < 1000 && unit->stop_flag.load() == 0; ++tries) platform::sleep_ms(5);
     EXPECT_EQ(unit->stop_flag.load(), 1);
     EXPECT_EQ(unit->stop_or_quit_flag.load(), 1);
-    std::vector<std::string> texts = journal_texts();
-    ASSERT_EQ(texts.size(), 46u);  // lines 256 to 299, stop and isready
-    EXPECT_EQ(texts.front(), "file d'entree pleine (256 lignes) : ligne perdue : ligne 256");
-    EXPECT_EQ(texts.back(), "file d'entree pleine (256 lignes) : ligne perdue : isready");
     EXPECT_EQ(next_line(), "go infinite");
-    for (int i = 1; i < 256; ++i) ASSERT_EQ(next_line(), "ligne " + std::to_string(i));
+    for (int i = 1; i < 600; ++i) ASSERT_EQ(next_line(), "ligne " + std::to_string(i));
+    EXPECT_EQ(next_line(), "stop");
+    EXPECT_EQ(next_line(), "position startpos");
     EXPECT_TRUE(queue_is_empty_for(50));
+    EXPECT_TRUE(journal_texts().empty());
+}
+
+// Only a backlog at its bound refuses a line, visibly: a journal line and an info string.
+TEST(InputQueueBacklog, RefusesOnlyPastItsBoundAndKeepsOrder) {
+    auto queue = std::make_unique<toolkit::InputQueue>();
+    const int total = toolkit::input_queue_slots + static_cast<int>(toolkit::LineBacklog::max_lines);
+    for (int i = 0; i < total; ++i) ASSERT_EQ(queue->try_push(std::to_string(i).c_str()), 1) << i;
+    EXPECT_EQ(queue->try_push("de trop"), 0);
+    char line[toolkit::input_line_room];
+    for (int i = 0; i < total; ++i) {
+        ASSERT_EQ(queue->take_within(line, 1000), 1);
+        ASSERT_EQ(std::string(line), std::to_string(i));
+    }
+    EXPECT_EQ(queue->take_within(line, 10), 0);
+    EXPECT_EQ(queue->try_push("encore"), 1);
+}
+
+TEST_F(UnitFixture, RefusedLineIsJournalledAndReportedOnTheOutput) {
+    start("input_refused_journal.txt", false);
+    for (std::size_t i = 0; i < toolkit::input_queue_slots + toolkit::LineBacklog::max_lines; ++i)
+        ASSERT_EQ(unit->queue.try_push("x"), 1);
+    EXPECT_EQ(unit->input_queue_push("go movetime 10"), 0);
+    EXPECT_EQ(output_line(), "info string file d'entree pleine : ligne refusee : go movetime 10\n");
+    std::vector<std::string> texts = journal_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "file d'entree pleine (256 lignes et 65536 en attente) : ligne refusee : go movetime 10");
+}
+
+// During a search the reader answers "isready" itself, at once; the main never sees it.
+// After the "bestmove" an "isready" goes to the main again.
+TEST_F(InputReader, IsreadyDuringASearchIsAnsweredByTheReader) {
+    send("go infinite\n");
+    EXPECT_EQ(next_line(), "go infinite");
+    EXPECT_TRUE(unit->search_running());
     send("isready\n");
+    EXPECT_EQ(output_line(), "readyok\n");
+    send("stop\n");
+    EXPECT_EQ(next_line(), "stop");
+    unit->uci_send("bestmove %s", "e2e4");
+    EXPECT_EQ(output_line(), "bestmove e2e4\n");
+    EXPECT_FALSE(unit->search_running());
+    send("isready\n");
+    EXPECT_EQ(next_line(), "isready");
+    // A "go" queued behind others counts as a search already; "gox" is no command.
+    send("gox\nisready\n");
+    EXPECT_EQ(next_line(), "gox");
     EXPECT_EQ(next_line(), "isready");
 }
 
@@ -157,24 +205,64 @@ TEST_F(InputReader, FullQueueStillDeliversTheFinalQuit) {
     EXPECT_EQ(next_line(), "quit");
 }
 
+// A main that takes the "quit" and returns from its loop joins the reader, which has
+// ended by then: the process is not ended under it.
+TEST_F(InputReader, QuitTakenByTheMainLetsTheReaderEnd) {
+    send("isready\nquit\n");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "isready");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "quit");
+    EXPECT_EQ(unit->stop_flag.load(), 1);
+    unit->input_reader_join();
+    reader_started = false;
+}
+
 class InputReaderDeathTest : public UnitFixture {};
 
-// "quit" journals "< quit" and ends the process with status 0 from the reader thread,
-// while the main thread waits on the queue; it is never queued.
-TEST_F(InputReaderDeathTest, QuitEndsTheProcessWithStatusZero) {
+// "quit" stops a running search at once and is queued behind the lines before it: the
+// main answers them, then ends the process on the "quit" (here with status 7).
+TEST_F(InputReaderDeathTest, QuitIsQueuedBehindTheLinesBeforeIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     start("reader_quit_journal.txt", false);
     EXPECT_EXIT(
         {
             unit->input_queue_init();
-            send("quit\n");
+            send("go infinite\nisready\nquit\n");
+            unit->input_queue_pop();  // go infinite
+            while (unit->stop_flag.load() == 0) platform::sleep_ms(1);
+            unit->uci_send("bestmove %s", "e2e4");
             for (;;) {
                 unit->input_queue_pop();
-                if (std::strcmp(unit->command, "quit") == 0) platform::quit_process(3);
+                if (std::strcmp(unit->command, "quit") == 0) platform::quit_process(7);
             }
         },
+        ::testing::ExitedWithCode(7), "");
+    // The reader's lines and the main's interleave in any order; the last is the main's.
+    std::vector<std::string> texts = journal_texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "< quit");
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"< go infinite", "< isready", "< quit", "> bestmove e2e4",
+                                               "> readyok"}));
+}
+
+// A main that takes no line for about a second after "quit" is not waited for: the reader
+// ends the process with status 0.
+TEST_F(InputReaderDeathTest, StuckMainIsEndedByTheReader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start("reader_stuck_journal.txt", false);
+    EXPECT_EXIT(
+        {
+            unit->input_queue_init();
+            send("isready\nquit\n");
+            unit->input_queue_pop();
+            for (;;) platform::sleep_ms(100);
+        },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(journal_texts(), (std::vector<std::string>{"< quit"}));
+    EXPECT_EQ(journal_texts(),
+              (std::vector<std::string>{
+                  "< isready", "quit : le fil principal ne l'a pas atteint en 1000 ms, fin du processus"}));
 }
 
 }  // namespace

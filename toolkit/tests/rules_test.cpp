@@ -222,10 +222,10 @@ const char* const promotion_fen = "4k3/4P3/8/8/8/8/8/K7 w - -";
 const char* const castling_fen = "4k3/8/8/8/8/8/8/4K2R w K -";
 const FindCase find_cases[] = {
     {promotion_fen, "e7e8q", 0},  // e8 is held by the black king: the pawn cannot move
-    {"3k4/4P3/8/8/8/8/8/K7 w - -", "e7e8", 0},
-    {"3k4/4P3/8/8/8/8/8/K7 w - -", "e7e8q", 1},
-    {"3k4/4P3/8/8/8/8/8/K7 w - -", "e7e8n", 1},
-    {"3k4/4P3/8/8/8/8/8/K7 w - -", "e7e8Q", 0},
+    {"k7/4P3/8/8/8/8/8/K7 w - -", "e7e8", 0},
+    {"k7/4P3/8/8/8/8/8/K7 w - -", "e7e8q", 1},
+    {"k7/4P3/8/8/8/8/8/K7 w - -", "e7e8n", 1},
+    {"k7/4P3/8/8/8/8/8/K7 w - -", "e7e8Q", 0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "E2E4", 0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", " e2e4", 0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4 ", 0},
@@ -301,7 +301,7 @@ TEST(MakeMove, PromotionPutsThePieceWithTheMoversSign) {
 // A position far from play (27 queens) has more legal moves than a list holds; the
 // generator lists the first ones and never writes past the room.
 TEST(MoveListRoom, IsNeverExceeded) {
-    RulesBoard board = from_fen("1QQQQQQk/Q6Q/QQ5Q/Q3Q3/Q6Q/Q5Q1/Q5Q1/KQQQQQQ1 w - -");
+    RulesBoard board = board_text::unchecked_board("1QQQQQQk/Q6Q/QQ5Q/Q3Q3/Q6Q/Q5Q1/Q5Q1/KQQQQQQ1");
     RulesMove list[toolkit::rules_move_list_room + 1];
     std::memset(list, 0xEE, sizeof list);
     int count = toolkit::rules_generate_moves(&board, list);

@@ -64,24 +64,13 @@ double Trainer::step(const TrainingSet& set, const std::vector<std::uint32_t>& o
                      std::size_t end) {
     const int threads = static_cast<int>(gradients_.size());
     const std::size_t n = end - begin;
-    std::vector<double> losses(static_cast<std::size_t>(threads), 0.0);
-    std::vector<std::size_t> counted(static_cast<std::size_t>(threads), 0);
-    parallel(threads, [&](int t) {
-        FloatNetwork::Scratch scratch(network_.width());
-        PositionFeatures f;
-        float* g = gradients_[static_cast<std::size_t>(t)].data();
-        for (std::size_t k = begin + t; k < end; k += static_cast<std::size_t>(threads)) {
-            const std::uint32_t i = order[k];
-            if (!extract_features(set.positions[i], &f)) continue;
-            const NetworkValue out = network_.forward(f, scratch);
-            const double p = sigmoid(out.value / settings_.scale);
-            const double y = target(set, i);
-            losses[static_cast<std::size_t>(t)] += (p - y) * (p - y);
-            ++counted[static_cast<std::size_t>(t)];
+    const double mean_loss = evaluate_positions(
+        set, order, begin, end,
+        [&](int t, const PositionFeatures& f, FloatNetwork::Scratch& scratch, double p, double y) {
             const double dvalue = 2.0 * (p - y) * p * (1.0 - p) / settings_.scale / static_cast<double>(n);
-            network_.backward(f, scratch, static_cast<float>(dvalue), g);
-        }
-    });
+            network_.backward(f, scratch, static_cast<float>(dvalue),
+                              gradients_[static_cast<std::size_t>(t)].data());
+        });
     ++steps_;
     passes_ += n;
     // Learning rate: geometric decay from the first to the final rate over the planned passes.
@@ -114,30 +103,33 @@ double Trainer::step(const TrainingSet& set, const std::vector<std::uint32_t>& o
         }
     });
     network_.clip_weights();
-    double total = 0;
-    std::size_t count = 0;
-    for (int t = 0; t < threads; ++t) {
-        total += losses[static_cast<std::size_t>(t)];
-        count += counted[static_cast<std::size_t>(t)];
-    }
-    return count ? total / static_cast<double>(count) : 0.0;
+    return mean_loss;
 }
 
 double Trainer::loss(const TrainingSet& set, const std::vector<std::uint32_t>& order, std::size_t begin,
                      std::size_t end) const {
+    return evaluate_positions(set, order, begin, end,
+                              [](int, const PositionFeatures&, FloatNetwork::Scratch&, double, double) {});
+}
+
+template <typename Each>
+double Trainer::evaluate_positions(const TrainingSet& set, const std::vector<std::uint32_t>& order,
+                                   std::size_t begin, std::size_t end, Each each) const {
     const int threads = static_cast<int>(gradients_.size());
     std::vector<double> losses(static_cast<std::size_t>(threads), 0.0);
     std::vector<std::size_t> counted(static_cast<std::size_t>(threads), 0);
     parallel(threads, [&](int t) {
         FloatNetwork::Scratch scratch(network_.width());
         PositionFeatures f;
-        for (std::size_t k = begin + t; k < end; k += static_cast<std::size_t>(threads)) {
+        for (std::size_t k = begin + static_cast<std::size_t>(t); k < end;
+             k += static_cast<std::size_t>(threads)) {
             const std::uint32_t i = order[k];
             if (!extract_features(set.positions[i], &f)) continue;
             const double p = sigmoid(network_.forward(f, scratch).value / settings_.scale);
             const double y = target(set, i);
             losses[static_cast<std::size_t>(t)] += (p - y) * (p - y);
             ++counted[static_cast<std::size_t>(t)];
+            each(t, f, scratch, p, y);
         }
     });
     double total = 0;

@@ -52,6 +52,11 @@ class Trainer {
 
   private:
     double target(const TrainingSet& set, std::uint32_t i) const;
+    // Evaluates the listed positions on all threads, handing each one's features, scratch,
+    // prediction and target to `each` on its thread; returns the mean loss.
+    template <typename Each>
+    double evaluate_positions(const TrainingSet& set, const std::vector<std::uint32_t>& order,
+                              std::size_t begin, std::size_t end, Each each) const;
 
     FloatNetwork& network_;
     TrainingSettings settings_;

@@ -8,6 +8,7 @@
 //             [--digest-range 0x8000 0xFFFF] --output <generated.cpp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,6 +27,8 @@ int usage(const char* why) {
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;  // a folder is no image
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/translate65/access_rules.h"
+#include "tools/translate65/costs.h"
 #include "tools/translate65/disassembly.h"
 
 namespace translate65 {
@@ -21,12 +22,6 @@ std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
 
 bool on_bus_member(const Description& d, uint32_t a) { return d.on_bus(a); }
 bool not_ram_member(const Description& d, uint32_t a) { return !d.in_ram(a); }
-
-// Cost of a taken branch: base + 1, + 1 when the target is on another page than the
-// instruction after the branch.
-int taken_cost(const Instruction& in) {
-    return in.base_cycles + 1 + (((in.target() ^ in.next_pc()) & 0xFF00) != 0 ? 1 : 0);
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "kelno/engine/tests/match_driver.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -86,6 +87,7 @@ GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const M
         game.moves.push_back(m);
     }
     long long clock[2] = {settings.base_ms, settings.base_ms};
+    double latency[2] = {0.0, 0.0};
     game.lowest_clock_ms = settings.base_ms;
     for (UciProcess* e : {&white_engine, &black_engine}) {
         e->send("ucinewgame");
@@ -109,22 +111,37 @@ GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const M
             for (const std::string& m : game.moves) position += " " + m;
         }
         engine.send(position);
+        // The pipe and scheduling latency of this engine, measured while it is idle; a
+        // loaded machine adds it to every answer, and the engine cannot help it.
+        const double ping = engine.ping(30.0);
+        if (ping < 0) {
+            game.end = GameEnd::no_answer;
+            return game;
+        }
+        latency[us] = std::max(latency[us], ping);
+        const std::size_t from = engine.transcript().size();
         const double t0 = seconds_now();
         engine.send("go wtime " + std::to_string(clock[white]) + " btime " + std::to_string(clock[black]) +
                     " winc " + std::to_string(settings.increment_ms) + " binc " +
                     std::to_string(settings.increment_ms));
         std::string line;
-        if (!engine.wait_for("bestmove", double(clock[us] + settings.grace_ms) / 1000.0 + 5.0, &line)) {
+        if (!engine.wait_for("bestmove", double(clock[us] + settings.grace_ms) / 1000.0 + 5.0 + latency[us],
+                             &line)) {
             game.end = GameEnd::no_answer;
             return game;
         }
-        const long long used = static_cast<long long>((seconds_now() - t0) * 1000.0);
-        clock[us] -= used;
-        if (clock[us] + settings.grace_ms < 0) {
+        platform::testing::MoveClock timing;
+        timing.wall_s = seconds_now() - t0;
+        timing.own_s = platform::testing::last_info_time_ms(engine.transcript(), from) / 1000.0;
+        timing.latency_s = latency[us];
+        timing.clock_left_s = double(clock[us]) / 1000.0;
+        const std::string fault = platform::testing::clock_fault(timing, double(settings.grace_ms) / 1000.0);
+        if (!fault.empty()) {
             game.end = GameEnd::time_loss;
-            game.detail = line + " after " + std::to_string(used) + " ms";
+            game.detail = line + ": " + fault;
             return game;
         }
+        clock[us] -= static_cast<long long>(platform::testing::clock_charge(timing) * 1000.0);
         clock[us] += settings.increment_ms;
         game.lowest_clock_ms = std::min(game.lowest_clock_ms, clock[us]);
         const std::vector<std::string> answer = words(line);

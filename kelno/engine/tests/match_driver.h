@@ -12,7 +12,8 @@ struct MatchSettings {
     int games = 2;
     long long base_ms = 1000;
     long long increment_ms = 20;
-    // Time the driver's own polling may add to a measured move.
+    // The least latency margin a measured move may exceed its clock by (the driver's own
+    // polling); a larger measured round trip of the engine's pipe widens it.
     long long grace_ms = 100;
     // Openings, as move lists from the start position; game i plays opening i mod size.
     std::vector<std::string> openings = {""};

@@ -3,7 +3,9 @@
 // answered and never ends the engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -206,6 +208,100 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     engine->send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(best_move_of("go movetime 100"), "bestmove (none)");
     expect_alive();
+}
+
+// A refused "position" leaves no position to search: every "go" until a valid one arrives
+// answers "bestmove 0000" with an info string, never a search of the position before. A
+// move list is cut at its first illegal move, and an info string names it and the cut.
+TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
+    const char* refused[] = {
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 4",
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",
+    };
+    for (const char* line : refused) {
+        engine->send("position startpos");
+        engine->send(line);
+        ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 10)) << line;
+        for (const char* go : {"go depth 3", "go movetime 50"}) {
+            engine->send(go);
+            std::string info;
+            ASSERT_TRUE(engine->wait_for("info string No", 10, &info)) << line;
+            EXPECT_EQ(info, "info string No valid position: the last position command was refused");
+            std::string best;
+            ASSERT_TRUE(engine->wait_for("bestmove", 10, &best)) << line;
+            EXPECT_EQ(best, "bestmove 0000") << line;
+        }
+    }
+    engine->send("position startpos moves e2e4");
+    expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
+
+    struct Cut {
+        const char* line;
+        const char* info;
+        std::vector<std::string> played;
+    } cuts[] = {
+        {"position startpos moves e2e4 zz99 d7d5",
+         "info string Illegal move 'zz99' (move 2 of the list): the position is the one after move 1",
+         {"e2e4"}},
+        {"position startpos moves e2e5",
+         "info string Illegal move 'e2e5' (move 1 of the list): the position is the one after move 0",
+         {}},
+    };
+    for (const Cut& c : cuts) {
+        engine->send(c.line);
+        std::string info;
+        ASSERT_TRUE(engine->wait_for("info string Illegal", 10, &info)) << c.line;
+        EXPECT_EQ(info, c.info);
+        expect_legal(start, c.played, best_move_of("go depth 2"));
+    }
+}
+
+// A network that cannot be loaded is refused when the option is set, with one info line;
+// the network in use stays, and the next search runs on it instead of ending the process.
+TEST_F(UciSession, UnloadableNetworkIsRefusedAndThePreviousOneStays) {
+    const std::string damaged = scratch_path("damaged.nnue");
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    struct Case {
+        std::string option, value;
+    } cases[] = {
+        {"EvalFile", "/nonexistent.nnue"}, {"EvalFileSmall", "/nonexistent.nnue"}, {"EvalFile", damaged}};
+    for (const Case& c : cases) {
+        engine->send("setoption name " + c.option + " value " + c.value);
+        std::string info;
+        ASSERT_TRUE(engine->wait_for("info string " + c.option + " ", 30, &info)) << c.value;
+        EXPECT_EQ(info.rfind("info string " + c.option + " " + c.value + " refused: ", 0), 0u) << info;
+        EXPECT_NE(info.find(" stays in use"), std::string::npos) << info;
+        expect_alive();
+        engine->send("position startpos");
+        expect_legal(start, {}, best_move_of("go depth 2"));
+    }
+    std::remove(damaged.c_str());
+}
+
+// A thread count whose memory the system will not give is refused with an info string and
+// the previous count stays; the engine searches on. The address space is limited to 4 GB,
+// which 1,024 threads' search memory exceeds (POSIX shells only; the sanitizers need more).
+TEST(UciThreads, CountWithoutMemoryIsRefusedAndThePreviousStays) {
+#if defined(_WIN32) || defined(BRISEL_SANITIZED)
+    GTEST_SKIP() << "needs a POSIX shell's address-space limit, without sanitizers";
+#else
+    platform::testing::ChildProcess engine("threads_limit",
+                                           "ulimit -v 4000000; exec " + kelno_executable_path());
+    engine.send("uci");
+    ASSERT_TRUE(engine.wait_for("uciok", 30));
+    engine.send("setoption name Threads value 2");
+    ASSERT_TRUE(engine.wait_for("info string Using 2 threads", 30));
+    engine.send("setoption name Threads value 1024");
+    std::string info;
+    ASSERT_TRUE(engine.wait_for("info string Threads", 60, &info));
+    EXPECT_EQ(info, "info string Threads 1024 refused: not enough memory for 1024 search threads; 2 kept");
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    EXPECT_TRUE(engine.wait_for("bestmove", 30));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+#endif
 }
 
 TEST_F(UciSession, EndOfInputActsAsQuit) {

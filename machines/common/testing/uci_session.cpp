@@ -22,8 +22,11 @@ UciSession::UciSession(const SessionUnit& session_unit, const uint8_t* firmware,
                        const std::vector<std::string>& environment)
     : unit_(session_unit) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process id keeps the journals of test runs in other build folders apart: they share
+    // the temporary folder.
     journal_path_ = ::testing::TempDir() + unit_.unit->folder + "_" + (info ? info->name() : "session") +
-                    "_" + std::to_string(g_session_number++) + ".txt";
+                    "_" + std::to_string(platform::process_id()) + "_" + std::to_string(g_session_number++) +
+                    ".txt";
     std::remove(journal_path_.c_str());
     platform::env_set(unit_.journal_variable, journal_path_.c_str());
     for (const std::string& name : unit_.cleared_variables) platform::env_set(name.c_str(), "");

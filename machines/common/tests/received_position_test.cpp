@@ -39,9 +39,9 @@ TEST(ReceivedPosition, StartFenFieldsCountAsTheStartPosition) {
     r.parse("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 7 99 moves e2e4");
     EXPECT_EQ(r.p->fen_flag, 0);
     EXPECT_EQ(r.p->move_count, 1);
-    r.parse("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1 moves e2e4");
+    r.parse("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves e7e5");
     EXPECT_EQ(r.p->fen_flag, 1);
-    EXPECT_STREQ(r.p->fen_text, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3");
+    EXPECT_STREQ(r.p->fen_text, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
 }
 
 TEST(ReceivedPosition, FenTextKeepsFourFieldsAndTheBoard) {
@@ -61,6 +61,10 @@ TEST(ReceivedPosition, UnreadableFens) {
         "position fen moves e2e4",
         "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1",  // White king missing
         "position fen 4k3/8/8/8/8/8/8/4K2X w - - 0 1",
+        "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",  // the kings side by side
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 4",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 7",
+        "position fen 4k3/8/8/8/8/8/8/4K3",
     };
     for (const char* line : lines) {
         Parsed r;

@@ -2,12 +2,19 @@
 // seconds per real second and 65C02 cycles per second, interpreted and translated (the
 // stand-in translated with the MM IV's description), and their ratio.
 #include <chrono>
+#include <cstring>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machines/common/received_position.h"
+#include "machines/common/real_clock.h"
 
 #include "machines/mm4/firmware.h"
 #include "machines/mm4/front_ops.h"
 #include "machines/mm4/game.h"
 #include "machines/mm4/machine.h"
+#include "machines/mm4/play.h"
 #include "machines/mm4/power_on.h"
 #include "machines/mm4/run_loop.h"
 #include "machines/mm4/tests/standin_images.h"
@@ -39,6 +46,27 @@ double searching_rate(bool translated) {
     return static_cast<double>(mm4_machine().core.cpu.cycles - c0) / real;
 }
 
+// Real seconds of the set-up path for a 12-piece FEN followed by 30 moves in edit mode,
+// from the power-on instantane (the store emptied first).
+double set_up_seconds() {
+    test::use_translated_standin(true);
+    mm4_front_reset();
+    if (!mm4_start()) return 0;
+    std::string line = "position fen 4k3/pppp4/8/8/8/8/PPPP4/R3K2R w - - 0 1 moves";
+    const char* cycle[4] = {" a1b1", " e8f8", " b1a1", " f8e8"};
+    for (int i = 0; i < 30; ++i) line += cycle[i % 4];
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back('\0');
+    std::vector<char*> tokens;
+    for (char* t = std::strtok(text.data(), " "); t != nullptr; t = std::strtok(nullptr, " ")) tokens.push_back(t);
+    brisel::machines::PositionNote note{};
+    brisel::machines::received_position_parse(&mm4_received(), tokens.data(), static_cast<int>(tokens.size()), &note);
+    const double t0 = brisel::machines::real_seconds();
+    const int placed = mm4_place(30);
+    const double seconds = brisel::machines::real_seconds() - t0;
+    return placed ? seconds : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -50,5 +78,7 @@ int main() {
     std::printf("mm4 translated: %.1f machine s/s\n", translated / kClockHz);
     std::printf("mm4 translated: %.1f M cycles/s\n", translated / 1e6);
     std::printf("mm4 translated / interpreted: %.2f x\n", interpreted > 0 ? translated / interpreted : 0.0);
+    const double set_up = set_up_seconds();
+    std::printf("mm4 set-up of a 12-piece FEN and 30 edit-mode moves (translated): %.3f s\n", set_up);
     return 0;
 }

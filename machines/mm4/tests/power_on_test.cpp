@@ -16,6 +16,7 @@
 #include "machines/mm4/power_on.h"
 #include "machines/mm4/tests/standin_images.h"
 #include "machines/mm4/unit_io.h"
+#include "platform/process.h"
 
 namespace brisel::mm4 {
 namespace {
@@ -29,7 +30,10 @@ std::string slurp(const std::string& path) {
 class Mm4PowerOn : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // The process id keeps test runs of other build folders apart in the shared folder.
+        const std::string name =
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(platform::process_id());
         journal_ = ::testing::TempDir() + "mm4_power_on_" + name + ".txt";
         output_ = ::testing::TempDir() + "mm4_power_on_" + name + "_out.txt";
         std::remove(journal_.c_str());
@@ -38,6 +42,7 @@ class Mm4PowerOn : public ::testing::Test {
         out_ = std::fopen(output_.c_str(), "wb");
         mm4_io().streams.machine_out = out_;
         mm4_front_reset();
+        mm4_rom_path() = machines::RomPath{};
         mm4_install_stand_in_firmware(test::kStandIn0);
     }
     void TearDown() override {
@@ -54,10 +59,11 @@ class Mm4PowerOn : public ::testing::Test {
     }
     std::string rom_file(const std::vector<uint8_t>& bytes) {
         const std::string path = ::testing::TempDir() + "mm4_rom_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 std::to_string(platform::process_id()) + ".bin";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::snprintf(mm4_front().rom_path, sizeof mm4_front().rom_path, "%s", path.c_str());
+        std::snprintf(mm4_rom_path().text, sizeof mm4_rom_path().text, "%s", path.c_str());
         return path;
     }
     static std::vector<uint8_t> standin_bytes(size_t size) {
@@ -77,10 +83,10 @@ TEST_F(Mm4PowerOn, BuiltInImageBootsToLevel9WithAnEmptyGameAndItsInstantane) {
     char text[kDisplayRoom];
     mm4_read_afficheur(text, nullptr);
     EXPECT_STREQ(text, "PLAy");
-    EXPECT_EQ(mm4_front().ready, 1);
+    EXPECT_EQ(mm4_front().powered_on, 1);
     EXPECT_EQ(mm4_front().in_step, 1);
     EXPECT_EQ(mm4_game().count, 0);
-    EXPECT_EQ(mm4_front().power_on_instantane.valid, 1);
+    EXPECT_EQ(mm4_front().power_on_snapshot.valid, 1);
     EXPECT_EQ(mm4_machine().io.control_latch & 3, 2) << "White to move";
     EXPECT_TRUE(has(journal(), "demarrage 1 : MM IV v7.10, niveau 9 (analyse), instantane garde"))
         << journal();
@@ -106,7 +112,7 @@ TEST_F(Mm4PowerOn, RomFilesBySizeAndContent) {
         if (c.changed_at >= 0) bytes[static_cast<size_t>(c.changed_at)] ^= 0x01;
         const std::string path = rom_file(bytes);
         EXPECT_EQ(mm4_start(), c.result) << c.size;
-        EXPECT_EQ(mm4_front().ready, c.result);
+        EXPECT_EQ(mm4_front().powered_on, c.result);
         const std::string seen = c.result ? journal() : output();
         EXPECT_TRUE(has(seen, c.line)) << seen;
         if (c.size < kRomSize) {
@@ -120,16 +126,16 @@ TEST_F(Mm4PowerOn, RomFilesBySizeAndContent) {
 }
 
 TEST_F(Mm4PowerOn, MissingRomFileIsUnreadable) {
-    std::snprintf(mm4_front().rom_path, sizeof mm4_front().rom_path, "%s", "/nonexistent/mm4.bin");
+    std::snprintf(mm4_rom_path().text, sizeof mm4_rom_path().text, "%s", "/nonexistent/mm4.bin");
     EXPECT_EQ(mm4_start(), 0);
     EXPECT_TRUE(has(output(), "info string ROM illisible : /nonexistent/mm4.bin")) << output();
 }
 
 TEST_F(Mm4PowerOn, CountsEveryPowerOnFailedOnesIncluded) {
     ASSERT_EQ(mm4_start(), 1);
-    std::snprintf(mm4_front().rom_path, sizeof mm4_front().rom_path, "%s", "/nonexistent/mm4.bin");
+    std::snprintf(mm4_rom_path().text, sizeof mm4_rom_path().text, "%s", "/nonexistent/mm4.bin");
     EXPECT_EQ(mm4_start(), 0);
-    mm4_front().rom_path[0] = '\0';
+    mm4_rom_path().text[0] = '\0';
     ASSERT_EQ(mm4_start(), 1);
     const std::string j = journal();
     EXPECT_TRUE(has(j, "demarrage 1 : MM IV")) << j;
@@ -140,7 +146,7 @@ TEST_F(Mm4PowerOn, CountsEveryPowerOnFailedOnesIncluded) {
 TEST_F(Mm4PowerOn, LevelNotTakenLeavesTheMachineOff) {
     mm4_install_stand_in_firmware(test::kStandIn4);
     EXPECT_EQ(mm4_start(), 0);
-    EXPECT_EQ(mm4_front().ready, 0);
+    EXPECT_EQ(mm4_front().powered_on, 0);
     const std::string j = journal();
     EXPECT_TRUE(has(j, "niveau 9 non pris (afficheur [LE 9])")) << j;
     EXPECT_TRUE(has(j, "  afficheur niveau : [LE 9] diodes d'etat ")) << j;
@@ -151,9 +157,10 @@ TEST_F(Mm4PowerOn, WithoutABuiltInImageARomFileIsRefusedAndTheUnitStaysAbsent) {
     mm4_install_stand_in_firmware(nullptr);
     const std::string path = rom_file(standin_bytes(kRomSize));
     EXPECT_EQ(mm4_start(), 0);
-    EXPECT_EQ(mm4_front().ready, 0);
-    EXPECT_TRUE(has(journal(), "ROM " + path + " refusee, pas d'image integree")) << journal();
-    mm4_front().rom_path[0] = '\0';
+    EXPECT_EQ(mm4_front().powered_on, 0);
+    EXPECT_TRUE(has(journal(), "fichier ROM " + path + " refuse : aucune image mm4.bin integree"))
+        << journal();
+    mm4_rom_path().text[0] = '\0';
     EXPECT_EQ(mm4_start(), 0);
     EXPECT_TRUE(has(journal(), "image du micrologiciel absente")) << journal();
 }

@@ -17,7 +17,7 @@ translate65_add_translation(mm4_standin_translation DESCRIPTION "${file}"
                             IMAGE "${CMAKE_CURRENT_BINARY_DIR}/standin0.bin" PREFIX mm4 FILES 2)
 if(mm4_standin_translation_AVAILABLE)
   brisel_library(mm4_standin_table tests/standin_table.cpp)
-  target_link_libraries(mm4_standin_table PUBLIC mm4_machine_parts mm4_standin_translation)
+  target_link_libraries(mm4_standin_table PUBLIC machine_mm4 mm4_standin_translation)
   # Machine seconds and cycles per second on the stand-in, interpreted and translated.
   brisel_executable(mm4_bench bench/mm4_bench.cpp)
   target_link_libraries(mm4_bench PRIVATE mm4_standin_table mm4_standin)

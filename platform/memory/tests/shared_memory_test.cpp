@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace Platform::Memory {
 namespace {
@@ -45,6 +54,71 @@ TEST(SharedMemory, ObjectEndsWithItsLastUser) {
     ASSERT_TRUE(again.map());
     EXPECT_EQ(static_cast<char*>(again.data())[0], 0);
 }
+
+#if !defined(_WIN32)
+// True when an object of that (POSIX) name is still in the system.
+bool object_exists(const std::string& name) {
+    char path[256];
+    std::snprintf(path, sizeof path, "/%s", name.c_str() + 6);  // "Local\\" dropped, "/" put in front
+    const int fd = shm_open(path, O_RDONLY, 0);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// A child that holds the object, marks its first byte and waits; then it is ended by the
+// signal. SIGTERM and SIGINT remove the object on the way out; SIGKILL cannot, and the
+// next start finds the object without owners and makes it anew.
+pid_t child_holding(const std::string& name) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        SharedMemory m;
+        if (m.create_or_open(name, 4096, false) && m.map()) static_cast<char*>(m.data())[0] = 'x';
+        const char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        for (;;) pause();
+    }
+    char byte = 0;
+    (void)!read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return pid;
+}
+
+TEST(SharedMemory, TerminationSignalsRemoveTheObject) {
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        const std::string name = unique_name("signal");
+        const pid_t pid = child_holding(name);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(object_exists(name));
+        kill(pid, signal_number);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+        EXPECT_FALSE(object_exists(name)) << signal_number;
+    }
+}
+
+TEST(SharedMemory, ObjectLeftByKilledOwnersIsMadeAnew) {
+    const std::string name = unique_name("left");
+    const pid_t pid = child_holding(name);
+    ASSERT_GT(pid, 0);
+    SharedMemory shared;  // while the owner lives, its bytes are shared
+    ASSERT_TRUE(shared.create_or_open(name, 4096, false));
+    ASSERT_TRUE(shared.map());
+    EXPECT_EQ(static_cast<char*>(shared.data())[0], 'x');
+    shared.release();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(object_exists(name));  // nobody could remove it
+    SharedMemory again;
+    ASSERT_TRUE(again.create_or_open(name, 4096, false));
+    ASSERT_TRUE(again.map());
+    EXPECT_EQ(static_cast<char*>(again.data())[0], 0);
+}
+#endif
 
 TEST(NamedMutex, LockAndUnlock) {
     NamedMutex mutex;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/process.h"
 #include "tools/match/match.h"
 
 namespace Kelno::Match {
@@ -52,7 +53,9 @@ TEST(MatchOpenings, TheShippedListIsLegalAndABadLineIsNamed) {
     std::string error;
     ASSERT_TRUE(read_openings(KELNO_MATCH_OPENINGS, &openings, &error)) << error;
     EXPECT_GE(openings.size(), 40u);
-    const std::string bad = (std::filesystem::path(::testing::TempDir()) / "match_bad_openings.txt").string();
+    const std::string bad = (std::filesystem::path(::testing::TempDir()) /
+                             ("match_bad_openings_" + std::to_string(platform::process_id()) + ".txt"))
+                                .string();
     {
         std::ofstream out(bad);
         out << "# comment\n\ne2e4 e7e5\ne2e4 e7e5 e1e3\n";

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kelno/eval/network.h"
+#include "platform/process.h"
 #include "tools/netgen/model_file.h"
 #include "tools/netgen/network_expansion.h"
 
@@ -86,7 +87,8 @@ TEST(ModelFile, OtherArchitecturesAndDamageAreRefusedClearly) {
 }
 
 TEST(ModelFile, ExpandedNetworksPassTheCheckAndLoadByName) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "nettrain_expanded";
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         ("nettrain_expanded_" + std::to_string(platform::process_id()));
     std::filesystem::create_directories(folder);
     CompactModel m = sample_model();
     m.sections.insert(m.sections.begin(), ModelSection::zero(1024));
@@ -104,6 +106,7 @@ TEST(ModelFile, ExpandedNetworksPassTheCheckAndLoadByName) {
     EXPECT_FALSE(networks->small.check_loaded_text(small, nullptr));
     EXPECT_NE(std::string(networks->small.file_info.description.view()).find("trained model: sample"),
               std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ModelFile, AnExpandedValueOutside16BitsIsRefused) {

@@ -7,13 +7,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/process.h"
 #include "tools/nettrain/training_data.h"
 
 namespace Kelno::Training {
 namespace {
 
 std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / ("nettrain_" + name)).string();
+    // The process id keeps test runs that share the folder apart.
+    return (std::filesystem::path(::testing::TempDir()) /
+            ("nettrain_" + std::to_string(platform::process_id()) + "_" + name))
+        .string();
 }
 
 std::vector<TrainingGame> sample_games() {

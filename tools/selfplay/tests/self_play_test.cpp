@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/process.h"
 #include "tools/netgen/network_expansion.h"
 #include "tools/nettrain/position_features.h"
 #include "tools/nettrain/training_data.h"
@@ -16,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path of this process's own: test runs that share the folder stay apart.
+fs::path scratch(const std::string& name) {
+    return fs::path(::testing::TempDir()) /
+           ("selfplay_" + std::to_string(platform::process_id()) + "_" + name);
+}
+
 std::vector<char> bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -25,17 +32,20 @@ class SelfPlayRun : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // The material networks as files: the test binary has no built-in copies.
-        folder = new fs::path(fs::path(::testing::TempDir()) / "selfplay_networks");
+        folder = new fs::path(scratch("networks"));
         fs::create_directories(*folder);
         std::string error;
         ASSERT_TRUE(NetGen::write_network_file(*folder, NetGen::kBig, nullptr, "", &error)) << error;
         ASSERT_TRUE(NetGen::write_network_file(*folder, NetGen::kSmall, nullptr, "", &error)) << error;
     }
-    static void TearDownTestSuite() { delete folder; }
+    static void TearDownTestSuite() {
+        fs::remove_all(*folder);
+        delete folder;
+    }
 
     SelfPlaySettings settings(const std::string& name, int threads, std::uint64_t games) const {
         SelfPlaySettings s;
-        s.output = (fs::path(::testing::TempDir()) / ("selfplay_" + name)).string();
+        s.output = scratch(name).string();
         fs::remove(s.output);
         s.seed = 42;
         s.threads = threads;

@@ -17,7 +17,8 @@ constexpr uint8_t kJumpTable = 0xB0;     // eight computed-jump vectors
 
 class Generator {
   public:
-    Generator(uint64_t seed, std::vector<uint8_t>& memory) : rng_(seed), as_(memory) {}
+    Generator(uint64_t seed, const ProgramMap& map, std::vector<uint8_t>& memory)
+        : rng_(seed), as_(memory), rom_first_(map.rom_first) {}
     // The interrupt routine's address, known once build() has placed it.
 
     bool build(GeneratedProgram& out, std::string& error) {
@@ -87,14 +88,15 @@ class Generator {
     uint8_t byte() { return static_cast<uint8_t>(rng_()); }
 
     void init_pointers() {
-        const uint16_t ptrs[4] = {0x0300, 0x0FC0, 0x7FC0, 0x9000};
+        const uint16_t ptrs[4] = {0x0300, 0x0FC0, static_cast<uint16_t>(rom_first_ - 0x40), 0x9000};
         for (int k = 0; k < 4; ++k) {
             as_.op(0xA9, static_cast<uint8_t>(ptrs[k]));
             as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * k));
             as_.op(0xA9, static_cast<uint8_t>(ptrs[k] >> 8));
             as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * k + 1));
         }
-        const uint16_t table[8] = {0x0500, 0x0600, 0x1010, 0x1020, 0x9000, 0x0FFF, 0x0E00, 0x7FFF};
+        const uint16_t table[8] = {0x0500, 0x0600, 0x1010, 0x1020,
+                                   0x9000, 0x0FFF, 0x0E00, static_cast<uint16_t>(rom_first_ - 1)};
         for (int k = 0; k < 8; ++k) {
             as_.op(0xA9, static_cast<uint8_t>(table[k]));
             as_.op(0x85, static_cast<uint8_t>(kPointerTable + 2 * k));
@@ -131,7 +133,8 @@ class Generator {
                 as_.op16(static_cast<uint8_t>(base + 0x19), static_cast<uint16_t>(0x0F80 + pick(0x60)));
                 break;  // window on I/O
             case 6:
-                as_.op16(static_cast<uint8_t>(base + 0x1D), static_cast<uint16_t>(0x7F80 + pick(0x70)));
+                as_.op16(static_cast<uint8_t>(base + 0x1D),
+                         static_cast<uint16_t>(rom_first_ - 0x80 + pick(0x70)));
                 break;  // window on ROM
             case 7:
                 as_.op16(static_cast<uint8_t>(base + 0x0D), static_cast<uint16_t>(0x1000 + pick(0x100)));
@@ -158,7 +161,7 @@ class Generator {
             case 12: {
                 const uint16_t bases[] = {static_cast<uint16_t>(0x0200 + pick(0x0B00)),
                                           static_cast<uint16_t>(0x0F80 + pick(0x70)),
-                                          static_cast<uint16_t>(0x7F80 + pick(0x70))};
+                                          static_cast<uint16_t>(rom_first_ - 0x80 + pick(0x70))};
                 static const uint8_t st[] = {0x9D, 0x99, 0x9E};
                 as_.op16(st[pick(3)], bases[pick(3)]);
                 break;
@@ -253,7 +256,8 @@ class Generator {
                 break;
             }
             case 21:  // a pointer moved between RAM, the I/O port and ROM
-                as_.op(0xA9, static_cast<uint8_t>(std::vector<int>{0x03, 0x0F, 0x10, 0x7F, 0x90}[pick(5)]));
+                as_.op(0xA9, static_cast<uint8_t>(
+                                 std::vector<int>{0x03, 0x0F, 0x10, (rom_first_ >> 8) - 1, 0x90}[pick(5)]));
                 as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * pick(4) + 1));
                 break;
             case 22:
@@ -361,6 +365,7 @@ class Generator {
 
     std::mt19937_64 rng_;
     Assembler as_;
+    uint16_t rom_first_;  // the bus side ends just below: windows and pointers straddle this edge
     int subs_ = 0;
     int loop_depth_ = 0;
 };
@@ -368,8 +373,12 @@ class Generator {
 }  // namespace
 
 bool make_random_program(uint64_t seed, GeneratedProgram& out, std::string& error) {
+    return make_random_program(seed, ProgramMap{}, out, error);
+}
+
+bool make_random_program(uint64_t seed, const ProgramMap& map, GeneratedProgram& out, std::string& error) {
     std::vector<uint8_t> memory(0x10000, 0xEA);
-    Generator g(seed, memory);
+    Generator g(seed, map, memory);
     if (!g.build(out, error)) return false;
     memory[0xFFFC] = 0x00;
     memory[0xFFFD] = 0x80;

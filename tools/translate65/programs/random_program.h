@@ -1,5 +1,5 @@
-// Randomly generated 65C02 programs for the differential harness, on the Victoria's memory
-// map (RAM 0x0000-0x0FFF, bus side 0x1000-0x7FFF, ROM from 0x8000): loops, subroutine
+// Randomly generated 65C02 programs for the differential harnesses, by default on the
+// Victoria's memory map (RAM 0x0000-0x0FFF, bus side 0x1000-0x7FFF, ROM from 0x8000): loops, subroutine
 // calls, computed jumps, self-modified return addresses, decimal mode, masked sections,
 // busy waits on the interrupt's counter, and I/O reads and writes by every addressing mode.
 #pragma once
@@ -16,8 +16,15 @@ struct GeneratedProgram {
     uint16_t irq = 0;          // the interrupt routine
 };
 
-// Deterministic for a seed; false with a message if assembling failed.
+// The memory map the programs are written for: RAM 0x0000-0x0FFF, the bus side from 0x1000
+// up to rom_first, ROM from rom_first (the code itself always lies at 0x8000-0xFFFF).
+struct ProgramMap {
+    uint16_t rom_first = 0x8000;
+};
+
+// Deterministic for a seed and map; false with a message if assembling failed.
 bool make_random_program(uint64_t seed, GeneratedProgram& out, std::string& error);
+bool make_random_program(uint64_t seed, const ProgramMap& map, GeneratedProgram& out, std::string& error);
 
 // The worked examples of the Victoria's translation at their own addresses, with a main
 // loop at 0x8000 that runs them and an interrupt routine at 0x8F00.

@@ -72,17 +72,15 @@ std::string difference() {
     return "";
 }
 
-// T is bound to the generated table, I to the all-stub table; both powered on alike.
-template <class T, class I>
-DifferentialRun run_differential(const std::vector<uint8_t>& image, const MachineConfig& config,
-                                 const DifferentialPlan& plan) {
-    T::power_on(image, config, plan.start_pc);
-    I::power_on(image, config, plan.start_pc);
+// The slice loop, for any two units that provide static run_until(target), cycles() and
+// pc(): both run to the same targets of random lengths (mostly medium, some of a few
+// cycles, some long), and `difference` ("" when they agree) is asked after every slice.
+template <class T, class I, class Difference>
+DifferentialRun run_slices(const DifferentialPlan& plan, Difference difference) {
     DifferentialRun run;
     std::mt19937_64 rng(plan.seed);
-    uint64_t target = T::core_.cpu.cycles;
-    while (I::core_.cpu.cycles < plan.max_cycles) {
-        // Mostly medium slices, some of a few cycles, some long.
+    uint64_t target = T::cycles();
+    while (I::cycles() < plan.max_cycles) {
         const uint64_t pick = rng() % 8;
         const uint64_t len = pick == 0   ? 1 + rng() % 8
                              : pick == 7 ? 1 + rng() % (plan.max_slice * 8)
@@ -91,19 +89,29 @@ DifferentialRun run_differential(const std::vector<uint8_t>& image, const Machin
         I::run_until(target);
         T::run_until(target);
         ++run.slices;
-        const std::string diff = difference<T, I>();
+        const std::string diff = difference();
         if (!diff.empty()) {
             ADD_FAILURE() << "slice " << run.slices << " (target " << target << "): " << diff;
             run.equal = false;
             break;
         }
-        target = I::core_.cpu.cycles;
-        if (plan.stop_pc >= 0 && I::core_.cpu.PC == plan.stop_pc) {
+        target = I::cycles();
+        if (plan.stop_pc >= 0 && I::pc() == plan.stop_pc) {
             run.stopped_at = true;
             break;
         }
     }
-    run.cycles = I::core_.cpu.cycles;
+    run.cycles = I::cycles();
+    return run;
+}
+
+// T is bound to the generated table, I to the all-stub table; both powered on alike.
+template <class T, class I>
+DifferentialRun run_differential(const std::vector<uint8_t>& image, const MachineConfig& config,
+                                 const DifferentialPlan& plan) {
+    T::power_on(image, config, plan.start_pc);
+    I::power_on(image, config, plan.start_pc);
+    DifferentialRun run = run_slices<T, I>(plan, [] { return difference<T, I>(); });
     run.translated_interpreted = T::interpreted_;
     run.nodes = I::nodes_;
     run.io_accesses = I::io_.size();

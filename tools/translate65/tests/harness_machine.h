@@ -189,6 +189,8 @@ struct HarnessUnit {
     }
 
     static void run_until(uint64_t target) { Runtime::cpu65_run_until(target); }
+    static uint64_t cycles() { return core_.cpu.cycles; }
+    static uint16_t pc() { return core_.cpu.PC; }
 };
 
 }  // namespace translate65::harness

@@ -1,0 +1,14 @@
+// The stand-in firmware's chunk translation (standin_translation.cmake) with its glue bound
+// to the unit's machine: include in one source of a binary that links fortea_standin_chunks.
+#pragma once
+
+#include "fa_chunks.h"
+#include "machines/fortea/machine.h"
+#include "machines/fortea/run_until.h"
+
+namespace brisel::fortea::standin {
+const chunk65::ChunkMachine fa_chunk_machine = brisel::fortea::fa_chunk_machine;
+int fa_bus_read(uint16_t address) { return brisel::fortea::fa_bus_read(address); }
+void fa_bus_write(uint16_t address, uint8_t value) { brisel::fortea::fa_bus_write(address, value); }
+int fa_interpreter_loop(uint64_t limit) { return brisel::fortea::fa_interpreter_loop(limit); }
+}  // namespace brisel::fortea::standin

@@ -1,0 +1,73 @@
+#include "machines/mm4/main.h"
+
+#include "machines/common/fallback.h"
+#include "machines/common/uci_main.h"
+#include "machines/mm4/firmware.h"
+#include "machines/mm4/game.h"
+#include "machines/mm4/machine.h"
+#include "machines/mm4/play.h"
+#include "machines/mm4/power_on.h"
+#include "machines/mm4/unit_io.h"
+
+namespace brisel::mm4 {
+namespace {
+
+int powered_on() { return mm4_front().powered_on; }
+
+void new_game() {
+    if (mm4_game().count >= 1) mm4_front().in_step = 0;
+}
+
+void clear_in_step() { mm4_front().in_step = 0; }
+
+int play(machines::GoContext& go, toolkit::RulesMove* move) {
+    return mm4_play(go.move_count, go.budget, go.go_time, move);
+}
+
+void before_answer() {
+    const machines::PeriodicNmiState& n = mm4_machine().nmi;
+    machines::journal_interpreter_use(mm4_io(), n.interp_passages, n.interp_instructions);
+}
+
+const machines::UnitDescription& description() {
+    static const machines::UnitDescription unit{
+        .io = &mm4_io(),
+        .id_name = "id name Mephisto MM IV QZ UCI",
+        .id_author = "id author auteur du programme de la machine / Hegener + Glaser (1987)",
+        .option_line = "option name Vitesse type spin default 0 min 0 max 100000",
+        .journal_variable = "MM4_JOURNAL",
+        .speed_variable = "MM4_VITESSE",
+        .rom_variable = "MM4_ROM",
+        .rom_path = &mm4_rom_path(),
+        .speed = &mm4_speed(),
+        .read_speed_option = machines::speed_from_number_text,
+        .read_speed_environment = machines::speed_from_number_text,
+        .speed_journal = "vitesse : %s",
+        .speed_max_word = "maximum",
+        .speed_clamp_journal = "vitesse %s hors bornes : ramenee a %.4f",
+        .position = mm4_received().parts(),
+        .budget_margin = machines::kBudgetMargin,
+        .budget_floor = machines::kBudgetFloor,
+        .reset = mm4_front_reset,
+        .start = mm4_start,
+        .powered_on = powered_on,
+        .new_game = new_game,
+        .play = play,
+        .retry = nullptr,
+        .clear_in_step = clear_in_step,
+        .fallback = machines::FallbackRule::kFirstLegal,
+        .fallback_info = machines::kFallbackInfo,
+        .before_answer = before_answer,
+        .unreadable_info = "info string position FEN illisible",
+        .journal_unreadable_answer = false,
+        .firmware = &mm4_firmware_slot(),
+        .absent_info = "info string image du micrologiciel absente (%s attendu : %s)",
+    };
+    return unit;
+}
+
+}  // namespace
+
+int mm4_main(int, char**) { return machines::unit_main(description()); }
+
+}  // namespace brisel::mm4

@@ -1,8 +1,0 @@
-# Writes a C++ source holding the bytes of INPUT as brisel::mm4::test::NAME (cmake -P).
-file(READ "${INPUT}" hex HEX)
-string(LENGTH "${hex}" digits)
-math(EXPR size "${digits} / 2")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-file(WRITE "${OUTPUT}.tmp"
-"// Assembled from standin.s at build time.\n#include <cstdint>\nnamespace brisel::mm4::test {\nextern const uint8_t ${NAME}[${size}];\nalignas(64) const uint8_t ${NAME}[${size}] = {${bytes}};\n}\n")
-file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

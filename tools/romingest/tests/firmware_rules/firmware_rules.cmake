@@ -1,0 +1,67 @@
+# The firmware rules through a real configuration and build (cmake -P, with SOURCE_DIR,
+# WORK_DIR, ROMINGEST and GENERATOR): the image is ingested again whenever the set of
+# images or their content changes, whatever the timestamps, and a folder where an image
+# belongs stops the configuration with a message naming the machine.
+set(project "${SOURCE_DIR}/tools/romingest/tests/firmware_rules")
+set(roms "${WORK_DIR}/roms")
+set(build "${WORK_DIR}/build")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${roms}")
+
+function(configure_and_build expect_ok)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${project}" -B "${build}" -G "${GENERATOR}"
+                          "-DBRISEL_SOURCE_DIR=${SOURCE_DIR}" "-DBRISEL_ROM_DIR=${roms}" "-DROMINGEST=${ROMINGEST}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(configure_output "${out}${err}" PARENT_SCOPE)
+  if(NOT expect_ok)
+    if(result EQUAL 0)
+      message(FATAL_ERROR "the configuration should have failed:\n${out}${err}")
+    endif()
+    return()
+  endif()
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "configuration failed:\n${out}${err}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" RESULT_VARIABLE result OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "build failed:\n${out}${err}")
+  endif()
+endfunction()
+
+function(expect_image byte)
+  set(image "${build}/generated/firmware/sample_image.cpp")
+  file(READ "${image}" text)
+  if(NOT text MATCHES "${byte}")
+    message(FATAL_ERROR "the built-in image does not hold ${byte}:\n${text}")
+  endif()
+endfunction()
+
+# An image, built in.
+file(WRITE "${roms}/sample.bin" "AAAAAAAAAAAAAAAA")
+configure_and_build(TRUE)
+expect_image("0x41")
+# Taken away: the machine is absent.
+file(RENAME "${roms}/sample.bin" "${WORK_DIR}/kept.bin")
+configure_and_build(TRUE)
+if(NOT configure_output MATCHES "machine built as absent")
+  message(FATAL_ERROR "not absent:\n${configure_output}")
+endif()
+# Put back, the same file with its old timestamp: checked and built in again.
+file(RENAME "${WORK_DIR}/kept.bin" "${roms}/sample.bin")
+configure_and_build(TRUE)
+expect_image("0x41")
+# Replaced by another image carrying an old timestamp: ingested again.
+file(WRITE "${roms}/sample.bin" "BBBBBBBBBBBBBBBB")
+execute_process(COMMAND touch -d "2001-01-01" "${roms}/sample.bin")
+configure_and_build(TRUE)
+expect_image("0x42")
+# A folder named like the image: the configuration stops, naming the machine.
+file(REMOVE "${roms}/sample.bin")
+file(MAKE_DIRECTORY "${roms}/sample.bin")
+configure_and_build(FALSE)
+string(REGEX REPLACE "[ \n]+" " " configure_output "${configure_output}")
+if(NOT configure_output MATCHES "Firmware of Sample Machine: [^ ]*sample.bin is a folder")
+  message(FATAL_ERROR "no message naming the machine:\n${configure_output}")
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
