@@ -304,7 +304,7 @@ const DamageCase damage_cases[] = {
          b[h + 4] = 0xFF, b[h + 5] = 0xFF, b[h + 6] = 0xFF;
      },
      true},
-    {"file_cut_short", [](auto& b) { b.resize(b.size() - 128); }, true},
+    {"file_cut_short", [](auto& b) { b.erase(b.end() - 128, b.end()); }, true},
     {"no_code_length", [](auto& b) { b[header_of_side1(b) + 9] = 0; }, true},
     {"code_longer_than_32_bits", [](auto& b) { b[header_of_side1(b) + 8] = 40; }, true},
     {"pair_naming_a_missing_symbol",
