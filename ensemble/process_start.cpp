@@ -25,7 +25,7 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         ens.ens_stop.store(1);
         while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
         if (toolkit::wait_for_main_after_quit(ens.lines_taken, ens.lines_queued.fetch_add(1) + 1,
-                                              &ens.starting))
+                                              &ens.main_busy))
             return;  // the command loop ends the process on it
         ens_journal(ens, "quit : la boucle de commandes ne l'a pas atteint en %d ms, fin du processus",
                     toolkit::quit_grace_ms);
