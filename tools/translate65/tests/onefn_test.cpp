@@ -128,7 +128,9 @@ void compare(const std::string& file, const OnefnConfig& config, int (*translate
         harness::run_slices<T, I>(plan, [] { return onefn_harness::difference<T, I>(); });
     EXPECT_TRUE(run.equal) << file;
     EXPECT_GT(I::nodes_, 0u) << file << " never reached its hook";
-    if (io) EXPECT_GT(I::io_.size(), 0u) << file;
+    if (io) {
+        EXPECT_GT(I::io_.size(), 0u) << file;
+    }
     // Code reached only through computed transfers runs in the fallback loop, the rest natively.
     EXPECT_LT(T::instructions_, I::instructions_) << file << ": nothing ran natively";
 }
