@@ -54,8 +54,9 @@ std::set<uint32_t> find_entries(const TranslationRequest& r) {
             }
             previous = in;
             if (in.emit == Emit::kNone) {
-                if (in.flow == Flow::kException && in.opcode() != 0x4E77)
-                    root(in.next());  // after a trap, STOP, ...
+                // The interpreter performs it; translated code can take over after it (RTR
+                // excepted, whose return address is not known here).
+                if (in.opcode() != 0x4E77) root(in.next());
                 break;
             }
             bool stop = false;
