@@ -48,6 +48,21 @@ TEST_F(AmsStandInTranslated, ABlockIsNotRunWhenItsThresholdIsAllThatIsLeft) {
     EXPECT_NE(ams_active_translation()->chunk_index[0x6CBC / 2], 0);
 }
 
+TEST_F(AmsStandInTranslated, AChunkCalledWithAPcItDoesNotHoldChangesNothing) {
+    const AmsTranslation& t = *ams_active_translation();
+    // 0x6CBA lies between two entry PCs of its chunk; 0x07BA belongs to another chunk than
+    // 0x6CB8's; an odd PC is no entry of any chunk.
+    ASSERT_NE(t.chunk_index[0x07BA / 2], t.chunk_index[0x6CB8 / 2]);
+    const uint32_t kPcs[] = {0x6CBA, 0x07BA, 0x6CB9};
+    for (uint32_t pc : kPcs) {
+        ams_cpu.state.pc = pc;
+        ams_cpu.cycles_remaining = 1000;
+        MachineState before = MachineState::now();
+        t.chunk_table[t.chunk_index[0x6CB8 / 2]]();
+        EXPECT_EQ(MachineState::now().difference(before), "") << std::hex << pc;
+    }
+}
+
 TEST_F(AmsStandInTranslated, JumpToItselfUsesUpTheSlice) {
     ams_cpu.cycles_remaining = 103;
     ams_cpu.state.regs[14] = 0x2980;  // A6
