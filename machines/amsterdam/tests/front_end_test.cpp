@@ -131,7 +131,8 @@ TEST(AmsFrontEnd, WithoutFirmwareTheFallbackAnswers) {
 
 // The proof's last step: one UCI game played by the translation and by the interpreter
 // alone (the same image at another address gets no translation) answers with the same
-// moves and the same info lines, node counts and machine times included.
+// moves and the same search lines, node counts and machine times included. (The lines
+// "info time" go out by the real clock, so they are left out.)
 TEST(AmsFrontEnd, TranslatedAndInterpretedGamesAgree) {
     static uint8_t untranslated[65536];
     std::memcpy(untranslated, kStandIn0, sizeof untranslated);
@@ -147,7 +148,7 @@ TEST(AmsFrontEnd, TranslatedAndInterpretedGamesAgree) {
         s.finish();
         std::vector<std::string> lines;
         for (const std::string& line : s.received())
-            if (line.rfind("bestmove", 0) == 0 || line.rfind("info", 0) == 0) lines.push_back(line);
+            if (line.rfind("bestmove", 0) == 0 || line.rfind("info depth", 0) == 0) lines.push_back(line);
         return lines;
     };
     std::vector<std::string> translated = game(kStandIn0);
