@@ -1,6 +1,9 @@
 # Compiler settings shared by every module.
 add_library(brisel_options INTERFACE)
 target_compile_options(brisel_options INTERFACE -Wall -Wextra)
+if(BRISEL_WERROR)
+  target_compile_options(brisel_options INTERFACE -Werror)
+endif()
 if(WIN32)
   target_compile_definitions(brisel_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   # One self-contained exe: no runtime DLL beside it.

@@ -7,7 +7,12 @@
 #     BASE 0x8000                   emulated address of the image's first byte
 #     FACTS "label|address|bytes"   identity facts: bytes expected at emulated addresses
 #     DIGEST_BASIS 0x...            the unit's own FNV-1a offset basis
-#     [DIGEST_FORM final|before-last]   [DIGEST_RANGE first last])
+#     [DIGEST_FORM final|before-last]   [DIGEST_RANGE first last]
+#     [BANK_SIZE 32768])            a banked image: banks of this size, each seen at BASE
+#
+# A fact is "label|address|bytes" (hex bytes there) or "label|address|word lowest highest"
+# (the 16-bit word there, low byte first, lies in the range); in a banked image the address
+# may name its bank, "1:0xFFFC".
 #
 # Creates the library firmware_<unit>, which defines brisel::firmware::<unit>() (declared
 # with BRISEL_DECLARE_FIRMWARE in machines/common/firmware_image.h). When every file is in
@@ -19,7 +24,7 @@
 # made from the image. A folder where an image file belongs stops the configuration with a
 # message naming the machine.
 function(brisel_firmware unit)
-  cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
+  cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM;BANK_SIZE" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
   list(LENGTH F_FILES nfiles)
   list(LENGTH F_SIZES nsizes)
   if(nfiles EQUAL 0 OR NOT nfiles EQUAL nsizes OR NOT F_MACHINE OR NOT DEFINED F_BASE OR NOT F_DIGEST_BASIS)
@@ -45,6 +50,9 @@ function(brisel_firmware unit)
   list(APPEND check_args --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM})
   if(F_DIGEST_RANGE)
     list(APPEND check_args --digest-range ${F_DIGEST_RANGE})
+  endif()
+  if(F_BANK_SIZE)
+    list(APPEND check_args --bank-size ${F_BANK_SIZE})
   endif()
   set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DECLARATION ON)
   set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_MACHINE "${F_MACHINE}")
@@ -83,6 +91,10 @@ function(brisel_firmware unit)
     foreach(fact IN LISTS F_FACTS)
       list(APPEND fact_args --fact "${fact}")
     endforeach()
+    set(bank_args "")
+    if(F_BANK_SIZE)
+      set(bank_args --bank-size ${F_BANK_SIZE})
+    endif()
     set(range_args "")
     if(F_DIGEST_RANGE)
       list(GET F_DIGEST_RANGE 0 first)
@@ -114,7 +126,7 @@ function(brisel_firmware unit)
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
       COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
               ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
-              ${range_args} --output "${source}"
+              ${range_args} ${bank_args} --output "${source}"
       DEPENDS ${file_paths} "${stamp}" ${tool_dep}
       COMMENT "Checking the ${F_MACHINE} firmware image (${names})"
       VERBATIM)

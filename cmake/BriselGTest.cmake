@@ -15,8 +15,10 @@ endforeach()
 # brisel_test_temp_dir(test): a scratch folder of the test's own, so that the files a test writes
 # under the test framework's temporary folder never meet those of another run of the same binary
 # (its slow half, or a second build tree on the same machine). Native builds only: the Windows
-# tests keep the temporary folder wine gives them.
+# tests keep the temporary folder wine gives them; there the entry's name, in
+# BRISEL_TEST_ENTRY, keeps the two halves of one binary apart (platform/tests/scratch_file.h).
 function(brisel_test_temp_dir test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "BRISEL_TEST_ENTRY=${test}")
   if(CMAKE_CROSSCOMPILING)
     return()
   endif()

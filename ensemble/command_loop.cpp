@@ -81,10 +81,10 @@ void new_game(Ensemble& ens) {
 
 void start_once(Ensemble& ens) {
     if (ens.ens_started) return;
-    ens.starting.store(1);
+    ens.main_busy.store(1);
     ens_start_machines(ens);
     ens.ens_started = true;
-    ens.starting.store(0);
+    ens.main_busy.store(0);
 }
 
 }  // namespace
@@ -106,7 +106,9 @@ bool ens_handle_line(Ensemble& ens, const char* line) {
         ens_uci_send(ens, "readyok");
     } else if (std::strcmp(command, "go") == 0) {
         start_once(ens);
+        ens.main_busy.store(1);
         ens_go(ens, words, n);
+        ens.main_busy.store(0);
         ens.go_lines_done.store(ens.go_lines_run);
     } else if (std::strcmp(command, "position") == 0) {
         copy_cut(ens.ens_position_line, sizeof ens.ens_position_line, line);

@@ -74,12 +74,13 @@ struct Ensemble {
 
     // While a "go" the reader queued is not yet done (go_lines_done, written by the main
     // after each move), the reader answers "isready" itself. After "quit" the reader waits
-    // for the main as long as it takes lines (lines_taken) or starts the machines
-    // (starting), then ends the process itself.
+    // for the main as long as it takes lines (lines_taken), starts the machines or plays a
+    // move (main_busy: both are bounded, the judge's part included), then ends the process
+    // itself.
     std::atomic<std::int64_t> go_lines_done{0};
     std::atomic<std::int64_t> lines_taken{0};
     std::atomic<std::int64_t> lines_queued{0};  // by the standard-input reader
-    std::atomic<std::int32_t> starting{0};
+    std::atomic<std::int32_t> main_busy{0};
     platform::Lock out_lock;  // one whole line at a time on the output
 
     // Waits of the machine start (seconds); the tests shorten them.

@@ -13,7 +13,7 @@ namespace brisel::ensemble {
 void ens_go(Ensemble& ens, char** words, int count) {
     GoState& g = ens.go;
     g = GoState{};
-    // Step 1. A "stop" read after this "go" line was queued belongs to this move.
+    // The start of the move: a "stop" read after this "go" line was queued belongs to it.
     ++ens.go_lines_run;
     ens.ens_stop.store(0);
     if (ens.stop_after_go.load() >= ens.go_lines_run) ens.ens_stop.store(1);
@@ -21,7 +21,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
     ens.ens_infinite = limits.infinite ? 1 : 0;
     g.start_time = ens_now();
 
-    // Step 2.
+    // The position, rebuilt from the stored "position" line.
     const char* refusal = nullptr;
     if (ens_read_position(ens.ens_position_line, g, &refusal) == 0) {
         if (refusal != nullptr) {
@@ -32,7 +32,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
         return;
     }
 
-    // Step 3.
+    // The move time, from the limits and the game's time bank.
     MoveTimePlan plan =
         ens_move_time(limits, g.board.side, ens.ens_target_seconds, ens.ens_bank_moves, ens.ens_bank_seconds);
     g.move_time = plan.move_time;
@@ -40,7 +40,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
     g.clock_limited = plan.clock_limited;
     g.hard_end = g.start_time + plan.hard_limit;
 
-    // Steps 4 to 12.
+    // The machines in their slices, the legality check, the judge, the decision and the report.
     ens_pick_participants(ens, g);
     ens_run_machines(ens, g);
     ens_collect_proposals(ens, g);

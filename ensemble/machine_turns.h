@@ -6,11 +6,11 @@
 
 namespace brisel::ensemble {
 
-// Step 4a: clears every entry's answer, drains every queue (counting late "bestmove"
+// Before the machines run: clears every entry's answer, drains every queue (counting late "bestmove"
 // lines) and lists the participants: started, alive and owing no answer.
 void ens_pick_participants(Ensemble& ens, GoState& g);
 
-// Step 4b: runs the participants one after another in their slices.
+// The machines' turns: runs the participants one after another in their slices.
 void ens_run_machines(Ensemble& ens, GoState& g);
 
 // One line read during a machine's turn: an "info" line with " depth " updates the

@@ -25,7 +25,7 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         ens.ens_stop.store(1);
         while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
         if (toolkit::wait_for_main_after_quit(ens.lines_taken, ens.lines_queued.fetch_add(1) + 1,
-                                              &ens.starting))
+                                              &ens.main_busy))
             return;  // the command loop ends the process on it
         ens_journal(ens, "quit : la boucle de commandes ne l'a pas atteint en %d ms, fin du processus",
                     toolkit::quit_grace_ms);
@@ -43,8 +43,8 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         ens.lines_queued.fetch_add(1);
     } else {
         if (is_go) ens.go_lines_queued.fetch_sub(1);
-        ens_journal(ens, "file d'entree pleine (%zu lignes en attente) : ligne refusee : %.200s",
-                    toolkit::LineBacklog::max_lines, line);
+        ens_journal(ens, "file d'entree pleine (%llu lignes en attente) : ligne refusee : %.200s",
+                    static_cast<unsigned long long>(toolkit::LineBacklog::max_lines), line);
         ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
     }
 }
@@ -57,8 +57,8 @@ void ens_stdin_read(Ensemble& ens, std::FILE* in) {
         toolkit::LineRead read = toolkit::read_input_line(in, line, sizeof line, &length);
         if (read == toolkit::LineRead::end) break;
         if (read == toolkit::LineRead::too_long) {
-            ens_journal(ens, "ligne recue de %zu caracteres (plus de %d) : ignoree entiere", length,
-                        LineQueue::kLineRoom - 1);
+            ens_journal(ens, "ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
+                        static_cast<unsigned long long>(length), LineQueue::kLineRoom - 1);
             continue;
         }
         ens_stdin_line(ens, line);

@@ -8,7 +8,7 @@
 
 namespace brisel::ensemble {
 
-// Steps 8 to 12 of a "go".
+// The end of a "go": the report of the move, the time bank, the journal line and "bestmove".
 void ens_report_move(Ensemble& ens, GoState& g);
 
 // The depth reported for the retained move: the deepest machine that proposed it, else the

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/tokens.h"
+
 namespace brisel::ensemble {
 
 namespace {
@@ -44,16 +46,7 @@ std::size_t copy_cut(char* out, std::size_t room, const char* text) {
 }
 
 int split_words(char* text, const char* separators, char** words, int max_words) {
-    int count = 0;
-    char* p = text;
-    while (*p != '\0' && count < max_words) {
-        while (*p != '\0' && std::strchr(separators, *p) != nullptr) ++p;
-        if (*p == '\0') break;
-        words[count++] = p;
-        while (*p != '\0' && std::strchr(separators, *p) == nullptr) ++p;
-        if (*p != '\0') *p++ = '\0';
-    }
-    return count;
+    return toolkit::split_tokens(text, words, max_words, nullptr, separators);
 }
 
 bool read_decimal_prefix(const char* text, double* value, const char** end) {

@@ -52,7 +52,7 @@ struct MoveTimePlan {
 // The bank's correction clamped to +-3 s, and the target it gives (at least 5 s).
 double ens_bank_time(double target, int bank_moves, double bank_seconds);
 
-// Step 3 of a "go": the move time for the side to move (1 White, 0 Black). A clock-derived
+// The move time of a "go" for the side to move (1 White, 0 Black). A clock-derived
 // time never exceeds what the clock and the increment allow, less a safety margin, and
 // the plan then carries that bound as hard_limit.
 MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int bank_moves,

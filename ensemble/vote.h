@@ -6,14 +6,14 @@
 
 namespace brisel::ensemble {
 
-// Step 5: drops (with a journal line and an "info string") every proposal that is not a
+// The legality check: drops (with a journal line and an "info string") every proposal that is not a
 // legal move of g.board, and lists the distinct legal ones in table order.
 void ens_collect_proposals(Ensemble& ens, GoState& g);
 
-// Step 6: asks the judge (judge_ms from the deadline, 1000 under "infinite").
+// The judge call: asks the judge (judge_ms from the deadline, 1000 under "infinite").
 void ens_call_judge(Ensemble& ens, GoState& g);
 
-// Step 7: the retained move, its decision word and the PV, from the distinct proposals
+// The decision: the retained move, its decision word and the PV, from the distinct proposals
 // and the judge's answer.
 void ens_decide(Ensemble& ens, GoState& g);
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything three ways and runs every test: native, with ASan+UBSan, and for
-# Windows x86-64 under wine. Set BRISEL_QUICK=1 to skip the tests labelled "slow".
+# Windows x86-64 under wine, every build with warnings as errors; the include-layer check
+# runs first. Set BRISEL_QUICK=1 to skip the tests labelled "slow". The reference test data
+# is looked for in BRISEL_TESTDATA_DIR (default: ../shared/testdata beside the checkout); the
+# summary names every test skipped because it was not there.
 # The sanitizer build runs the quick tests: the deep cases there would only repeat, many times
 # slower, what the native and Windows builds check.
 set -uo pipefail
@@ -13,6 +16,20 @@ ctest_args=(--output-on-failure -j "$jobs")
 [ "${BRISEL_QUICK:-0}" = 1 ] && ctest_args+=(-LE slow)
 status=0
 summary=()
+testdata_dir=${BRISEL_TESTDATA_DIR:-$PWD/../shared/testdata}
+common_args=(-DBRISEL_WERROR=ON "-DBRISEL_TESTDATA_DIR=$testdata_dir")
+
+# The tests of the last ctest run in a build folder that skipped because the reference data
+# was missing: GoogleTest's skip message names the data folder.
+skipped_for_data() {   # build-dir
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  awk -v dir="$testdata_dir" '
+    /: Skipped$/ { message = ""; collecting = 1; next }
+    /^\[  SKIPPED \] / { if (index(message, dir) > 0) { sub(/^\[  SKIPPED \] /, ""); sub(/, where .*$/, ""); sub(/ \(.*$/, ""); print } collecting = 0; next }
+    collecting { message = message $0 "\n" }
+  ' "$log" | sort -u | paste -sd, - | sed 's/,/, /g'
+}
 
 run_ctest() {   # name build-dir extra-args...
   local name=$1 dir=$2; shift 2
@@ -26,6 +43,8 @@ run_ctest() {   # name build-dir extra-args...
   [ -n "$total" ] || { total=0; failed=0; rc=1; }
   passed=$((total - failed))
   summary+=("$name: $passed passed, $failed failed")
+  local missing; missing=$(skipped_for_data "$dir")
+  [ -n "$missing" ] && summary+=("$name: skipped for missing reference data ($testdata_dir): $missing")
   P=$((P + passed)); F=$((F + failed))
   [ "$rc" -eq 0 ] || status=1
 }
@@ -33,9 +52,12 @@ P=0; F=0
 
 build() {   # dir cmake-args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null || return 1
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${common_args[@]}" "$@" >/dev/null || return 1
   cmake --build "$dir" -j "$jobs" || return 1
 }
+
+echo "== include-layer check"
+if ! bash scripts/check_layers.sh; then status=1; F=$((F + 1)); summary+=("include layers: broken"); fi
 
 echo "== native build"
 if build build/native -DCMAKE_BUILD_TYPE=Release; then

@@ -80,8 +80,8 @@ int FrontEndUnit::input_queue_push(const char* text) {
         lines_pushed.fetch_add(1);
         return 1;
     }
-    journal_write("file d'entree pleine (%d lignes et %zu en attente) : ligne refusee : %.200s",
-                  input_queue_slots, LineBacklog::max_lines, text);
+    journal_write("file d'entree pleine (%d lignes et %llu en attente) : ligne refusee : %.200s",
+                  input_queue_slots, static_cast<unsigned long long>(LineBacklog::max_lines), text);
     reader_send("info string file d'entree pleine : ligne refusee : %.200s", text);
     return 0;
 }
@@ -107,8 +107,8 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             return 0;
         }
         if (read == LineRead::too_long) {
-            unit->journal_write("ligne recue de %zu caracteres (plus de %d) : ignoree entiere", length,
-                                input_line_room - 1);
+            unit->journal_write("ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
+                                static_cast<unsigned long long>(length), input_line_room - 1);
             continue;
         }
         char* line = trim(buffer);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "ensemble/tests/rig.h"
@@ -149,6 +150,42 @@ TEST_F(StartTest, UcinewgameReachesEveryStartedMachineOnlyAfterTheStart) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "ucinewgame"), 0);
     rig.send("ucinewgame");
     for (int i = 0; i < kMachineCount; ++i) EXPECT_TRUE(received(i, "ucinewgame")) << i;
+}
+
+// Whatever the judge's start has to say, refused or ready with a note, reaches the output
+// as one info line and the journal as one line.
+bool judge_refused(const char*, int, char* err, int room) {
+    std::snprintf(err, static_cast<std::size_t>(room),
+                  "ERROR: network missing\n\n  ERROR: see the folder  \n)\n");
+    return false;
+}
+bool judge_with_note(const char*, int, char* err, int room) {
+    std::snprintf(err, static_cast<std::size_t>(room),
+                  "KELNO_RESEAUX x : 2 reseau(x) illisible(s), reseaux integres utilises");
+    return true;
+}
+
+TEST_F(StartTest, JudgeStartMessagesAreOneInfoLine) {
+    struct Case {
+        bool (*start)(const char*, int, char*, int);
+        const char* info;
+    } cases[] = {
+        {judge_refused,
+         "info string Kelno 18 : reseaux NNUE introuvables a cote du programme (ERROR: network missing | "
+         "ERROR: see "
+         "the folder | ))"},
+        {judge_with_note,
+         "info string Kelno 18 : KELNO_RESEAUX x : 2 reseau(x) illisible(s), reseaux integres utilises"},
+    };
+    for (const Case& c : cases) {
+        const bool none[kMachineCount] = {};
+        Rig rig(none);
+        rig.ens().judge.start = c.start;
+        rig.send("isready");
+        EXPECT_EQ(rig.output_starting("info string Kelno 18").size(), 1u);
+        EXPECT_EQ(rig.output_starting("info string Kelno 18").back(), c.info);
+        for (const std::string& line : rig.output()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
 }
 
 }  // namespace

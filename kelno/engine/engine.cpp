@@ -11,6 +11,7 @@
 #include "kelno/engine/debug_log.h"
 #include "kelno/engine/process_texts.h"
 #include "kelno/engine/tablebase_registry.h"
+#include "kelno/engine/tablebase_root.h"
 #include "kelno/eval/network_console.h"
 
 namespace kelno {
@@ -65,6 +66,8 @@ Engine::Engine(std::optional<std::string> program_path)
     add_options();
     load_networks();
     rebuild_threads();
+    threads_.tablebase_probes = Tablebases::installed_probes();
+    tablebase_board_lines = Tablebases::write_board_tablebase_lines;
 }
 
 Engine::~Engine() {
@@ -109,9 +112,8 @@ void Engine::add_options() {
     options_.add_option("UCI_Elo", Option(1320, 1320, 3190));
     options_.add_option("UCI_ShowWDL", Option(false));
     options_.add_option("SyzygyPath", Option("", [](const Option& o) -> Message {
-                            tablebase_init(o.as_text());
-                            if (o.as_text().empty()) return std::nullopt;
-                            return std::string("No tablebase is read: this build has no table reader");
+                            Tablebases::tablebase_scan_paths(o.as_text());
+                            return std::nullopt;
                         }));
     options_.add_option("SyzygyProbeDepth", Option(1, 1, 100));
     options_.add_option("Syzygy50MoveRule", Option(true));

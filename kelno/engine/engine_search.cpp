@@ -19,7 +19,7 @@ void Engine::reset_search_state() {
     wait_until_search_done();
     transposition_table_.clear(threads_);
     threads_.reset_workers();
-    tablebase_init(options_.lookup("SyzygyPath").as_text());
+    Tablebases::tablebase_scan_paths(options_.lookup("SyzygyPath").as_text());
 }
 
 void Engine::set_no_moves_listener(std::function<void(const InfoShort&)> listener) {

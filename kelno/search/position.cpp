@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "kelno/search/tablebase.h"
 #include "kelno/search/uci_text.h"
 
 namespace kelno {
@@ -265,6 +266,8 @@ std::uint64_t Position::table_key_after(PackedMove m) const {
     return table_key_at_clock(k, resets_clock ? 0 : state_->halfmove_clock + 1);
 }
 
+TablebaseBoardLines tablebase_board_lines = nullptr;
+
 std::ostream& print_position_board(std::ostream& out, const Position& pos) {
     out << "\n +---+---+---+---+---+---+---+---+\n";
     for (int r = 7; r >= 0; --r) {
@@ -276,8 +279,8 @@ std::ostream& print_position_board(std::ostream& out, const Position& pos) {
         << std::setw(16) << pos.table_key(pos.key()) << std::setfill(' ') << std::nouppercase << std::dec
         << "\nCheckers: ";
     for (Bitboard b = pos.checkers(); b;) out << square_to_text(pop_lsb(b)) << " ";
-    // The tablebase lines belong to the tablebase code of the engine shell; with no tables
-    // loaded (the case in this program) they are never written.
+    // The tablebase lines belong to the engine shell's tablebase code, which installs them.
+    if (tablebase_board_lines) tablebase_board_lines(out, pos);
     return out;
 }
 

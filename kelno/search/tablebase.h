@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <vector>
 
 #include "kelno/search/root_move.h"
@@ -40,5 +41,10 @@ struct TablebaseProbes {
         return {};
     }
 };
+
+// The board text's tablebase lines, written by print_position_board when set; the engine
+// shell installs them together with its probes.
+using TablebaseBoardLines = void (*)(std::ostream& out, const Position& pos);
+extern TablebaseBoardLines tablebase_board_lines;
 
 }  // namespace kelno

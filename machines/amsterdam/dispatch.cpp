@@ -33,6 +33,12 @@ uint64_t ams_rom_digest(const uint8_t* image) { return fnv1a(kDigestBasis, image
 
 uint64_t ams_cost_table_digest() { return fnv1a(kDigestBasis, cpu68k::instruction_cycles, 65536); }
 
+int ams_translation_costs_hold(const AmsTranslation& t) {
+    for (int i = 0; i < t.cost_count; ++i)
+        if (cpu68k::instruction_cycles[t.cost_opcodes[i]] != t.costs[i]) return 0;
+    return 1;
+}
+
 void ams_offer_translation(const AmsTranslation* translation) { g_offered = translation; }
 
 int ams_choose_translation(const uint8_t* rom) {
@@ -42,7 +48,7 @@ int ams_choose_translation(const uint8_t* rom) {
     const AmsTranslation* t = g_offered;
     if (t == nullptr || rom == nullptr) return 0;
     if (t->rom_digest != ams_rom_digest(rom) || std::memcmp(t->rom, rom, kRomSize) != 0) return 0;
-    if (t->cost_digest != ams_cost_table_digest()) return 0;
+    if (!ams_translation_costs_hold(*t)) return 0;
     g_active = t;
     g_index = t->chunk_index;
     g_table = t->chunk_table;

@@ -1,8 +1,9 @@
 // The translated firmware's tables and the dispatcher between its chunks and the interpreter.
 //
 // A translation is made at build time from one ROM image (tools/translate68k) and is valid
-// only for that image and for the cost table it assumed: its chunks hold the image's
-// instructions and costs as constants. ams_choose_translation takes it only when both match;
+// only for that image and for the costs it assumed: its chunks hold the image's instructions
+// and their table costs as constants. ams_choose_translation takes it only when the image and
+// every assumed cost match the live (corrected) table;
 // otherwise the index stays all zero and the interpreter runs everything, which gives the
 // same machine, only more slowly.
 #pragma once
@@ -17,8 +18,11 @@ inline constexpr int kChunkIndexSize = 32768;  // one byte per even PC below 0x1
 inline constexpr uint64_t kDigestBasis = 0x414D535441a04d53ULL;
 
 struct AmsTranslation {
-    uint64_t rom_digest;          // identity digest of the image it was made from
-    uint64_t cost_digest;         // digest of the instruction-cycle table it assumed
+    uint64_t rom_digest;  // identity digest of the image it was made from
+    // The opcodes whose table costs the chunks hold as constants, and those costs.
+    const uint16_t* cost_opcodes;
+    const uint8_t* costs;
+    int cost_count;
     const uint8_t* chunk_index;   // kChunkIndexSize bytes: 0 none, else the chunk number
     const AmsChunk* chunk_table;  // chunk_count + 1 entries, slot 0 unused
     int chunk_count;
@@ -29,6 +33,8 @@ struct AmsTranslation {
 uint64_t ams_rom_digest(const uint8_t* image);
 // Digest of the core's live 68000 instruction-cycle table.
 uint64_t ams_cost_table_digest();
+// 1 when every cost the translation assumed is the live table's.
+int ams_translation_costs_hold(const AmsTranslation& translation);
 
 // The translation offered for the built-in image (the unit offers its own; tests offer the
 // stand-in's). Null offers none.

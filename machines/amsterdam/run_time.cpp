@@ -271,6 +271,15 @@ int ams_slice_interrupt_check() {
     return 1;
 }
 
+void ams_single_step() {
+    if (ams_cpu.cycles_remaining <= 0) ams_slice_boundary();
+    ams_slice_interrupt_check();
+    if (ams_cpu.state.stopped)
+        ams_cpu.cycles_remaining -= 4;
+    else
+        ams_step();
+}
+
 void ams_run_slices(int count) {
     for (int i = 0; i < count; ++i) {
         if (ams_cpu.cycles_remaining <= 0) ams_slice_boundary();

@@ -49,6 +49,10 @@ void ams_slice_boundary();
 // Returns 0 when the processor is halted and the slice is forfeited.
 int ams_slice_interrupt_check();
 void ams_interrupt(uint32_t level);
+// One single step outside the slice loop, as the start jitter takes them: the slice boundary
+// when the slice is used up, the interrupt check, then one instruction (4 idle cycles while
+// the processor is stopped or halted).
+void ams_single_step();
 void ams_step();
 void ams_interpret_one();
 void ams_div_timing(uint32_t pc, uint32_t opcode);

@@ -77,8 +77,9 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         empty_board(p.fen_board);
         if (note->text[0] == '\0')
             std::snprintf(note->text, sizeof note->text,
-                          "FEN refusee : %zu caracteres, le texte FEN en tient au plus %zu", length,
-                          p.fen_room - 1);
+                          "FEN refusee : %llu caracteres, le texte FEN en tient au plus %llu",
+                          static_cast<unsigned long long>(length),
+                          static_cast<unsigned long long>(p.fen_room - 1));
         return;
     }
     // The toolkit's reader runs the one FEN door check (the ensemble's and the judge's):

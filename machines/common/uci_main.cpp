@@ -5,7 +5,7 @@
 #include "machines/common/fallback.h"
 #include "machines/common/real_clock.h"
 #include "machines/common/safety_move.h"
-#include "machines/common/tokens.h"
+#include "toolkit/tokens.h"
 #include "platform/process.h"
 
 namespace brisel::machines {
@@ -108,7 +108,7 @@ void handle_setoption(const UnitDescription& u, char* const* tokens, int n) {
     const SpeedSetting s = u.read_speed_option(value);
     *u.speed = s.factor;
     if (u.speed_journal != nullptr)
-        u.io->journal_write(u.speed_journal, s.factor > 0 ? value : u.speed_max_word);
+        u.io->journal_write(u.speed_journal, s.factor > 0 ? value : u.speed_max_word, s.factor);
     journal_clamp(u, s, value);
 }
 
@@ -229,7 +229,7 @@ int unit_main(const UnitDescription& u) {
     for (;;) {
         io.input_queue_pop();
         int dropped = 0;
-        const int n = split_tokens(io.command, tokens, kTokenRoom, &dropped);
+        const int n = toolkit::split_tokens(io.command, tokens, kTokenRoom, &dropped);
         if (n == 0) continue;
         const char* command = tokens[0];
         if (std::strcmp(command, "uci") == 0) {

@@ -80,8 +80,8 @@ struct UnitDescription {
 
     // Speed dialect: the unit's factor, how an option value and an environment value are
     // read (speed.h), the journal line of an option ("Vitesse : %s" with the value, or with
-    // max_word when the factor is 0; null: none) and of a value brought back into range
-    // (null: none).
+    // max_word when the factor is 0 or less; the factor follows as a double, for a unit whose
+    // line shows it; null: none) and of a value brought back into range (null: none).
     double* speed;
     SpeedSetting (*read_speed_option)(const char* value);
     SpeedSetting (*read_speed_environment)(const char* text);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/backend_common.h"
+
 namespace platform {
 
 namespace {
@@ -32,10 +34,8 @@ int append_line_to_file(const char* path, const char* text, std::size_t length) 
     // cannot fall between them.
     char line[4096];
     int ok;
-    if (length < sizeof line) {
-        std::memcpy(line, text, length);
-        line[length] = '\n';
-        ok = write_all(fd, line, length + 1);
+    if (const std::size_t joined = backend::join_line(line, sizeof line, text, length, "\n", 1)) {
+        ok = write_all(fd, line, joined);
     } else {
         ok = write_all(fd, text, length) && write_all(fd, "\n", 1);
     }

@@ -1,6 +1,7 @@
 // POSIX back end of the process and console services.
 #include "platform/process.h"
 
+#include "platform/backend_common.h"
 #include "platform/posix/local_offset.h"
 
 #include <pthread.h>
@@ -40,12 +41,8 @@ long env_get(const char* name, char* out, std::size_t cap) {
     const char* value = std::getenv(name);
     long length = -1;
     if (value != nullptr) {
-        std::size_t full = std::strlen(value);
-        if (cap > 0) {
-            std::size_t n = full < cap - 1 ? full : cap - 1;
-            std::memcpy(out, value, n);
-            out[n] = '\0';
-        }
+        const std::size_t full = std::strlen(value);
+        backend::copy_cut(out, cap, value, full);
         length = static_cast<long>(full);
     }
     pthread_mutex_unlock(&environment_lock);
@@ -71,17 +68,8 @@ void local_time(int* hour, int* minute, int* second) {
     *second = parts.tm_sec;
 }
 
-void set_unbuffered(std::FILE* stream) {
-    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
-}
-
 void quit_process(int status, std::FILE* extra_stream) {
-    // Only streams that no other thread may hold blocked in a read are flushed: a
-    // flush of every stream would wait for the lock of a stream another thread reads.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (extra_stream != nullptr) std::fflush(extra_stream);
-    run_quit_handlers();
+    backend::before_quit(extra_stream);
     _exit(status);
 }
 

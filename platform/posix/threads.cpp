@@ -9,19 +9,14 @@
 #include <new>
 #include <thread>
 
+#include "platform/backend_common.h"
+
 namespace platform {
 
 namespace {
 
-struct StartRecord {
-    ThreadEntry entry;
-    void* argument;
-};
-
 void* run_thread(void* raw) {
-    StartRecord record = *static_cast<StartRecord*>(raw);
-    delete static_cast<StartRecord*>(raw);
-    unsigned code = record.entry(record.argument);
+    const unsigned code = backend::run_thread_start(raw);
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
 }
 
@@ -42,7 +37,7 @@ CountingSemaphore* semaphore_of(unsigned char* storage) {
 
 ThreadHandle thread_start(ThreadEntry entry, void* argument, std::size_t stack_bytes) {
     ThreadHandle handle;
-    auto* record = new (std::nothrow) StartRecord{entry, argument};
+    backend::ThreadStart* record = backend::new_thread_start(entry, argument);
     if (record == nullptr) return handle;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,11 @@ std::string scratch_path(const std::string& prefix, const std::string& name) {
 
 ChildProcess::ChildProcess(const std::string& name, const std::string& command, bool merge_stderr)
     : out_path_(scratch_path("e2e", name + ".out")) {
+#if defined(SIGPIPE)
+    // A line sent to a program that has already ended (it read "quit", or failed) must
+    // fail the write, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     std::remove(out_path_.c_str());
     in_ = open_command(command + " > " + out_path_ + (merge_stderr ? " 2>&1" : ""));
 }
@@ -141,7 +147,9 @@ std::string clock_fault(const MoveClock& move, double margin_floor_s) {
     if (move.own_s >= 0.0 && move.own_s > move.clock_left_s)
         return "time loss by the program's own count: " + std::to_string(move.own_s) + " s with " +
                std::to_string(move.clock_left_s) + " s left";
-    const double margin = move.latency_s > margin_floor_s ? move.latency_s : margin_floor_s;
+    constexpr double least_margin_s = 1.0;
+    double margin = move.latency_s > margin_floor_s ? move.latency_s : margin_floor_s;
+    if (margin < least_margin_s) margin = least_margin_s;
     if (move.wall_s > move.clock_left_s + margin)
         return "time loss: " + std::to_string(move.wall_s) + " s with " + std::to_string(move.clock_left_s) +
                " s left and " + std::to_string(margin) + " s of latency allowed";

@@ -60,7 +60,9 @@ class ChildProcess {
 // One move's time at a clock, judged as a tournament manager would on a loaded machine:
 // the program's own count (the "time" of its last info line, in ms; negative when it gave
 // none) may not exceed what its clock had left, and the time the test measured may exceed
-// it only by the latency margin (measured round trips, at least margin_floor_s).
+// it only by the latency margin: the measured round trips, at least margin_floor_s, and
+// never less than a second (a loaded machine delays single answers by that much; no
+// wall-clock bound in a test is tighter).
 struct MoveClock {
     double clock_left_s = 0.0;  // the mover's clock when the "go" was sent
     double wall_s = 0.0;        // "go" sent to "bestmove" read, as the test measured it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/tests/scratch_file.h"
@@ -62,15 +63,30 @@ TEST(MakeFolder, CreatesOnceThenReportsExisting) {
     scratch::remove(folder);
 }
 
-TEST(LocalTime, GivesAValidTimeOfDay) {
-    int hour = -1, minute = -1, second = -1;
-    platform::local_time(&hour, &minute, &second);
-    EXPECT_GE(hour, 0);
-    EXPECT_LT(hour, 24);
-    EXPECT_GE(minute, 0);
-    EXPECT_LT(minute, 60);
-    EXPECT_GE(second, 0);
-    EXPECT_LE(second, 60);
+// Seconds since local midnight by the C library's clock and time zone.
+int library_seconds_of_day() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* parts = std::localtime(&now);
+    return parts->tm_hour * 3600 + parts->tm_min * 60 + parts->tm_sec;
+}
+
+TEST(LocalTime, AgreesWithTheCLibrarysLocalTime) {
+    // The system's local time and the C library's are read from one clock and one time zone:
+    // the platform's reading lies between two library readings taken around it (a second of
+    // slack for the rounding of either). A reading that straddles midnight is taken again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int before = library_seconds_of_day();
+        int hour = -1, minute = -1, second = -1;
+        platform::local_time(&hour, &minute, &second);
+        const int after = library_seconds_of_day();
+        if (after < before) continue;
+        ASSERT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second <= 60);
+        const int seconds = hour * 3600 + minute * 60 + second;
+        EXPECT_GE(seconds, before - 1) << hour << ":" << minute << ":" << second;
+        EXPECT_LE(seconds, after + 1) << hour << ":" << minute << ":" << second;
+        return;
+    }
+    FAIL() << "three readings straddled midnight";
 }
 
 // Armed only in the death test's child, which must end without destroying it.

@@ -1,7 +1,8 @@
 // A scratch file name for one test, unique per test binary: the executable's own path
 // goes into the name, so builds in other folders running at the same time never meet.
 // A death test's child runs the test body again, so the name must not depend on the
-// process id.
+// process id. The CTest entry's name (BRISEL_TEST_ENTRY) goes in too, so the quick and the
+// slow half of one binary, which may run at the same time, never meet either.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,10 @@ inline std::string path(const std::string& name) {
     platform::executable_path(exe, sizeof exe);
     unsigned long long hash = 1469598103934665603ULL;
     for (const char* c = exe; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
+    char entry[200];
+    if (platform::env_get("BRISEL_TEST_ENTRY", entry, sizeof entry) < 0) entry[0] = '\0';
+    for (const char* c = entry; *c != '\0'; ++c)
         hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
     std::ostringstream full;
     full << "brisel_" << std::hex << hash << "_" << name;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "platform/backend_common.h"
+
 namespace platform {
 
 namespace {
@@ -40,12 +42,8 @@ int append_unlocked(const char* path, const char* text, std::size_t length) {
     char line[4096];
     int ok;
     DWORD written = 0;
-    if (length + 2 <= sizeof line) {
-        std::memcpy(line, text, length);
-        line[length] = '\r';
-        line[length + 1] = '\n';
-        ok =
-            WriteFile(file, line, static_cast<DWORD>(length + 2), &written, nullptr) && written == length + 2;
+    if (const std::size_t joined = backend::join_line(line, sizeof line, text, length, "\r\n", 2)) {
+        ok = WriteFile(file, line, static_cast<DWORD>(joined), &written, nullptr) && written == joined;
     } else {
         DWORD end_written = 0;
         ok = WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr) && written == length &&

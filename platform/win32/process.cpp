@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/backend_common.h"
+
 namespace platform {
 
 namespace {
@@ -40,12 +42,7 @@ long env_get(const char* name, char* out, std::size_t cap) {
     } else if (n >= environment_value_room) {
         length = -1;  // cannot happen for a variable the system accepted
     } else {
-        value[n] = '\0';
-        if (cap > 0) {
-            std::size_t copied = n < cap - 1 ? n : cap - 1;
-            std::memcpy(out, value, copied);
-            out[copied] = '\0';
-        }
+        backend::copy_cut(out, cap, value, n);
         length = static_cast<long>(n);
     }
     ReleaseSRWLockExclusive(&environment_lock);
@@ -69,18 +66,10 @@ void local_time(int* hour, int* minute, int* second) {
     *second = now.wSecond;
 }
 
-void set_unbuffered(std::FILE* stream) {
-    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
-}
-
 void quit_process(int status, std::FILE* extra_stream) {
-    // Only streams that no other thread may hold blocked in a read are flushed; then the
-    // process ends without exit handlers or library detach code, which could wait for
-    // a lock held by a thread that is being stopped.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (extra_stream != nullptr) std::fflush(extra_stream);
-    run_quit_handlers();
+    // The process then ends without exit handlers or library detach code, which could wait
+    // for a lock held by a thread that is being stopped.
+    backend::before_quit(extra_stream);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));
 }

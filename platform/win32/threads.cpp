@@ -6,20 +6,13 @@
 
 #include <new>
 
+#include "platform/backend_common.h"
+
 namespace platform {
 
 namespace {
 
-struct StartRecord {
-    ThreadEntry entry;
-    void* argument;
-};
-
-unsigned __stdcall run_thread(void* raw) {
-    StartRecord record = *static_cast<StartRecord*>(raw);
-    delete static_cast<StartRecord*>(raw);
-    return record.entry(record.argument);
-}
+unsigned __stdcall run_thread(void* raw) { return backend::run_thread_start(raw); }
 
 CRITICAL_SECTION* section_of(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
 HANDLE* semaphore_of(unsigned char* storage) { return reinterpret_cast<HANDLE*>(storage); }
@@ -28,7 +21,7 @@ HANDLE* semaphore_of(unsigned char* storage) { return reinterpret_cast<HANDLE*>(
 
 ThreadHandle thread_start(ThreadEntry entry, void* argument, std::size_t stack_bytes) {
     ThreadHandle handle;
-    auto* record = new (std::nothrow) StartRecord{entry, argument};
+    backend::ThreadStart* record = backend::new_thread_start(entry, argument);
     if (record == nullptr) return handle;
     unsigned flags = stack_bytes != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
     std::uintptr_t thread =

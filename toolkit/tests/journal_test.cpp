@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/process.h"
@@ -161,9 +162,16 @@ TEST_F(JournalLines, LongTextIsCutSoTheLineHolds2046Characters) {
 }
 
 TEST_F(JournalLines, MissingFolderLosesTheLineQuietly) {
-    journal.set_path((file + "/no/such/folder.txt").c_str());
+    const std::string lost = file + ".d/no/such/folder.txt";
+    journal.set_path(lost.c_str());
     journal.journal_write("perdu");
-    SUCCEED();
+    EXPECT_FALSE(std::ifstream(lost).good()) << "no folder is made for the journal";
+    // The journal goes on with the next path, and the lost line is not kept for it.
+    journal.set_path(file.c_str());
+    journal.journal_write("retrouve");
+    const std::vector<std::string> lines = scratch::lines_of(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(8), " retrouve");
 }
 
 struct Writer {

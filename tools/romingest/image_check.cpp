@@ -56,19 +56,47 @@ bool parse_fact(const std::string& text, IdentityFact* fact, std::string* error)
     }
     IdentityFact f;
     f.label = trim(text.substr(0, bar1));
+    std::string where = trim(text.substr(bar1 + 1, bar2 - bar1 - 1));
+    const size_t colon = where.find(':');
+    if (colon != std::string::npos) {
+        uint64_t bank = 0;
+        if (!parse_number(where.substr(0, colon), &bank) || bank > 255) {
+            *error = "identity fact \"" + text + "\" has no readable bank";
+            return false;
+        }
+        f.bank = static_cast<int>(bank);
+        where = where.substr(colon + 1);
+    }
     uint64_t address = 0;
-    if (!parse_number(text.substr(bar1 + 1, bar2 - bar1 - 1), &address) || address > 0xFFFFFFFFULL) {
+    if (!parse_number(where, &address) || address > 0xFFFFFFFFULL) {
         *error = "identity fact \"" + text + "\" has no readable address";
         return false;
     }
     f.address = static_cast<uint32_t>(address);
-    std::string bytes = text.substr(bar2 + 1);
+    std::vector<std::string> tokens;
+    const std::string bytes = text.substr(bar2 + 1);
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t b = bytes.find_first_not_of(" \t", pos);
         if (b == std::string::npos) break;
         size_t e = bytes.find_first_of(" \t", b);
-        std::string token = bytes.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        tokens.push_back(bytes.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        pos = e == std::string::npos ? bytes.size() : e;
+    }
+    if (!tokens.empty() && tokens[0] == "word") {
+        uint64_t lo = 0, hi = 0;
+        if (tokens.size() != 3 || !parse_number(tokens[1], &lo) || !parse_number(tokens[2], &hi) ||
+            lo > 0xFFFF || hi > 0xFFFF || lo > hi) {
+            *error = "identity fact \"" + text + "\" is not of the form label|address|word lowest highest";
+            return false;
+        }
+        f.kind = IdentityFact::kWordInRange;
+        f.lowest = static_cast<uint16_t>(lo);
+        f.highest = static_cast<uint16_t>(hi);
+        *fact = f;
+        return true;
+    }
+    for (const std::string& token : tokens) {
         char* end = nullptr;
         unsigned long v = std::strtoul(token.c_str(), &end, 16);
         if (token.size() > 2 || *end != '\0' || v > 0xFF) {
@@ -76,7 +104,6 @@ bool parse_fact(const std::string& text, IdentityFact* fact, std::string* error)
             return false;
         }
         f.bytes.push_back(static_cast<uint8_t>(v));
-        pos = e == std::string::npos ? bytes.size() : e;
     }
     if (f.bytes.empty()) {
         *error = "identity fact \"" + text + "\" names no byte";
@@ -103,18 +130,36 @@ std::string check_image(const ImageDescription& d, const std::vector<std::vector
     std::vector<uint8_t> joined;
     for (const auto& c : contents) joined.insert(joined.end(), c.begin(), c.end());
     for (const IdentityFact& f : d.facts) {
-        if (f.address < d.base || f.address - d.base + f.bytes.size() > joined.size()) {
-            problems +=
-                "  - " + f.label + ": address " + hex_address(f.address) + " lies outside the image\n";
+        const size_t length = f.kind == IdentityFact::kWordInRange ? 2 : f.bytes.size();
+        const std::string at =
+            (f.bank >= 0 ? std::to_string(f.bank) + ":" : std::string()) + hex_address(f.address);
+        size_t offset = 0;
+        bool inside = f.address >= d.base;
+        if (f.bank >= 0) {
+            inside = inside && d.bank_size != 0 && f.address - d.base + length <= d.bank_size;
+            offset = static_cast<size_t>(f.bank) * d.bank_size + (f.address - d.base);
+        } else {
+            offset = f.address - d.base;
+        }
+        if (!inside || offset + length > joined.size()) {
+            problems += "  - " + f.label + ": address " + at + " lies outside the image\n";
             continue;
         }
-        const uint8_t* found = joined.data() + (f.address - d.base);
+        const uint8_t* found = joined.data() + offset;
+        if (f.kind == IdentityFact::kWordInRange) {
+            const unsigned word = found[0] | (found[1] << 8);
+            if (word < f.lowest || word > f.highest) {
+                char text[64];
+                std::snprintf(text, sizeof text, "0x%04X, expected 0x%04X-0x%04X", word, f.lowest, f.highest);
+                problems += "  - " + f.label + ": the word at " + at + " is " + text + "\n";
+            }
+            continue;
+        }
         bool same = true;
         for (size_t k = 0; k < f.bytes.size(); ++k) same = same && found[k] == f.bytes[k];
         if (!same) {
-            problems += "  - " + f.label + ": at " + hex_address(f.address) + " found " +
-                        hex_bytes(found, f.bytes.size()) + ", expected " +
-                        hex_bytes(f.bytes.data(), f.bytes.size()) + "\n";
+            problems += "  - " + f.label + ": at " + at + " found " + hex_bytes(found, f.bytes.size()) +
+                        ", expected " + hex_bytes(f.bytes.data(), f.bytes.size()) + "\n";
         }
     }
     if (d.digest_first < d.base || d.digest_last < d.digest_first ||

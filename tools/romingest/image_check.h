@@ -10,12 +10,19 @@
 
 namespace brisel::romingest {
 
-// "The image holds these bytes at this emulated address", with the words the build prints
-// when it does not.
+// One thing the image is known by, with the words the build prints when it does not hold:
+//   "label|0xFFFC|00 FF"              the bytes at this emulated address are these
+//   "label|0xFFFC|word 0x2000 0xFFFF" the 16-bit word there (low byte first) lies in [lo, hi]
+// The address may name a bank of a banked image, "1:0xFFFC": the address in bank 1 (the image
+// is then banks of ImageDescription::bank_size bytes, each seen at the base).
 struct IdentityFact {
+    enum Kind { kBytes, kWordInRange };
     std::string label;
     uint32_t address = 0;
     std::vector<uint8_t> bytes;
+    Kind kind = kBytes;
+    int bank = -1;  // -1: the image is one address range
+    uint16_t lowest = 0, highest = 0;
 };
 
 struct ImageFile {
@@ -31,6 +38,7 @@ struct ImageDescription {
     std::string machine;  // full machine name, for messages
     std::vector<ImageFile> files;
     uint32_t base = 0;
+    uint32_t bank_size = 0;  // 0: one bank; else the image is banks of this size, each at base
     std::vector<IdentityFact> facts;
     uint64_t digest_basis = 0;
     DigestForm digest_form = DigestForm::kFinal;
@@ -38,7 +46,7 @@ struct ImageDescription {
     uint32_t digest_last = 0;
 };
 
-// Parses "label|address|hex bytes", e.g. "reset vector 0xFF00|0xFFFC|00 FF".
+// Parses a fact in one of the forms above, e.g. "reset vector 0xFF00|0xFFFC|00 FF".
 bool parse_fact(const std::string& text, IdentityFact* fact, std::string* error);
 
 // Parses a decimal or 0x-prefixed number; false on anything else.

@@ -5,7 +5,9 @@
 //   romingest --unit victoria --machine "Conchess Plymate Victoria" --base 0x8000
 //             --file victoria.bin <path> 32768 [--file ...]
 //             --fact "label|0xFFFC|00 FF" ... --digest-basis 0x... [--digest-form final|before-last]
-//             [--digest-range 0x8000 0xFFFF] --output <generated.cpp>
+//             [--digest-range 0x8000 0xFFFF] [--bank-size 32768] --output <generated.cpp>
+//   a fact is "label|address|bytes" or "label|address|word lowest highest"; with --bank-size
+//   an address may name a bank, "1:0xFFFC"
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
             f.expected_size = static_cast<size_t>(v);
             d.files.push_back(f);
             i += 3;
+        } else if (a == "--bank-size" && need(1)) {
+            if (!brisel::romingest::parse_number(argv[++i], &v) || v == 0 || v > 0xFFFFFFFFULL)
+                return usage("unreadable --bank-size");
+            d.bank_size = static_cast<uint32_t>(v);
         } else if (a == "--fact" && need(1)) {
             brisel::romingest::IdentityFact fact;
             std::string error;

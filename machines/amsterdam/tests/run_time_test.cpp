@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "machines/amsterdam/pace.h"
 #include "machines/amsterdam/tests/test_machine.h"
 
 namespace brisel::amsterdam::test {
@@ -226,6 +227,22 @@ TEST(AmsCycleCorrections, AbsoluteAndIdempotent) {
     uint64_t digest = ams_cost_table_digest();
     ams_apply_cycle_corrections();
     EXPECT_EQ(ams_cost_table_digest(), digest);
+}
+
+TEST(AmsPace, RunsWholeSlicesOf20Milliseconds) {
+    struct Case {
+        int ms;
+        int slices;
+    };
+    const Case kCases[] = {{250, 12}, {20, 1}, {19, 0}, {600, 30}, {3000, 150}};
+    for (const Case& c : kCases) {
+        power_on();
+        rom_words(0x1000, {0x60FE});
+        ams_run_slices(1);  // the first, shorter slice
+        uint64_t granted = ams_run.cycles_granted;
+        ams_pace(c.ms);
+        EXPECT_EQ(ams_run.cycles_granted - granted, static_cast<uint64_t>(c.slices) * kSliceCycles) << c.ms;
+    }
 }
 
 TEST(AmsPowerOn, FirstSliceEndsAtCycle240000) {

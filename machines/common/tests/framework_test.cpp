@@ -14,6 +14,7 @@
 #include "machines/common/pacing.h"
 #include "machines/common/score_word.h"
 #include "machines/common/uci_main.h"
+#include "platform/process.h"
 #include "toolkit/fen.h"
 
 namespace brisel::machines {
@@ -162,8 +163,8 @@ const FirmwareImage& no_image() {
 class RomFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string base = ::testing::TempDir() + "rom_file_" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string base = ::testing::TempDir() + "rom_file_" + std::to_string(platform::process_id()) +
+                                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         journal_ = base + "_journal.txt";
         out_ = base + "_out.txt";
         rom_ = base + ".bin";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/common/tokens.h"
+#include "toolkit/tokens.h"
 
 namespace brisel::machines {
 namespace {
@@ -15,7 +15,7 @@ double budget_of(const std::string& go_line, bool white = true, double margin = 
     std::vector<char> line(go_line.begin(), go_line.end());
     line.push_back('\0');
     char* tokens[200];
-    const int n = split_tokens(line.data(), tokens, 200);
+    const int n = toolkit::split_tokens(line.data(), tokens, 200);
     const char* args[64];
     const int count = go_arguments(tokens, n, args, 64);
     return move_budget_seconds(args, count, white, margin, floor);

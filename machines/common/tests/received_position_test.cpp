@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/common/tokens.h"
+#include "toolkit/tokens.h"
 
 namespace brisel::machines {
 namespace {
@@ -18,7 +18,7 @@ struct Parsed {
         std::vector<char> line(text.begin(), text.end());
         line.push_back('\0');
         std::vector<char*> tokens(1299);
-        const int n = split_tokens(line.data(), tokens.data(), 1299);
+        const int n = toolkit::split_tokens(line.data(), tokens.data(), 1299);
         received_position_parse(p.get(), tokens.data(), n, &note);
     }
 };

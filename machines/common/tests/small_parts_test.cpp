@@ -10,23 +10,9 @@
 #include "machines/common/real_clock.h"
 #include "machines/common/snapshot_store.h"
 #include "machines/common/speed.h"
-#include "machines/common/tokens.h"
 
 namespace brisel::machines {
 namespace {
-
-TEST(Tokens, SplitsAtBlanksAndTabsAndCountsWhatDoesNotFit) {
-    char line[] = "  position\tstartpos  moves e2e4 \t e7e5 ";
-    char* t[3];
-    int dropped = -1;
-    ASSERT_EQ(split_tokens(line, t, 3, &dropped), 3);
-    EXPECT_STREQ(t[0], "position");
-    EXPECT_STREQ(t[1], "startpos");
-    EXPECT_STREQ(t[2], "moves");
-    EXPECT_EQ(dropped, 2);
-    char blank[] = " \t ";
-    EXPECT_EQ(split_tokens(blank, t, 3), 0);
-}
 
 TEST(Speed, OptionValuesAndClamping) {
     struct Case {

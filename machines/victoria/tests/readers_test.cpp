@@ -11,6 +11,7 @@
 #include "machines/victoria/instantane.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/unit_io.h"
+#include "platform/process.h"
 
 namespace brisel::victoria {
 namespace {
@@ -110,7 +111,8 @@ TEST_F(ReadersFixture, SnapshotRestoreBringsTheCycleCountBackAndReleasesKeys) {
 
 // The status dump's last journal line, with the unit's journal pointed at a file of the test.
 std::string dump_line(const char* word) {
-    const std::string path = ::testing::TempDir() + "victoria_status_dump.txt";
+    const std::string path =
+        ::testing::TempDir() + "victoria_status_dump_" + std::to_string(platform::process_id()) + ".txt";
     std::remove(path.c_str());
     vic_unit().journal.set_path(path.c_str());
     vic_status_dump(word);

@@ -128,5 +128,87 @@ TEST(ImageCheck, FactsAreParsedStrictly) {
     EXPECT_FALSE(parse_number("12k", &v));
 }
 
+// One 64 KB file at `base`, digested whole.
+ImageDescription one_file_of_64k(uint32_t base) {
+    ImageDescription d;
+    d.unit = "sample";
+    d.machine = "Sample Machine";
+    d.files = {{"s.bin", "s", 0x10000}};
+    d.base = base;
+    d.digest_first = base;
+    d.digest_last = base + 0xFFFF;
+    return d;
+}
+
+TEST(ImageCheck, WordRangeFacts) {
+    // A 64 KB image at 0x0000 whose reset vector must point into 0x2000-0xFFFF.
+    ImageDescription d = one_file_of_64k(0);
+    IdentityFact f;
+    std::string error;
+    ASSERT_TRUE(parse_fact("reset vector in ROM|0xFFFC|word 0x2000 0xFFFF", &f, &error)) << error;
+    EXPECT_EQ(f.kind, IdentityFact::kWordInRange);
+    d.facts.push_back(f);
+    struct Case {
+        uint8_t low, high;
+        bool right;
+    };
+    const Case cases[] = {{0x00, 0x20, true}, {0xFF, 0xFF, true}, {0xFF, 0x1F, false}, {0x00, 0x00, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rom(0x10000, 0);
+        rom[0xFFFC] = c.low;
+        rom[0xFFFD] = c.high;
+        std::vector<uint8_t> image;
+        const std::string problems = check_image(d, {rom}, &image);
+        EXPECT_EQ(problems.empty(), c.right) << problems;
+        if (!c.right) {
+            EXPECT_NE(problems.find("reset vector in ROM: the word at 0xFFFC is 0x"), std::string::npos)
+                << problems;
+        }
+    }
+    // A word fact at the last byte of the image would read past it.
+    d.facts[0].address = 0xFFFF;
+    std::vector<uint8_t> image;
+    EXPECT_NE(check_image(d, {std::vector<uint8_t>(0x10000, 0x30)}, &image).find("lies outside the image"),
+              std::string::npos);
+    for (const char* bad :
+         {"x|0x10|word 0x2000", "x|0x10|word 0x3000 0x2000", "x|0x10|word 0 0x10000", "x|0x10|word a b"}) {
+        EXPECT_FALSE(parse_fact(bad, &f, &error)) << bad;
+    }
+}
+
+TEST(ImageCheck, BankAddressFactsOfATwoBankImage) {
+    // Two 32 KB banks, both seen at 0x8000: "1:0xFFFC" is the last bank's vector.
+    ImageDescription d = one_file_of_64k(0x8000);
+    d.bank_size = 0x8000;
+    IdentityFact f;
+    std::string error;
+    for (const char* text : {"bank 0 reset|0:0xFFFC|00 80", "bank 1 reset|1:0xFFFC|word 0x8000 0x80FF"}) {
+        ASSERT_TRUE(parse_fact(text, &f, &error)) << error;
+        d.facts.push_back(f);
+    }
+    EXPECT_EQ(d.facts[1].bank, 1);
+    std::vector<uint8_t> rom(0x10000, 0);
+    rom[0x7FFC] = 0x00;
+    rom[0x7FFD] = 0x80;
+    rom[0xFFFC] = 0x34;
+    rom[0xFFFD] = 0x80;
+    std::vector<uint8_t> image;
+    EXPECT_EQ(check_image(d, {rom}, &image), "");
+    rom[0xFFFD] = 0x81;  // bank 1's vector outside its range; bank 0 unchanged
+    std::string problems = check_image(d, {rom}, &image);
+    EXPECT_NE(problems.find("bank 1 reset: the word at 1:0xFFFC is 0x8134"), std::string::npos) << problems;
+    EXPECT_EQ(problems.find("bank 0 reset"), std::string::npos) << problems;
+    // A bank beyond the image, and a bank address without a bank size.
+    ASSERT_TRUE(parse_fact("bank 2|2:0x8000|00", &f, &error));
+    d.facts = {f};
+    EXPECT_NE(check_image(d, {rom}, &image).find("bank 2: address 2:0x8000 lies outside the image"),
+              std::string::npos);
+    d.bank_size = 0;
+    ASSERT_TRUE(parse_fact("bank 0|0:0x8000|00", &f, &error));
+    d.facts = {f};
+    EXPECT_NE(check_image(d, {rom}, &image).find("lies outside the image"), std::string::npos);
+    EXPECT_FALSE(parse_fact("x|z:0x10|00", &f, &error));
+}
+
 }  // namespace
 }  // namespace brisel::romingest

@@ -166,8 +166,4 @@ TEST_F(WorkedExamples, WholeImageMatchesTheInterpreterUnderInterrupts) {
 
 }  // namespace
 }  // namespace translate65::harness
-#else
-TEST(WorkedExamples, Absent) {
-    GTEST_SKIP() << "the example image was not built (cross build without host tools)";
-}
 #endif

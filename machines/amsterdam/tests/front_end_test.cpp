@@ -1,0 +1,158 @@
+// The Amsterdam engine through its UCI streams on the stand-in firmware: identification,
+// speed, a game continued move by move, info lines read from the LCD, a FEN set up by POS,
+// the three attempts and the safety move, and the faults mended (a move shown on the board
+// that the LCD never confirms, an ignored opponent move, a refused piece, the pacing rule,
+// the unit's own random generator, an overlong coverage file name).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "machines/amsterdam/firmware.h"
+#include "machines/amsterdam/pace.h"
+#include "machines/amsterdam/play.h"
+#include "machines/amsterdam/power_on.h"
+#include "machines/amsterdam/tests/session.h"
+#include "machines/amsterdam/unit.h"
+
+namespace brisel::amsterdam::test {
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(AmsFrontEnd, PlaysAGameReadsItsSearchAndSetsUpAFen) {
+    UciSession s(kStandIn0);
+    s.send("uci");
+    EXPECT_EQ(s.wait_for("id name"), "id name Mephisto Amsterdam QZ UCI");
+    EXPECT_NE(s.wait_for("uciok"), "");
+    s.send("setoption name Vitesse value x10");
+    s.send("isready");
+    EXPECT_NE(s.wait_for("readyok"), "");
+    EXPECT_TRUE(s.wait_journal("Vitesse : x10 (10.00 s de machine par seconde)"));
+    EXPECT_TRUE(s.wait_journal("machine prete [PLAY], niveau 3"));
+    s.send("setoption name Vitesse value max");
+
+    s.send("position startpos");
+    s.send("go movetime 300");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    // The machine's game goes on: the opponent's move is entered, the search starts by itself.
+    s.send("position startpos moves b1c3 e7e5");
+    s.send("go movetime 300");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1h3");
+    bool pv_seen = false;
+    for (const std::string& line : s.received())
+        pv_seen = pv_seen || (contains(line, "info depth") && contains(line, " score cp 12 ") &&
+                              contains(line, " pv g1h3"));
+    EXPECT_TRUE(pv_seen);
+    EXPECT_TRUE(contains(s.journal(), "reflexion : "));
+    EXPECT_FALSE(contains(s.journal(), "COUP DE SECOURS"));
+
+    // A position the machine does not hold goes through the cache or a restart and a replay.
+    s.send("ucinewgame");
+    s.send("position startpos moves e2e4 e7e5 g1f3");
+    s.send("go movetime 300");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+
+    // A FEN is set up in the mode POS; the machine plays Black here.
+    s.send("position fen 4k3/8/8/8/8/8/4P3/1n2K3 b - - 0 1");
+    s.send("go movetime 300");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    EXPECT_FALSE(contains(s.journal(), "position refusee"));
+    s.finish();
+}
+
+TEST(AmsFrontEnd, NoMoveFallsBackToTheSafetyMoveAfterThreeAttempts) {
+    UciSession s(kStandIn1);  // never moves
+    s.send("position startpos");
+    s.send("go movetime 100");
+    EXPECT_EQ(
+        s.wait_for("info string coup de secours"),
+        "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare terminee, ou "
+        "panne ; voir le journal)");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    for (const char* line :
+         {"pas de coup 20 s apres ENT ; afficheur [", "panne : echiquier de la machine",
+          "second essai : machine rallumee, partie remise en place",
+          "troisieme essai : machine rallumee, position finale posee", "COUP DE SECOURS b1c3"})
+        EXPECT_TRUE(s.wait_journal(line, 30)) << line << "\n" << s.journal();
+    s.finish();
+}
+
+// The firmware's board shows its move but the LCD shows "----": the search loop still runs
+// the budget and the waits after ENT, and gives up ("panne") instead of running for ever.
+TEST(AmsFrontEnd, ABoardMoveTheLcdNeverConfirmsEndsInPanne) {
+    UciSession s(kStandIn4);
+    s.send("position startpos");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("bestmove", 240), "bestmove b1c3");
+    EXPECT_TRUE(contains(s.journal(), "pas de coup apres ENT ; afficheur [----]"));
+    EXPECT_TRUE(contains(s.journal(), "COUP DE SECOURS b1c3"));
+    s.finish();
+}
+
+TEST(AmsFrontEnd, AnIgnoredOpponentMoveIsEnteredAgain) {
+    UciSession s(kStandIn3);
+    s.send("position startpos");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    s.send("position startpos moves b1c3 e7e5");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1h3");
+    EXPECT_TRUE(s.wait_journal("coups non pris par la machine, refaits : 1"));
+    s.finish();
+}
+
+TEST(AmsFrontEnd, ARefusedPieceIsReportedAndAnsweredByTheSafetyMove) {
+    UciSession s(kStandIn2);  // refuses every queen in POS
+    s.send("position fen 4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("info string position refusee"), "info string position refusee par la machine");
+    EXPECT_NE(s.wait_for("bestmove"), "");
+    EXPECT_TRUE(contains(s.journal(), "POS : piece refusee en d1, afficheur [E   ]"));
+    s.finish();
+}
+
+TEST(AmsFrontEnd, WithoutFirmwareTheFallbackAnswers) {
+    UciSession s(nullptr);
+    if (amsterdam_unit().firmware_present()) GTEST_SKIP() << "the image is built in";
+    s.send("position startpos");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("info string image"),
+              "info string image du micrologiciel absente (amsterdam.bin attendu : Mephisto Amsterdam)");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    s.finish();
+}
+
+TEST(AmsFrontEnd, AnOverlongCoverageFileNameIsRefused) {
+    UciSession s(kStandIn0, {"AMS_DET=1", "AMS_COUV=" + std::string(1200, 'c')});
+    s.send("isready");
+    EXPECT_NE(s.wait_for("readyok"), "");
+    EXPECT_TRUE(s.wait_journal("AMS_COUV refusee : 1200 caracteres"));
+    s.finish();
+}
+
+TEST(AmsPacing, SleepsOnlyWhenAheadByMoreThanTwoMilliseconds) {
+    struct Case {
+        double machine, real, vitesse;
+        int want_ms;
+    };
+    const Case kCases[] = {{100.04, 50.01, 2, 10}, {100.0, 50.0 - 0.0025, 1, 2}, {100.0, 50.0 - 0.001, 1, 0},
+                           {100.5, 50.1, 0, 0},    {100.0, 51.0, 1, 0},          {110.0, 50.0, 5, 2000}};
+    for (const Case& c : kCases)
+        EXPECT_EQ(ams_pace_sleep_ms(c.machine, c.real, 100.0, 50.0, c.vitesse), c.want_ms)
+            << c.machine << " " << c.real;
+}
+
+TEST(AmsJitter, TheUnitsGeneratorLeavesTheProcessGeneratorAlone) {
+    std::srand(7);
+    int first = std::rand();
+    std::srand(7);
+    for (int i = 0; i < 10; ++i) ams_random();
+    EXPECT_EQ(std::rand(), first);
+}
+
+}  // namespace
+}  // namespace brisel::amsterdam::test
