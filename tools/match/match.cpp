@@ -24,6 +24,7 @@ using platform::testing::ChildProcess;
 using platform::testing::seconds_now;
 
 constexpr int kMaxPlies = 600;
+constexpr double kNodesAnswerSeconds = 600.0;
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -119,9 +120,13 @@ GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int numbe
                         std::to_string(std::max(1LL, clock[1])) + " winc " + std::to_string(s.increment_ms) +
                         " binc " + std::to_string(s.increment_ms));
         std::string line;
-        const bool answered = engine.wait_for(
-            "bestmove", double(std::max(0LL, clock[colour]) + s.grace_ms) / 1000.0 + 5.0 + latency[mover],
-            &line);
+        // At a clock an engine that has not answered well after its time has lost anyway; at a
+        // fixed node count nothing bounds the search's time but the machine's load, so only an
+        // engine that stays silent for minutes is taken as hung.
+        const double wait_s =
+            s.nodes > 0 ? kNodesAnswerSeconds
+                        : double(std::max(0LL, clock[colour]) + s.grace_ms) / 1000.0 + 5.0 + latency[mover];
+        const bool answered = engine.wait_for("bestmove", wait_s, &line);
         const double wall_s = seconds_now() - t0;
         if (!answered)
             return lose(GameEnd::no_answer,
