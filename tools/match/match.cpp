@@ -25,6 +25,9 @@ using platform::testing::seconds_now;
 
 constexpr int kMaxPlies = 600;
 constexpr double kNodesAnswerSeconds = 600.0;
+// The answers outside the search ("uciok", "readyok"): a loaded machine can delay an engine
+// that loads its networks for far longer than the exchange itself takes.
+constexpr double kHandshakeSeconds = 120.0;
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -36,10 +39,10 @@ std::vector<std::string> words(const std::string& text) {
 bool prepare(ChildProcess& e, const EngineSetup& setup) {
     if (!e.started()) return false;
     e.send("uci");
-    if (!e.wait_for("uciok", 30)) return false;
+    if (!e.wait_for("uciok", kHandshakeSeconds)) return false;
     for (const auto& [name, value] : setup.options) e.send("setoption name " + name + " value " + value);
     e.send("isready");
-    return e.wait_for("readyok", 30);
+    return e.wait_for("readyok", kHandshakeSeconds);
 }
 
 GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int number, int white,
@@ -52,12 +55,18 @@ GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int numbe
     for (const std::string& m : words(opening))
         if (referee.play(m)) game.moves.push_back(m);
     for (int e = 0; e < 2; ++e) {
-        engines[e]->send("ucinewgame");
-        engines[e]->send("isready");
-        if (!engines[e]->wait_for("readyok", 30)) {
+        // An engine that did not start, or gave no "uciok" and "readyok", was closed.
+        bool ready = engines[e]->started();
+        if (ready) {
+            engines[e]->send("ucinewgame");
+            engines[e]->send("isready");
+            ready = engines[e]->wait_for("readyok", kHandshakeSeconds);
+        }
+        if (!ready) {
             game.end = GameEnd::no_answer;
             game.offender = e;
             game.result = e == white ? -1 : 1;
+            game.detail = engines[e]->started() ? "no readyok after ucinewgame" : "not ready at its start";
             return game;
         }
     }
@@ -108,7 +117,7 @@ GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int numbe
         engine.send(position);
         // The pipe and scheduling latency of this engine, measured while it is idle: a loaded
         // machine adds it to every answer, and the engine cannot help it.
-        const double ping = engine.ping(30.0);
+        const double ping = engine.ping(kHandshakeSeconds);
         if (ping < 0) return lose(GameEnd::no_answer, "no readyok before the move");
         latency[mover] = std::max(latency[mover], ping);
         engine.clear_transcript();
