@@ -1,5 +1,5 @@
-// The real Varlo65 C image, built in: it boots and plays a short game, both sides. Built only when the image is (label rom).
-#include <gtest/gtest.h>
+// The real Varlo65 C image, built in: it boots and plays a short game, both sides. Built
+// only when the image is (label rom).
 
 #include <string>
 
