@@ -1,5 +1,6 @@
 // The real Varlo65 C image, built in: it boots and plays a short game, both sides. Built
 // only when the image is (label rom).
+#include <gtest/gtest.h>
 
 #include <string>
 
