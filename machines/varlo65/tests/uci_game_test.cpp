@@ -145,6 +145,31 @@ TEST(VarloUci, StopEndsAnInfiniteSearchAndReleasesItsAnswer) {
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1f3");
 }
 
+TEST(VarloUci, AStopCountsForTheGoItFollowsOnly) {
+    UciSession s(kStandIn0);
+    s.send("isready");
+    s.wait_for("readyok");
+    // The stop of the first search arrives with the next "go" right behind it: it still
+    // stops the first search, and the second is not stopped by it.
+    s.send("position startpos");
+    s.send("go infinite");
+    s.send("stop");
+    s.send("go infinite");
+    EXPECT_EQ(s.wait_for("bestmove", 60), "bestmove b1a3");
+    EXPECT_NE(s.wait_for("info depth 5", 60), "");
+    s.send("stop");
+    EXPECT_NE(s.wait_for("bestmove", 60), "");
+    // A line that only begins with the letters "go" is no "go": it does not count.
+    s.send("gox");
+    s.send("go infinite");
+    s.send("stop");
+    EXPECT_NE(s.wait_for("bestmove", 60), "");
+    s.send("go infinite");
+    EXPECT_NE(s.wait_for("info depth 5", 60), "");
+    s.send("stop");
+    EXPECT_NE(s.wait_for("bestmove", 60), "");
+}
+
 TEST(VarloUci, FailuresEndInTheFallbackMove) {
     struct Case {
         const uint8_t* firmware;
