@@ -25,7 +25,10 @@
 ;   1,024 nodes; PLAY makes it move: its board holds the move at once (a pawn reaching the
 ;   last rank becomes a knight), row 2 shows it ("E2E4"), and it waits, state $C0, until the
 ;   sensors show its board;
-; - its move is the first pawn step or knight jump to an empty square, in square order.
+; - its move is the first pawn step or knight jump to an empty square, in square order;
+; - what is reached only through RAM or a computed jump lies at fixed addresses, which the
+;   translation of the stand-in names as entries: the IRQ body at $8A60 in bank 0, the
+;   routine at $8100 in bank 1 and its steps at $8110, $8120 and $8130.
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on PLAY; 1 never searches; 2 moves at once
 ; without a search (a book move); 3 refuses the SETUP mode; 4 searches but ignores PLAY;
@@ -947,6 +950,7 @@ node:   LDX hook                  ; the node hook
         STA HIST,Y
         RTS
 
+at $8A60
 ; The IRQ body, reached from the RAM vector: the tick, then both LCD rows.
 irq_body:
         INC ticks
@@ -1048,13 +1052,16 @@ bank1_entry:
         ASL
         TAX
         JMP (bank1_steps,X)
+at $8110
 b1_inc: INC chk
         RTS
+at $8120
 b1_add: LDA chk
         CLC
         ADC #3
         STA chk
         RTS
+at $8130
 b1_flags:
         PHP
         INC chk
