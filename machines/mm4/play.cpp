@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machines/common/family_think.h"
+#include "machines/common/family_play.h"
 #include "machines/common/info_line.h"
 #include "machines/common/placement.h"
 #include "machines/common/real_clock.h"
@@ -134,6 +134,13 @@ struct Mm4Access {
     }
     static double speed() { return g_speed; }
     static void move_piece(const toolkit::RulesMove& move) { mm4_move_piece(move); }
+    // ENT starts the search; a second ENT when the machine still shows "PLAy".
+    static void start_search() {
+        mm4_press_key(kKeyEnt);
+        char text[kDisplayRoom];
+        mm4_read_afficheur(text, nullptr);
+        if (std::strcmp(text, "PLAy") == 0) mm4_press_key(kKeyEnt);
+    }
 };
 
 constexpr machines::PlacementTexts kPlacementTexts{
@@ -173,34 +180,8 @@ double& mm4_speed() { return g_speed; }
 int mm4_place(int move_count) { return machines::place<Mm4Access>(g_received, move_count, kPlacementTexts); }
 
 int mm4_play(int n, double budget, double go_time, toolkit::RulesMove* out) {
-    Mm4Front& f = mm4_front();
-    const machines::ReceivedPosition& p = g_received;
-    toolkit::GameRecord& record = mm4_game();
-    {
-        toolkit::RulesBoard board{};
-        machines::received_start_board(p, &board);
-        for (int i = 0; i < n; ++i) {
-            toolkit::RulesMove move{};
-            if (!toolkit::rules_find_move(&board, p.moves[i], &move)) {
-                mm4_io().uci_send("info string coup illegal dans la position recue : %s", p.moves[i]);
-                return 0;
-            }
-            toolkit::rules_make_move(&board, &move);
-        }
-    }
-    if (machines::fast_path_applies(f, record, p, n, kFastPathLongest)) {
-        // The machine answers the move by itself: no ENT.
-        const ChangeMarker saved = change_marker();
-        if (!machines::fast_path_enter<Mm4Access>(p, n)) return 0;
-        return machines::family_think<Mm4Access>(saved, budget, go_time, out);
-    }
-    if (!machines::place<Mm4Access>(p, n, kPlacementTexts)) return 0;
-    const ChangeMarker saved = change_marker();
-    mm4_press_key(kKeyEnt);
-    char text[kDisplayRoom];
-    mm4_read_afficheur(text, nullptr);
-    if (std::strcmp(text, "PLAy") == 0) mm4_press_key(kKeyEnt);
-    return machines::family_think<Mm4Access>(saved, budget, go_time, out);
+    return machines::family_play<Mm4Access>(g_received, n, budget, go_time, out, kPlacementTexts,
+                                            kFastPathLongest);
 }
 
 }  // namespace brisel::mm4

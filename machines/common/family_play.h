@@ -1,4 +1,8 @@
-// The think loop of the MM IV family (the MM IV, the Modena): from the search started (ENT,
+// The play of the MM IV family (the MM IV, the Modena) for one "go": the received moves
+// checked, the machine brought to the position (the fast path, or the set-up path of
+// placement.h), the search started and the think loop below.
+//
+// The think loop: from the search started (ENT,
 // or the move the machine answers by itself) to the machine's move read twice on the
 // display, carried out on the board and recorded; "info" lines from the firmware's search
 // in RAM meanwhile, ENT at the deadline or on "stop", and the give-up when no move follows
@@ -32,6 +36,8 @@
 //   static void status_dump(const char* label);
 //   static void move_piece(const toolkit::RulesMove& move);   the machine's move on its board
 //   static constexpr uint64_t kReread, kSlice;        0.2 s and 20 ms of machine time
+// and, for family_play, the members placement.h asks for and
+//   static void start_search();                       ENT after a set-up
 #pragma once
 
 #include <atomic>
@@ -39,6 +45,8 @@
 
 #include "machines/common/info_line.h"
 #include "machines/common/pacing.h"
+#include "machines/common/placement.h"
+#include "machines/common/reach_position.h"
 #include "machines/common/real_clock.h"
 #include "toolkit/front_end_unit.h"
 #include "toolkit/game_record.h"
@@ -139,6 +147,41 @@ int family_think(const Marker& saved, double budget, double go_time, toolkit::Ru
     }
     *out = move;
     return 1;
+}
+
+// 1 when every received move is legal in turn from the received start; otherwise "info
+// string coup illegal dans la position recue : %s" with the first that is not, and 0.
+template <size_t R>
+int received_moves_legal(toolkit::FrontEndUnit& io, const BasicReceivedPosition<R>& p, int move_count) {
+    toolkit::RulesBoard board{};
+    received_start_board(p, &board);
+    for (int i = 0; i < move_count; ++i) {
+        toolkit::RulesMove move{};
+        if (!toolkit::rules_find_move(&board, p.moves[i], &move)) {
+            io.uci_send("info string coup illegal dans la position recue : %s", p.moves[i]);
+            return 0;
+        }
+        toolkit::rules_make_move(&board, &move);
+    }
+    return 1;
+}
+
+// One "go": the first move_count received moves brought onto the machine, then its think.
+// The fast path takes the machine's answer to the entered move as the search (no ENT);
+// longest bounds the games it takes. 1 with the machine's move.
+template <class Access, size_t R>
+int family_play(const BasicReceivedPosition<R>& p, int move_count, double budget, double go_time,
+                toolkit::RulesMove* out, const PlacementTexts& texts, int longest = kGameMoves) {
+    if (!received_moves_legal(Access::io(), p, move_count)) return 0;
+    if (fast_path_applies(Access::front(), Access::io().record, p, move_count, longest)) {
+        const auto saved = Access::marker();
+        if (!fast_path_enter<Access>(p, move_count)) return 0;
+        return family_think<Access>(saved, budget, go_time, out);
+    }
+    if (!place<Access>(p, move_count, texts)) return 0;
+    const auto saved = Access::marker();
+    Access::start_search();
+    return family_think<Access>(saved, budget, go_time, out);
 }
 
 }  // namespace brisel::machines
