@@ -31,11 +31,14 @@ void reset_position(const ReceivedPositionParts& p) {
     *p.fen_board = toolkit::RulesBoard{};
     *p.move_count = 0;
     *p.refused_moves = 0;
+    *p.refused_line = 0;
 }
+
+}  // namespace
 
 // The unit's state at start, then its services, in the order the units start: program
 // folder, the unit's own settings from the environment, journal and reader.
-void start_unit(const UnitDescription& u) {
+void unit_start(const UnitDescription& u) {
     toolkit::FrontEndUnit& io = *u.io;
     if (u.reset) u.reset();
     reset_position(u.position);
@@ -54,21 +57,19 @@ void start_unit(const UnitDescription& u) {
             *u.speed = speed.factor;
         }
     }
-    io.start_services(u.journal_variable);
+    io.start_services(u.journal_variable, u.reader);
     if (speed_set) journal_clamp(u, speed, speed_text);
     if (u.rom_path != nullptr && u.rom_path->refused)
         io.journal_write("%s refusee : %ld caracteres, le chemin en tient au plus %d", u.rom_variable,
                          u.rom_path->length, static_cast<int>(kRomPathRoom - 1));
 }
 
-void send_uci(const UnitDescription& u) {
+void handle_uci(const UnitDescription& u) {
     u.io->uci_send("%s", u.id_name);
     u.io->uci_send("%s", u.id_author);
     u.io->uci_send("%s", u.option_line);
     u.io->uci_send("uciok");
 }
-
-}  // namespace
 
 void rom_path_from_environment(const char* variable, RomPath* path) {
     path->refused = 0;
@@ -115,6 +116,14 @@ void handle_setoption(const UnitDescription& u, char* const* tokens, int n) {
 void handle_position(const UnitDescription& u, char* const* tokens, int n, int dropped) {
     PositionNote note{};
     const ReceivedPositionParts& p = u.position;
+    if (u.io->discarded_position_length > 0) {
+        // The line was too long to be read: nothing of the position before it stays.
+        reset_position(p);
+        *p.refused_line = u.io->discarded_position_length;
+        u.io->journal_write("position refusee : ligne de %llu caracteres (plus de %d)", *p.refused_line,
+                            toolkit::input_line_room - 1);
+        return;
+    }
     received_position_parse(p, tokens, n, &note);
     if (dropped > 0) {
         // Part of the line did not fit the token table: never play on a shortened game.
@@ -164,6 +173,12 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
     const ReceivedPositionParts& p = u.position;
     go.move_count = *p.move_count;
 
+    if (*p.refused_line > 0) {
+        io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
+                    *p.refused_line, toolkit::input_line_room - 1);
+        io.uci_send("bestmove 0000");
+        return;
+    }
     if (*p.refused_moves > 0) {
         io.uci_send("info string position refusee : %d coups, la partie en tient au plus %d",
                     *p.refused_moves, kReceivedMoves);
@@ -223,7 +238,7 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
 }
 
 int unit_main(const UnitDescription& u) {
-    start_unit(u);
+    unit_start(u);
     toolkit::FrontEndUnit& io = *u.io;
     char* tokens[kTokenRoom];
     for (;;) {
@@ -233,7 +248,7 @@ int unit_main(const UnitDescription& u) {
         if (n == 0) continue;
         const char* command = tokens[0];
         if (std::strcmp(command, "uci") == 0) {
-            send_uci(u);
+            handle_uci(u);
         } else if (std::strcmp(command, "setoption") == 0) {
             handle_setoption(u, tokens, n);
         } else if (std::strcmp(command, "isready") == 0) {
@@ -243,6 +258,7 @@ int unit_main(const UnitDescription& u) {
             if (u.new_game) u.new_game();
             *u.position.move_count = 0;
             *u.position.refused_moves = 0;
+            *u.position.refused_line = 0;
         } else if (std::strcmp(command, "position") == 0) {
             handle_position(u, tokens, n, dropped);
         } else if (std::strcmp(command, "go") == 0) {
