@@ -12,6 +12,18 @@ uint64_t digest_of(const RomDigestRule& rule, const uint8_t* image, size_t size,
                                       rule.last - rule.first + 1u, form);
 }
 
+// The path as it is echoed in a UCI line or the journal: a control character in it (a line
+// break in an environment value) would end the line early and make the rest a command of
+// its own, so each becomes '?'. The room is that of a ROM path: nothing is cut.
+void printable_path(const char* path, char* out, size_t room) {
+    size_t i = 0;
+    for (; path[i] != '\0' && i + 1 < room; ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        out[i] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    out[i] = '\0';
+}
+
 }  // namespace
 
 RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char* path,
@@ -24,10 +36,12 @@ RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char
         std::memcpy(dest, image.bytes, size);
         return RomLoad::kBuiltIn;
     }
+    char shown[1100];
+    printable_path(path, shown, sizeof shown);
     const FirmwareImage& built_in = slot.reference();
     if (!built_in.present()) {
         io.journal_write(
-            "fichier ROM %s refuse : aucune image %s integree a la construction pour le comparer", path,
+            "fichier ROM %s refuse : aucune image %s integree a la construction pour le comparer", shown,
             built_in.file_name);
         return RomLoad::kNoBuiltIn;
     }
@@ -38,7 +52,7 @@ RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char
         std::fclose(file);
     }
     if (file == nullptr || got < size) {
-        io.uci_send(texts.unreadable_info, path);
+        io.uci_send(texts.unreadable_info, shown);
         return RomLoad::kUnreadable;
     }
     *digest = digest_of(rule, dest, size, rule.form);

@@ -27,7 +27,23 @@ void play_move_on_sensors(const FrontPanel& panel, const SensorMoveTiming& t,
     const int from = move.from, to = move.to;
     const int piece = std::abs(before.squares[from]);
     const bool white = before.squares[from] > 0;
-    if (piece == toolkit::king && std::abs(to - from) == 2) {
+    const bool en_passant = piece == toolkit::pawn && to == before.ep_square && before.squares[to] == 0;
+    if (en_passant && t.en_passant_as_capture) {
+        lift_moving_piece(panel, t, from);
+        lift_piece(panel, white ? to - 8 : to + 8, t.settle_cycles);
+        put_piece(panel, to, t.settle_cycles);
+        return;
+    }
+    if (piece == toolkit::king && std::abs(to - from) == 2 && t.castling_at_once && before.squares[to] == 0) {
+        const bool king_side = to > from;
+        panel.set_square(from, false);
+        panel.set_square(to, true);
+        panel.set_square(king_side ? from + 3 : from - 4, false);
+        panel.set_square(king_side ? from + 1 : from - 1, true);
+        panel.run_for(t.settle_cycles);
+        return;
+    }
+    if (piece == toolkit::king && std::abs(to - from) == 2 && !t.castling_at_once) {
         lift_moving_piece(panel, t, from);
         put_piece(panel, to, t.settle_cycles);
         if (t.second_half_cycles != 0) panel.run_for(t.second_half_cycles);
@@ -36,7 +52,7 @@ void play_move_on_sensors(const FrontPanel& panel, const SensorMoveTiming& t,
         put_piece(panel, king_side ? from + 1 : from - 1, t.settle_cycles);
         return;
     }
-    if (piece == toolkit::pawn && to == before.ep_square && before.squares[to] == 0) {
+    if (en_passant) {
         lift_moving_piece(panel, t, from);
         put_piece(panel, to, t.settle_cycles);
         if (t.second_half_cycles != 0) panel.run_for(t.second_half_cycles);

@@ -49,12 +49,18 @@ struct SensorMoveTiming {
     bool queen_needs_key = true;               // false: a queen promotion presses no key
     void (*after_lift)(int square) = nullptr;  // run after the moving piece is lifted, before
                                                // its settle (e.g. the wait for the square's LED)
+    bool castling_at_once = false;             // castling as four changes (king lifted and put, rook
+                                               // lifted and put) followed by one settle
+    bool en_passant_as_capture = false;        // the taken pawn lifted before the pawn is put down,
+                                               // as in any other capture
 };
 
 // Plays `move` (legal on `before`) on the sensors: a castling moves the king, pauses, then
 // moves the rook next to the king's square; an en-passant capture moves the pawn, pauses,
 // then lifts the captured pawn; any other move lifts the piece, lifts a captured piece,
-// and puts the piece down, with the promotion key as the timing's style says.
+// and puts the piece down, with the promotion key as the timing's style says. The two
+// styles castling_at_once and en_passant_as_capture change the first two cases; with
+// castling_at_once a king's two-file move onto an occupied square is played as a capture.
 void play_move_on_sensors(const FrontPanel& panel, const SensorMoveTiming& timing,
                           const toolkit::RulesBoard& before, const toolkit::RulesMove& move);
 

@@ -34,9 +34,11 @@ void reset_position(const ReceivedPositionParts& p) {
     *p.refused_line = 0;
 }
 
+}  // namespace
+
 // The unit's state at start, then its services, in the order the units start: program
 // folder, the unit's own settings from the environment, journal and reader.
-void start_unit(const UnitDescription& u) {
+void unit_start(const UnitDescription& u) {
     toolkit::FrontEndUnit& io = *u.io;
     if (u.reset) u.reset();
     reset_position(u.position);
@@ -55,21 +57,19 @@ void start_unit(const UnitDescription& u) {
             *u.speed = speed.factor;
         }
     }
-    io.start_services(u.journal_variable);
+    io.start_services(u.journal_variable, u.reader);
     if (speed_set) journal_clamp(u, speed, speed_text);
     if (u.rom_path != nullptr && u.rom_path->refused)
         io.journal_write("%s refusee : %ld caracteres, le chemin en tient au plus %d", u.rom_variable,
                          u.rom_path->length, static_cast<int>(kRomPathRoom - 1));
 }
 
-void send_uci(const UnitDescription& u) {
+void handle_uci(const UnitDescription& u) {
     u.io->uci_send("%s", u.id_name);
     u.io->uci_send("%s", u.id_author);
     u.io->uci_send("%s", u.option_line);
     u.io->uci_send("uciok");
 }
-
-}  // namespace
 
 void rom_path_from_environment(const char* variable, RomPath* path) {
     path->refused = 0;
@@ -238,7 +238,7 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
 }
 
 int unit_main(const UnitDescription& u) {
-    start_unit(u);
+    unit_start(u);
     toolkit::FrontEndUnit& io = *u.io;
     char* tokens[kTokenRoom];
     for (;;) {
@@ -248,7 +248,7 @@ int unit_main(const UnitDescription& u) {
         if (n == 0) continue;
         const char* command = tokens[0];
         if (std::strcmp(command, "uci") == 0) {
-            send_uci(u);
+            handle_uci(u);
         } else if (std::strcmp(command, "setoption") == 0) {
             handle_setoption(u, tokens, n);
         } else if (std::strcmp(command, "isready") == 0) {

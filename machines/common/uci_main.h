@@ -24,6 +24,7 @@
 #include "machines/common/move_budget.h"
 #include "machines/common/received_position.h"
 #include "machines/common/speed.h"
+#include "platform/threads.h"
 #include "toolkit/front_end_unit.h"
 #include "toolkit/rules.h"
 
@@ -114,12 +115,20 @@ struct UnitDescription {
     bool journal_unreadable_answer;  // before_answer also before the unreadable FEN's answer
     const FirmwareSlot* firmware;    // for the absent image's line (null: no line)
     const char* absent_info;         // "%s" file name, "%s" machine name
+
+    // The unit's own input reader thread (null: the toolkit's), given the FrontEndUnit.
+    platform::ThreadEntry reader = nullptr;
 };
 
 // Serves UCI until "quit". Returns 0.
 int unit_main(const UnitDescription& unit);
 
 // The pieces of the main, for units with a loop of their own.
+// The start of the main: the unit's reset, the received position emptied, program folder,
+// the ROM path and speed from the environment, then journal, crash filter and reader.
+void unit_start(const UnitDescription& unit);
+// "uci": the id lines, the option line and "uciok".
+void handle_uci(const UnitDescription& unit);
 void handle_setoption(const UnitDescription& unit, char* const* tokens, int token_count);
 void handle_position(const UnitDescription& unit, char* const* tokens, int token_count, int dropped);
 void handle_go(const UnitDescription& unit, char* const* tokens, int token_count);

@@ -1,0 +1,263 @@
+#include "machines/varlo65/main.h"
+
+#include <cstring>
+
+#include "machines/common/real_clock.h"
+#include "machines/common/safety_move.h"
+#include "machines/common/uci_main.h"
+#include "machines/varlo65/firmware.h"
+#include "machines/varlo65/machine.h"
+#include "machines/varlo65/play.h"
+#include "machines/varlo65/power_on.h"
+#include "machines/varlo65/unit_io.h"
+#include "platform/process.h"
+#include "platform/threads.h"
+#include "toolkit/input_reader.h"
+#include "toolkit/tokens.h"
+
+namespace brisel::varlo65 {
+namespace {
+
+constexpr double kBudgetMargin = 0.03;
+constexpr double kBudgetFloor = 0.02;
+constexpr const char* kUnreadable = "info string position recue illisible ou coup illegal";
+constexpr const char* kFallbackInfo =
+    "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare terminee, ou "
+    "panne ; "
+    "voir le journal)";
+
+int started() { return varlo_front().started; }
+
+const machines::UnitDescription& description() {
+    static const machines::UnitDescription unit{
+        .io = &varlo_io(),
+        .id_name = "id name Quorvelle Varlo65 C + HG440 v19b QZ UCI",
+        .id_author = "id author auteur du programme de la machine (Quorvelle)",
+        .option_line =
+            "option name Vitesse type combo default maximum var x1 var x2 var x3.66 var x4 var x5 "
+            "var x10 var x20 var x50 var x100 var maximum",
+        .journal_variable = "VARLO_JOURNAL",
+        .speed_variable = "VARLO_VITESSE",
+        .rom_variable = "VARLO_ROM",
+        .rom_path = &varlo_rom_path(),
+        .speed = &varlo_front().speed,
+        .read_speed_option = machines::speed_from_option,
+        .read_speed_environment = machines::speed_from_option,
+        .speed_journal = "vitesse : %s",
+        .speed_max_word = "maximum",
+        .speed_clamp_journal = "vitesse %s hors bornes : ramenee a %.4f",
+        .position = varlo_front().received.parts(),
+        .budget_margin = kBudgetMargin,
+        .budget_floor = kBudgetFloor,
+        .reset = varlo_front_reset,
+        .start = varlo_start,
+        .powered_on = started,
+        .new_game = nullptr,
+        .play = nullptr,
+        .retry = nullptr,
+        .clear_in_step = nullptr,
+        .fallback = machines::FallbackRule::kSafety,
+        .fallback_info = kFallbackInfo,
+        .before_answer = nullptr,
+        .unreadable_info = kUnreadable,
+        .journal_unreadable_answer = false,
+        .firmware = &varlo_firmware_slot(),
+        .absent_info = nullptr,
+        .reader = varlo_input_reader_thread,
+    };
+    return unit;
+}
+
+bool is_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char* trim(char* line) {
+    size_t length = std::strlen(line);
+    while (length > 0 && is_white_space(line[length - 1])) line[--length] = '\0';
+    while (*line != '\0' && is_white_space(*line)) ++line;
+    return line;
+}
+
+// "go" as the line's first word, not the first two letters of another word.
+bool is_go(const char* line) {
+    return line[0] == 'g' && line[1] == 'o' && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+}
+
+// The last step of every answer with a move: the interpreter's use journalled, the hold of
+// an infinite search until a "stop" read after this "go", then "bestmove".
+void answer(const toolkit::RulesMove& move, bool infinite) {
+    VarloMachine& m = g_varlo;
+    machines::journal_interpreter_use(varlo_io(), m.interp_passages, m.interp_instructions);
+    m.interp_passages = m.interp_instructions = 0;
+    if (infinite)
+        while (!varlo_stop_requested()) platform::sleep_ms(5);
+    char text[toolkit::rules_move_text_room];
+    toolkit::rules_move_text(&move, text);
+    varlo_io().uci_send("bestmove %s", text);
+}
+
+void fallback(const VarloGo& go, bool infinite) {
+    const toolkit::RulesMove& move =
+        go.legal[machines::safety_move_index(go.board, go.legal, go.legal_count)];
+    char text[toolkit::rules_move_text_room];
+    toolkit::rules_move_text(&move, text);
+    varlo_io().journal_write("COUP DE SECOURS %s", text);
+    varlo_io().uci_send("%s", kFallbackInfo);
+    answer(move, infinite);
+}
+
+void serve_go(char* const* tokens, int n) {
+    VarloFront& f = varlo_front();
+    const char* args[machines::kGoArgumentRoom];
+    const int arg_count = machines::go_arguments(tokens, n, args, machines::kGoArgumentRoom);
+    ++f.go_commands_served;
+    bool infinite = false;
+    for (int i = 1; i < n; ++i) infinite = infinite || std::strcmp(tokens[i], "infinite") == 0;
+    static VarloGo go;
+    go = VarloGo{};
+    go.t0 = machines::real_seconds();
+    if (!f.started) varlo_start();
+
+    const auto& received = f.received;
+    bool readable = received.refused_moves == 0 && !machines::fen_unreadable(received);
+    machines::received_start_board(received, &go.setup_board);
+    go.board = go.setup_board;
+    if (readable) readable = machines::received_play_moves(received, &go.board) < 0;
+    go.budget = varlo_budget(args, arg_count, go.board.side != 0);
+    if (!readable) {
+        varlo_io().uci_send("%s", kUnreadable);
+        varlo_io().uci_send("bestmove 0000");
+        return;
+    }
+    go.legal_count = toolkit::rules_generate_moves(&go.board, go.legal);
+    if (go.legal_count == 0) {
+        varlo_io().uci_send("bestmove 0000");
+        return;
+    }
+    if (!f.started) {
+        fallback(go, infinite);
+        return;
+    }
+    toolkit::RulesMove move{};
+    if (varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move)) {
+        for (int i = 0; i < go.legal_count; ++i) {
+            if (go.legal[i] == move) {
+                answer(move, infinite);
+                return;
+            }
+        }
+    }
+    fallback(go, infinite);
+}
+
+void serve_position(char* const* tokens, int n, int dropped) {
+    machines::handle_position(description(), tokens, n, dropped);
+    // "position fen" with no field before "moves" or the end: the start position.
+    auto& received = varlo_front().received;
+    if (n >= 2 && std::strcmp(tokens[1], "fen") == 0 && (n == 2 || std::strcmp(tokens[2], "moves") == 0)) {
+        received.fen_flag = 0;
+        received.fen_text[0] = '\0';
+    }
+}
+
+}  // namespace
+
+double varlo_budget(const char* const* args, int arg_count, bool white_to_move) {
+    return machines::move_budget_seconds(args, arg_count, white_to_move, kBudgetMargin, kBudgetFloor);
+}
+
+unsigned varlo_input_reader_thread(void* argument) {
+    auto* unit = static_cast<toolkit::FrontEndUnit*>(argument);
+    VarloFront& f = varlo_front();
+    char* buffer = unit->reader_line;
+    for (;;) {
+        size_t length = 0;
+        const toolkit::LineRead read =
+            toolkit::read_input_line(unit->streams.machine_in, buffer, toolkit::input_line_room, &length);
+        if (read == toolkit::LineRead::end) {
+            f.go_count_at_stop.store(f.go_lines_read.load());
+            unit->stop_or_quit_flag.store(1);
+            unit->stop_flag.store(1);
+            while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            unit->lines_pushed.fetch_add(1);
+            return 0;
+        }
+        if (read == toolkit::LineRead::too_long) {
+            unit->journal_write("ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
+                                static_cast<unsigned long long>(length), toolkit::input_line_room - 1);
+            continue;
+        }
+        char* line = trim(buffer);
+        const bool go = is_go(line);
+        if (go) {
+            unit->stop_flag.store(0);
+            unit->stop_or_quit_flag.store(0);
+            f.go_lines_read.fetch_add(1);
+        }
+        if (std::strcmp(line, "stop") == 0 || std::strcmp(line, "quit") == 0) {
+            f.go_count_at_stop.store(f.go_lines_read.load());
+            unit->stop_or_quit_flag.store(1);
+            unit->stop_flag.store(1);
+        }
+        if (std::strcmp(line, "quit") == 0) {
+            // The search stops; the lines before the "quit" are answered, then the main
+            // ends on it. A main that does not get there is not waited for long.
+            while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            if (toolkit::wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1,
+                                                  nullptr))
+                return 0;
+            unit->journal_write("quit : le fil principal ne l'a pas atteint en %d ms, fin du processus",
+                                toolkit::quit_grace_ms);
+            platform::quit_process(0, unit->streams.machine_out);
+        }
+        if (std::strcmp(line, "isready") == 0 && unit->search_running()) {
+            unit->journal_write("< isready");
+            unit->reader_send("readyok");
+            continue;
+        }
+        if (go) unit->go_lines_queued.fetch_add(1);
+        if (!unit->input_queue_push(line) && go) unit->go_lines_queued.fetch_sub(1);
+    }
+}
+
+int varlo_main(int, char**) {
+    const machines::UnitDescription& unit = description();
+    machines::unit_start(unit);
+    machines::rom_path_from_environment("VARLO_MODULE", &varlo_module_path());
+    toolkit::FrontEndUnit& io = varlo_io();
+    static char* tokens[machines::kTokenRoom];
+    for (;;) {
+        io.input_queue_pop();
+        int dropped = 0;
+        const int n = toolkit::split_tokens(io.command, tokens, machines::kTokenRoom, &dropped);
+        if (n == 0) continue;
+        const char* command = tokens[0];
+        if (std::strcmp(command, "uci") == 0) {
+            machines::handle_uci(unit);
+        } else if (std::strcmp(command, "setoption") == 0) {
+            machines::handle_setoption(unit, tokens, n);
+        } else if (std::strcmp(command, "isready") == 0) {
+            if (!varlo_front().started) varlo_start();
+            io.uci_send("readyok");
+        } else if (std::strcmp(command, "go") == 0) {
+            io.search_running_flag.store(1);
+            serve_go(tokens, n);
+            io.search_running_flag.store(0);
+        } else if (std::strcmp(command, "ucinewgame") == 0) {
+            auto& received = varlo_front().received;
+            received.fen_flag = 0;
+            received.fen_text[0] = '\0';
+            received.move_count = 0;
+            received.refused_moves = 0;
+            varlo_front().game_in_place = 0;
+        } else if (std::strcmp(command, "position") == 0) {
+            serve_position(tokens, n, dropped);
+        } else if (std::strcmp(command, "quit") == 0) {
+            io.input_reader_join();
+            return 0;
+        }
+    }
+}
+
+}  // namespace brisel::varlo65

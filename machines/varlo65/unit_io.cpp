@@ -1,0 +1,32 @@
+#include "machines/varlo65/unit_io.h"
+
+namespace brisel::varlo65 {
+
+toolkit::FrontEndUnit& varlo_io() {
+    static toolkit::FrontEndUnit unit;
+    return unit;
+}
+
+VarloFront& varlo_front() {
+    static VarloFront front{};
+    return front;
+}
+
+void varlo_front_reset() {
+    VarloFront& f = varlo_front();
+    f.power_on_count = 0;
+    f.started = 0;
+    f.module_missing = 0;
+    f.game_in_place = 0;
+    f.setup_text[0] = '\0';
+    f.speed = 0.0;
+    f.received.fen_flag = 0;
+    f.received.fen_text[0] = '\0';
+    f.received.move_count = 0;
+    f.received.refused_moves = 0;
+    f.go_lines_read.store(0);
+    f.go_count_at_stop.store(0);
+    f.go_commands_served = 0;
+}
+
+}  // namespace brisel::varlo65
