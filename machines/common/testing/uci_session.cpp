@@ -130,14 +130,18 @@ void play_short_game(UciSession& s, int plies, int movetime_ms, const std::strin
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     std::string moves;
     for (int ply = 0; ply < plies; ++ply) {
-        s.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
-        s.send("go movetime " + std::to_string(movetime_ms));
+        std::string position = "position startpos";
+        if (!moves.empty()) position.append(" moves").append(moves);
+        s.send(position);
+        std::string go = "go movetime ";
+        go.append(std::to_string(movetime_ms));
+        s.send(go);
         const std::string answer = s.wait_for("bestmove");
         if (answer.rfind("bestmove ", 0) != 0 || answer == "bestmove 0000") {
             ADD_FAILURE() << "ply " << ply << ": " << answer;
             break;
         }
-        moves += " " + answer.substr(9);
+        moves.append(" ").append(answer, 9, std::string::npos);
     }
     s.finish();
     const std::string j = s.journal();
