@@ -20,7 +20,7 @@
 //   static void set_sensors(const toolkit::RulesBoard&);
 //   static int fen_set_up(const ReceivedPosition&);     1: the machine shows the FEN, the
 //                                                       record starts from it
-//   static void enter_replay_mode();
+//   static int enter_replay_mode();                     1: the machine shows the mode
 //   static void leave_replay_mode();                    the key and the wait after it
 //   static int start();                                 power-on; 1 on success
 #pragma once
@@ -64,7 +64,7 @@ int place_attempt(const BasicReceivedPosition<R>& p, int n, const PlacementTexts
         f.in_step = 1;
         if (p.fen_text[0] != '\0' && !Access::fen_set_up(p)) return 0;
         if (n == 0) return 1;
-        Access::enter_replay_mode();
+        if (!Access::enter_replay_mode()) return 0;
         store_begin<Access>(p);
     }
     if (!replay_moves<Access>(p, held, n)) {
