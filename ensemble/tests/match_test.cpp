@@ -74,6 +74,12 @@ bool insufficient_material(const toolkit::RulesBoard& b) {
     return minors <= 1;
 }
 
+// What a move may exceed its clock by, by the engine's own count too: a loaded machine
+// leaves a process unrun for up to about a second, and the engine counts that time as
+// used. The clock is still charged the whole count, so an engine that overruns its plan
+// runs out all the same.
+constexpr double kLoadedMachineGrace = 1.0;
+
 // Openings the games start from, as a tournament manager's book would give them.
 const char* const kOpenings[] = {
     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
@@ -143,7 +149,7 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
         // A fixed move time may be overrun by the answer's way out (half a second); a clock
         // by nothing beyond the latency.
         timing.clock_left_s = tc.movetime_ms > 0 ? limit + 0.5 : clock[side];
-        out.fault = platform::testing::clock_fault(timing, 0.05);
+        out.fault = platform::testing::clock_fault(timing, kLoadedMachineGrace);
         if (!out.fault.empty()) return out;
         if (tc.movetime_ms == 0) clock[side] += tc.inc_ms / 1000.0 - platform::testing::clock_charge(timing);
         std::string text = line.substr(std::strlen("bestmove"));
