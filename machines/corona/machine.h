@@ -7,6 +7,7 @@
 
 #include "cpu65/core.h"
 #include "cpu65/machine_block.h"
+#include "cpu65/maskable_irq_run_loop.h"
 #include "machines/corona/bus.h"
 
 namespace brisel::corona {
@@ -22,7 +23,7 @@ inline constexpr uint32_t kBankOffsetOne = 65536;  // table-copy index of bank 1
 
 // Due cycle of IRQ tick n: n x 5,000,000 / 183 in double precision, truncated.
 inline uint64_t cor_tick_due(uint64_t n) {
-    return static_cast<uint64_t>(static_cast<double>(n) * 5000000.0 / kTicksPerSecond);
+    return cpu65::tick_on_grid(n, static_cast<double>(kClockHz), kTicksPerSecond);
 }
 
 struct CorMachine {

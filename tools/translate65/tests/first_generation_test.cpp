@@ -153,14 +153,14 @@ TEST_F(FirstGeneration, NodeHookInsideBlockB690CountsOnceWhoeverRunsIt) {
         state_.x = 1;
         state_.y = 2;
         state_.budget = budget;
-        const uint64_t nodes = Fg::nodes_;
+        const uint64_t nodes = Fg::run_.node_counter;
         cpu65::HandlerFn next = &fg::fgex_pc_b690;
         int handlers = 0;
         while (next != &fg::fgex_untranslated_stub && handlers < 20) {
             next = next(state_).next;
             ++handlers;
         }
-        EXPECT_EQ(Fg::nodes_, nodes + 1) << budget;
+        EXPECT_EQ(Fg::run_.node_counter, nodes + 1) << budget;
         EXPECT_EQ(state_.budget, budget - 48) << budget;
         EXPECT_EQ(Fg::block_.exit_pc, 0x1234u);
         EXPECT_EQ(handlers, budget == 73 ? 1 : 13) << budget;  // the block, or its test and 12 steps

@@ -83,9 +83,9 @@ TEST_F(WorkedExamples, A848CountsTheNodeAndDispatchesOnTheReturnAddress) {
     mem()[0xCD] = 0x01;  // LDA $0A0A,X reads 0: on to the hook PC
     push_return(0x1233);
     state_.budget = 500;
-    const uint64_t nodes = Ex::nodes_;
+    const uint64_t nodes = Ex::run_.node_counter;
     const cpu65::Transfer t = ex::vic_pc_a848(state_);
-    EXPECT_EQ(Ex::nodes_, nodes + 1);
+    EXPECT_EQ(Ex::run_.node_counter, nodes + 1);
     EXPECT_EQ(Ex::block_.exit_pc, 0x1234u);
     EXPECT_EQ(t.next, Ex::block_.table_copy[0x1234]);
     EXPECT_EQ(t.next, &ex::vic_untranslated_stub);
