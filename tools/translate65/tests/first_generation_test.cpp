@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/translate65/tests/differential.h"
+#include "tools/translate65/tests/handler_fixture.h"
 #include "tools/translate65/tests/image_file.h"
 
 #if T65_HAVE_FIRST_GENERATION
@@ -76,7 +77,7 @@ MachineConfig mm4_like(uint64_t gap, uint64_t jitter, uint64_t seed) {
 #if T65_HAVE_FIRST_GENERATION
 namespace fg = translate65::tests::first_generation;
 
-class FirstGeneration : public ::testing::Test {
+class FirstGeneration : public HandlerFixture<Fg> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(read_rom(std::string(T65_PROGRAMS_DIR) + "/first_generation.bin", 0x8000, image_));
@@ -86,24 +87,10 @@ class FirstGeneration : public ::testing::Test {
         Fg::Runtime::copy_table_once();
         Fg::hook_pc_ = 0xB6A8;
         Fg::hook_on_ = true;
-        Fg::block_.flag_slot = 0x34;
-        state_ = cpu65::HandlerState{};
-        state_.block = &Fg::block_;
-        state_.s = 0xFF;
-        state_.nz = 1;
-    }
-    uint8_t* mem() { return Fg::block_.memory; }
-    void push(uint8_t v) {
-        mem()[0x100 | state_.s] = v;
-        state_.s = (state_.s - 1) & 0xFF;
-    }
-    void push_return(uint16_t ret) {  // as a JSR at ret - 2 would
-        push(static_cast<uint8_t>(ret >> 8));
-        push(static_cast<uint8_t>(ret));
+        reset_state();
     }
 
     std::vector<uint8_t> image_;
-    cpu65::HandlerState state_{};
 };
 
 TEST_F(FirstGeneration, Block83EARunsAboveItsBoundOf32AndChargesEachPath) {

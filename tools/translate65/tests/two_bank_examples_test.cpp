@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/translate65/tests/differential.h"
+#include "tools/translate65/tests/handler_fixture.h"
 
 #if T65_HAVE_TWO_BANKS
 #include <fstream>
@@ -24,7 +25,6 @@ namespace translate65::harness {
 namespace {
 
 namespace tb = translate65::tests::two_banks;
-using State = cpu65::HandlerStateT<Tb::Block>;
 using Fn = Tb::Fn;
 
 constexpr uint16_t kLatch = 0x6600;
@@ -48,7 +48,7 @@ bool read_image(std::vector<uint8_t>& image) {
     return image.size() == 0x10000;
 }
 
-class TwoBankExamples : public ::testing::Test {
+class TwoBankExamples : public HandlerFixture<Tb> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(read_image(image_));
@@ -57,21 +57,7 @@ class TwoBankExamples : public ::testing::Test {
         Tb::Runtime::copy_table_once();
         Tb::hook_pc_ = kHookPc;
         Tb::hook_on_ = true;
-        Tb::block_.flag_slot = 0x34;
-        state_ = State{};
-        state_.block = &Tb::block_;
-        state_.s = 0xFF;
-        state_.nz = 1;
-    }
-    uint8_t* mem() { return Tb::block_.memory; }
-    void push(uint8_t v) {
-        mem()[0x100 | state_.s] = v;
-        state_.s = (state_.s - 1) & 0xFF;
-    }
-    // Pushes a return address as a JSR at ret - 2 would.
-    void push_return(uint16_t ret) {
-        push(static_cast<uint8_t>(ret >> 8));
-        push(static_cast<uint8_t>(ret));
+        reset_state();
     }
     // Runs handler after handler from entry until one dispatches to pc (the exit-PC slot
     // holds it); the entry it continues at.
@@ -87,7 +73,6 @@ class TwoBankExamples : public ::testing::Test {
     }
 
     std::vector<uint8_t> image_;
-    State state_{};
 };
 
 TEST_F(TwoBankExamples, Loop83C9EntersAboveItsBoundOf30AndTestsItOncePerTurn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/translate65/tests/differential.h"
+#include "tools/translate65/tests/handler_fixture.h"
 #include "tools/translate65/tests/image_file.h"
 
 #if T65_HAVE_EXAMPLES
@@ -21,7 +22,7 @@ namespace {
 
 namespace ex = translate65::tests::examples;
 
-class WorkedExamples : public ::testing::Test {
+class WorkedExamples : public HandlerFixture<Ex> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(read_rom(std::string(T65_PROGRAMS_DIR) + "/examples.bin", 0x8000, image_));
@@ -30,23 +31,10 @@ class WorkedExamples : public ::testing::Test {
         Ex::Runtime::copy_table_once();
         Ex::hook_pc_ = 0xA91D;
         Ex::hook_on_ = true;
-        Ex::block_.flag_slot = 0x34;
-        state_ = cpu65::HandlerState{};
-        state_.block = &Ex::block_;
-        state_.s = 0xFF;
-        state_.nz = 1;
-    }
-    uint8_t* mem() { return Ex::block_.memory; }
-    // Pushes a return address as a JSR at ret - 2 would.
-    void push_return(uint16_t ret) {
-        mem()[0x100 | state_.s] = static_cast<uint8_t>(ret >> 8);
-        state_.s = (state_.s - 1) & 0xFF;
-        mem()[0x100 | state_.s] = static_cast<uint8_t>(ret);
-        state_.s = (state_.s - 1) & 0xFF;
+        reset_state();
     }
 
     std::vector<uint8_t> image_;
-    cpu65::HandlerState state_{};
 };
 
 TEST_F(WorkedExamples, A848RunsOnlyAboveItsThresholdOf106) {
