@@ -35,6 +35,9 @@ struct CorMachine {
     cpu65::Cpu65Core<CorBus> core;
     const uint8_t* rom;  // the 64 KB image of this power-on, bank 0 first (null: none)
     uint8_t bank;        // the bank in the window, 0-3 (0xFF during a restore)
+    // The table copies hold handlers (a translation); false: every entry is the
+    // untranslated-PC stub, and the run loop interprets without looking them up.
+    bool tables_translated;
 
     // Run loop timekeeping and counters.
     uint64_t tick_count;           // number of the next tick

@@ -35,7 +35,8 @@ struct CorRunUnit {
     static uint64_t tick_due(uint64_t n) { return cor_tick_due(n); }
     static constexpr bool kPendingClearedOnEntry = true;
     static bool translated_at(const CorMachine& m, uint16_t pc) {
-        return m.bank < 2 && m.block.table_copy[m.block.bank_offset + pc] != &cor_untranslated_stub;
+        return m.tables_translated && m.bank < 2 &&
+               m.block.table_copy[m.block.bank_offset + pc] != &cor_untranslated_stub;
     }
     static bool counts_node(const CorMachine& m, uint16_t pc) { return pc == kHookPc && m.bank == 0; }
 };
@@ -69,6 +70,8 @@ void cor_select_table(const uint8_t* rom_image) {
     const bool translated = false;
     (void)rom_image;
 #endif
+    // A changed choice remakes the copies at the next run until, from the tables chosen.
+    if (translated != g_table_choice.translated()) cor_machine().tables_translated = translated;
     g_table_choice.choose(translated, cor_machine().run);
 }
 
