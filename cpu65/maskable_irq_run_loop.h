@@ -61,13 +61,26 @@ struct MaskableIrqRunLoop {
                 if constexpr (Unit::kPendingClearedOnEntry) block.irq_pending = 0;
                 core.cpu65_irq();
             } else {
-                g.deadline = g.target < st.next_tick ? g.target : st.next_tick;
+                const uint64_t deadline = g.target < st.next_tick ? g.target : st.next_tick;
+                g.deadline = deadline;
                 block.exit_request = 0;
                 if (Unit::translated_at(st, cpu.PC)) return 1;
                 ++st.passage_counter;
                 ++st.instruction_counter;
                 if (Unit::counts_node(st, cpu.PC)) ++st.node_counter;
-                core.cpu65_interpret();
+                // Further passes that neither end the run, see a tick, deliver the IRQ nor
+                // enter translated code interpret on with the registers kept in host
+                // registers; the deadline stays what it is until the next tick.
+                core.cpu65_interpret_while([&](uint16_t pc, uint8_t p, uint64_t cycles) {
+                    if (cycles >= deadline) return false;
+                    if (block.irq_pending != 0 && (p & kFlagI) == 0) return false;
+                    block.exit_request = 0;
+                    if (Unit::translated_at(st, pc)) return false;
+                    ++st.passage_counter;
+                    ++st.instruction_counter;
+                    if (Unit::counts_node(st, pc)) ++st.node_counter;
+                    return true;
+                });
             }
             if (cpu.cycles >= g.target) return 0;
         }
