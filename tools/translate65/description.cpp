@@ -117,6 +117,10 @@ std::optional<Description> parse_description(const std::string& text, std::strin
             ok = one() && parse_address(*one(), d.image_base);
         } else if (key == "ram") {
             ok = ranges(d.ram);
+        } else if (key == "ram_mask") {
+            // All ones from bit 0 up, covering the zero page and the stack.
+            ok = one() && parse_address(*one(), d.ram_mask) && d.ram_mask >= 0x1FF &&
+                 (d.ram_mask & (d.ram_mask + 1u)) == 0;
         } else if (key == "rom") {
             ok = ranges(d.rom);
         } else if (key == "irq_pending_test") {

@@ -8,6 +8,8 @@
 //   namespace brisel::victoria      C++ namespace of the generated code and of the glue
 //   image_base 0x8000               emulated address of the image file's first byte
 //   ram 0x0000-0x0FFF               read and written in the memory image
+//   ram_mask 0x1FFF                 RAM repeats: an access at a RAM address reaches the
+//                                   image at address & mask (default 0xFFFF, no mirror)
 //   rom 0x8000-0xFFFF               read in the image; writes there change nothing
 //                                   (every other address is bus side: reached through the bus)
 //   hook 0xA91D                     node-counter PC
@@ -72,6 +74,7 @@ struct Description {
     uint16_t image_base = 0;
     std::vector<AddressRange> ram;
     std::vector<AddressRange> rom;
+    uint16_t ram_mask = 0xFFFF;  // a RAM access reaches memory[address & ram_mask]
     bool irq_pending_test = true;
     bool exit_request_test = true;
     bool return_prediction = true;

@@ -3,6 +3,9 @@
 //
 //   translate65 --description victoria.t65 --image victoria.bin --output-dir <folder>
 //   translate65 --description victoria.t65 --list-outputs      (the files it will write)
+//
+// A description with "scheme onefn" is written by the one-function back end instead
+// (onefn_writer.h): one run function with its dispatch table and entry bitmap.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include "tools/translate65/code_writer.h"
 #include "tools/translate65/coverage.h"
 #include "tools/translate65/description.h"
+#include "tools/translate65/onefn_writer.h"
 #include "tools/translate65/output_files.h"
 
 namespace {
@@ -23,6 +27,51 @@ bool read_file(const std::string& path, std::string& out) {
     s << in.rdbuf();
     out = s.str();
     return true;
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// The one-function scheme: plan, then the header, the source and the summary.
+int onefn_main(const std::string& description_path, const std::string& text, const std::string& image_path,
+               const std::string& output_dir, bool list) {
+    std::string image_text, error;
+    std::optional<translate65::onefn::OnefnDescription> d;
+    if (!list && !read_file(image_path, image_text)) {
+        std::fprintf(stderr, "translate65: cannot read the image %s\n", image_path.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> image(image_text.begin(), image_text.end());
+    d = translate65::onefn::parse_onefn_description(text, image, error);
+    if (!d && list)
+        d = translate65::onefn::parse_onefn_description(text, std::vector<uint8_t>(0x10000), error);
+    if (!d) {
+        std::fprintf(stderr, "translate65: %s: %s\n", description_path.c_str(), error.c_str());
+        return 1;
+    }
+    const std::vector<std::string> names = translate65::onefn::onefn_file_names(d->base.prefix);
+    if (list) {
+        for (const std::string& name : names) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    bool ok = false;
+    const translate65::onefn::OnefnPlan plan = translate65::onefn::make_onefn_plan(*d, image, error, ok);
+    if (!ok) {
+        std::fprintf(stderr, "translate65: %s\n", error.c_str());
+        return 1;
+    }
+    const translate65::onefn::OnefnSources sources = translate65::onefn::write_onefn(*d, plan);
+    if (!write_file(output_dir + "/" + names[0], sources.header) ||
+        !write_file(output_dir + "/" + names[1], sources.source) ||
+        !write_file(output_dir + "/" + names[2], sources.summary)) {
+        std::fprintf(stderr, "translate65: cannot write into %s\n", output_dir.c_str());
+        return 1;
+    }
+    std::fputs(sources.summary.c_str(), stdout);
+    return 0;
 }
 
 int usage() {
@@ -62,6 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "translate65: cannot read the description %s\n", description_path.c_str());
         return 1;
     }
+    if (translate65::onefn::selects_onefn(text))
+        return onefn_main(description_path, text, image_path, output_dir, list);
     const std::optional<translate65::Description> d = translate65::parse_description(text, error);
     if (!d) {
         std::fprintf(stderr, "translate65: %s: %s\n", description_path.c_str(), error.c_str());

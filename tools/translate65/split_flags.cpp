@@ -141,9 +141,11 @@ std::string split_flag_indirect_target(const Description& d, const Instruction& 
                               ? h4(in.operand16())
                               : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
     const Reach r = data_reach(in);
-    bool on_bus = false;
-    for (uint32_t i = 0; i < r.span; ++i)
-        if (d.on_bus(static_cast<uint16_t>(r.first + i))) on_bus = true;
+    bool on_bus = false;  // or on a RAM mirror: the run-time rule folds the address
+    for (uint32_t i = 0; i < r.span; ++i) {
+        const uint16_t a = static_cast<uint16_t>(r.first + i);
+        if (d.on_bus(a) || (d.in_ram(a) && a > d.ram_mask)) on_bus = true;
+    }
     const std::string lo = "static_cast<uint16_t>(" + q + ")";
     const std::string hi = "static_cast<uint16_t>(" + q + " + 1)";
     if (on_bus)
@@ -158,12 +160,16 @@ std::string split_flag_rule_helpers(const Description& d, const SplitFlagNames& 
     const std::string image = range_test([&](uint32_t a) { return !d.on_bus(a); }, "a");
     const std::string ram = range_test([&](uint32_t a) { return d.in_ram(a); }, "a");
     const std::string rom = range_test([&](uint32_t a) { return d.in_rom(a); }, "a");
-    o << "[[maybe_unused]] static inline uint8_t " << names.rule_read << "(const uint8_t* m, uint16_t a) {\n"
-      << "    if (" << image << ") return m[a];\n"
-      << "    return static_cast<uint8_t>(" << names.bus_read << "(a));\n}\n";
+    const std::string ram_cell = d.ram_mask == 0xFFFF ? "m[a]" : "m[a & " + h4(d.ram_mask) + "]";
+    o << "[[maybe_unused]] static inline uint8_t " << names.rule_read << "(const uint8_t* m, uint16_t a) {\n";
+    if (d.ram_mask == 0xFFFF)
+        o << "    if (" << image << ") return m[a];\n";
+    else
+        o << "    if (" << ram << ") return " << ram_cell << ";\n    if (" << rom << ") return m[a];\n";
+    o << "    return static_cast<uint8_t>(" << names.bus_read << "(a));\n}\n";
     o << "[[maybe_unused]] static inline void " << names.rule_write
       << "(uint8_t* m, uint16_t a, uint8_t v) {\n"
-      << "    if (" << ram << ") {\n        m[a] = v;\n        return;\n    }\n"
+      << "    if (" << ram << ") {\n        " << ram_cell << " = v;\n        return;\n    }\n"
       << "    if (" << rom << ") return;\n"
       << "    " << names.bus_write << "(a, v);\n}\n";
     return o.str();
@@ -176,6 +182,13 @@ std::string split_flag_body(const Description& d, const Instruction& in, const S
     const bool rmw = is_read_modify_write(in.opcode);
     const bool reads = is_plain_read(in.opcode) || rmw;
     const bool acc = accumulator_form(in);
+    // The memory cell of an in-place access; RAM above the mirror mask is folded.
+    std::string cell = m + "[ea_]";
+    if (access == SplitAccess::Image && d.ram_mask != 0xFFFF &&
+        (in.mode == Mode::Absolute || in.mode == Mode::AbsoluteX || in.mode == Mode::AbsoluteY)) {
+        const Reach r = data_reach(in);
+        if (r.first + r.span - 1 > d.ram_mask) cell = m + "[ea_ & " + h4(d.ram_mask) + "]";
+    }
 
     // The effective address, into ea_.
     switch (in.mode) {
@@ -232,7 +245,7 @@ std::string split_flag_body(const Description& d, const Instruction& in, const S
                 o << "const uint8_t v_ = " << names.rule_read << "(" << m << ", ea_); ";
                 break;
             default:
-                o << "const uint8_t v_ = " << m << "[ea_]; ";
+                o << "const uint8_t v_ = " << cell << "; ";
                 break;
         }
     }
@@ -248,7 +261,7 @@ std::string split_flag_body(const Description& d, const Instruction& in, const S
                 o << "(void)ea_; ";
                 break;
             default:
-                o << m << "[ea_] = static_cast<uint8_t>(" << value << "); ";
+                o << cell << " = static_cast<uint8_t>(" << value << "); ";
                 break;
         }
     };

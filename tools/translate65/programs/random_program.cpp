@@ -18,7 +18,7 @@ constexpr uint8_t kJumpTable = 0xB0;     // eight computed-jump vectors
 class Generator {
   public:
     Generator(uint64_t seed, const ProgramMap& map, std::vector<uint8_t>& memory)
-        : rng_(seed), as_(memory), rom_first_(map.rom_first) {}
+        : rng_(seed), as_(memory), rom_first_(map.rom_first), bus_first_(map.bus_first) {}
     // The interrupt routine's address, known once build() has placed it.
 
     bool build(GeneratedProgram& out, std::string& error) {
@@ -72,10 +72,10 @@ class Generator {
         as_.op(0x48);             // PHA
         as_.op(0x8A);             // TXA
         as_.op(0x48);             // PHA
-        as_.op16(0xAD, 0x1000);   // LDA $1000: acknowledges the tick
+        as_.op16(0xAD, bus_first_);  // LDA from the bus side: acknowledges the tick
         as_.op(0xE6, kIrqCount);  // INC $E0
         as_.op(0xA5, kIrqCount);
-        as_.op16(0x8D, 0x1001);  // STA $1001
+        as_.op16(0x8D, static_cast<uint16_t>(bus_first_ + 1));  // STA to the bus side
         as_.op(0x68);
         as_.op(0xAA);
         as_.op(0x68);
@@ -88,15 +88,21 @@ class Generator {
     uint8_t byte() { return static_cast<uint8_t>(rng_()); }
 
     void init_pointers() {
-        const uint16_t ptrs[4] = {0x0300, 0x0FC0, static_cast<uint16_t>(rom_first_ - 0x40), 0x9000};
+        const uint16_t ptrs[4] = {0x0300, static_cast<uint16_t>(bus_first_ - 0x40), static_cast<uint16_t>(rom_first_ - 0x40), 0x9000};
         for (int k = 0; k < 4; ++k) {
             as_.op(0xA9, static_cast<uint8_t>(ptrs[k]));
             as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * k));
             as_.op(0xA9, static_cast<uint8_t>(ptrs[k] >> 8));
             as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * k + 1));
         }
-        const uint16_t table[8] = {0x0500, 0x0600, 0x1010, 0x1020,
-                                   0x9000, 0x0FFF, 0x0E00, static_cast<uint16_t>(rom_first_ - 1)};
+        const uint16_t table[8] = {0x0500,
+                                   0x0600,
+                                   static_cast<uint16_t>(bus_first_ + 0x10),
+                                   static_cast<uint16_t>(bus_first_ + 0x20),
+                                   0x9000,
+                                   static_cast<uint16_t>(bus_first_ - 1),
+                                   0x0E00,
+                                   static_cast<uint16_t>(rom_first_ - 1)};
         for (int k = 0; k < 8; ++k) {
             as_.op(0xA9, static_cast<uint8_t>(table[k]));
             as_.op(0x85, static_cast<uint8_t>(kPointerTable + 2 * k));
@@ -130,14 +136,14 @@ class Generator {
                 as_.op16(static_cast<uint8_t>(base + 0x1D), static_cast<uint16_t>(0x0200 + pick(0x0B00)));
                 break;
             case 5:
-                as_.op16(static_cast<uint8_t>(base + 0x19), static_cast<uint16_t>(0x0F80 + pick(0x60)));
+                as_.op16(static_cast<uint8_t>(base + 0x19), static_cast<uint16_t>(bus_first_ - 0x80 + pick(0x60)));
                 break;  // window on I/O
             case 6:
                 as_.op16(static_cast<uint8_t>(base + 0x1D),
                          static_cast<uint16_t>(rom_first_ - 0x80 + pick(0x70)));
                 break;  // window on ROM
             case 7:
-                as_.op16(static_cast<uint8_t>(base + 0x0D), static_cast<uint16_t>(0x1000 + pick(0x100)));
+                as_.op16(static_cast<uint8_t>(base + 0x0D), static_cast<uint16_t>(bus_first_ + pick(0x100)));
                 break;  // I/O
             case 8:
                 as_.op(static_cast<uint8_t>(base + 0x11), static_cast<uint8_t>(kPointers + 2 * pick(4)));
@@ -152,7 +158,7 @@ class Generator {
                 break;
             }
             case 11: {
-                const uint16_t targets[] = {ram_abs(), static_cast<uint16_t>(0x1000 + pick(0x100)), 0xC123,
+                const uint16_t targets[] = {ram_abs(), static_cast<uint16_t>(bus_first_ + pick(0x100)), 0xC123,
                                             static_cast<uint16_t>(0x1800 + pick(0x100))};
                 static const uint8_t st[] = {0x8D, 0x8E, 0x8C, 0x9C};
                 as_.op16(st[pick(4)], targets[pick(4)]);
@@ -160,7 +166,7 @@ class Generator {
             }
             case 12: {
                 const uint16_t bases[] = {static_cast<uint16_t>(0x0200 + pick(0x0B00)),
-                                          static_cast<uint16_t>(0x0F80 + pick(0x70)),
+                                          static_cast<uint16_t>(bus_first_ - 0x80 + pick(0x70)),
                                           static_cast<uint16_t>(rom_first_ - 0x80 + pick(0x70))};
                 static const uint8_t st[] = {0x9D, 0x99, 0x9E};
                 as_.op16(st[pick(3)], bases[pick(3)]);
@@ -204,7 +210,7 @@ class Generator {
                 if (pick(2))
                     as_.op(0x24, zp_data());
                 else
-                    as_.op16(0x2C, pick(2) ? ram_abs() : static_cast<uint16_t>(0x1000 + pick(0x100)));
+                    as_.op16(0x2C, pick(2) ? ram_abs() : static_cast<uint16_t>(bus_first_ + pick(0x100)));
                 break;
             case 17:  // decimal arithmetic
                 as_.op(0xF8);
@@ -257,7 +263,7 @@ class Generator {
             }
             case 21:  // a pointer moved between RAM, the I/O port and ROM
                 as_.op(0xA9, static_cast<uint8_t>(
-                                 std::vector<int>{0x03, 0x0F, 0x10, (rom_first_ >> 8) - 1, 0x90}[pick(5)]));
+                                 std::vector<int>{0x03, (bus_first_ >> 8) - 1, bus_first_ >> 8, (rom_first_ >> 8) - 1, 0x90}[pick(5)]));
                 as_.op(0x85, static_cast<uint8_t>(kPointers + 2 * pick(4) + 1));
                 break;
             case 22:
@@ -265,7 +271,7 @@ class Generator {
                 break;  // LDY/LDX #
             default:
                 if (pick(3) == 0)
-                    as_.op16(0xFE, 0x0F80);  // INC $0F80,X: always interpreted
+                    as_.op16(0xFE, static_cast<uint16_t>(bus_first_ - 0x80));  // INC abs,X across RAM and bus: interpreted
                 else
                     as_.op(0xA4, zp_data());
                 break;
@@ -366,6 +372,7 @@ class Generator {
     std::mt19937_64 rng_;
     Assembler as_;
     uint16_t rom_first_;  // the bus side ends just below: windows and pointers straddle this edge
+    uint16_t bus_first_;  // the bus side begins here, RAM ends just below (the same for this edge)
     int subs_ = 0;
     int loop_depth_ = 0;
 };

@@ -16,10 +16,12 @@ struct GeneratedProgram {
     uint16_t irq = 0;          // the interrupt routine
 };
 
-// The memory map the programs are written for: RAM 0x0000-0x0FFF, the bus side from 0x1000
-// up to rom_first, ROM from rom_first (the code itself always lies at 0x8000-0xFFFF).
+// The memory map the programs are written for: RAM from 0x0000 up to bus_first (data kept
+// below 0x0F00, so a RAM mirror above 0x1000 also fits), the bus side from bus_first up to
+// rom_first, ROM from rom_first (the code itself always lies at 0x8000-0xFFFF).
 struct ProgramMap {
     uint16_t rom_first = 0x8000;
+    uint16_t bus_first = 0x1000;
 };
 
 // Deterministic for a seed and map; false with a message if assembling failed.
