@@ -6,6 +6,7 @@
 
 #include "tools/translate65/costs.h"
 #include "tools/translate65/disassembly.h"
+#include "tools/translate65/packed_flags.h"
 #include "tools/translate65/split_flags.h"
 
 namespace translate65::onefn {
@@ -87,6 +88,12 @@ std::optional<OnefnDescription> parse_onefn_description(const std::string& text,
             ok = addresses(vectors);
         } else if (key == "leader") {
             ok = addresses(d.leaders);
+        } else if (key == "flags") {
+            ok = values.size() == 1 && (values[0] == "packed" || values[0] == "split");
+            if (ok) d.packed = values[0] == "packed";
+        } else if (key == "fused") {
+            ok = values.size() == 1 && (values[0] == "yes" || values[0] == "no");
+            if (ok) d.fused = values[0] == "yes";
         } else {
             ours = false;
         }
@@ -179,7 +186,11 @@ namespace {
 
 class Writer {
   public:
-    Writer(const OnefnDescription& d, const OnefnPlan& plan) : d_(d), plan_(plan), c_(plan.coverage) {
+    Writer(const OnefnDescription& d, const OnefnPlan& plan)
+        : d_(d),
+          plan_(plan),
+          c_(plan.coverage),
+          known_{plan.coverage.memory.data() + d.base.image_base, d.base.image_base, 0x10000u - d.base.image_base} {
         names_.memory = "m";
         names_.bus_read = "ONEFN_BUS_READ";
         names_.bus_write = "ONEFN_BUS_WRITE";
@@ -190,7 +201,7 @@ class Writer {
     // The label a transfer to pc enters: the head's fused form, else its stepped place.
     std::string entry(uint16_t pc) const {
         const Block& b = plan_.blocks[static_cast<size_t>(plan_.block_of[pc])];
-        return (b.head == pc && b.steps.size() > 1 ? "F_" : "S_") + hex4(pc);
+        return (d_.fused && b.head == pc && b.steps.size() > 1 ? "F_" : "S_") + hex4(pc);
     }
 
     std::string to(uint16_t t) const {
@@ -209,12 +220,12 @@ class Writer {
         std::ostringstream o;
         switch (in.flow) {
             case Flow::Next:
-                o << "{ " << split_flag_body(d_.base, in, names_) << "} cycles += " << int(in.base_cycles)
+                o << "{ " << body(in) << "} cycles += " << int(in.base_cycles)
                   << "; ";
                 if (last) o << to(in.next_pc());
                 break;
             case Flow::Branch:
-                o << "if (" << split_flag_condition(in, names_) << ") { cycles += " << taken_cost(in) << "; "
+                o << "if (" << condition(in) << ") { cycles += " << taken_cost(in) << "; "
                   << to(in.target()) << " } cycles += " << int(in.base_cycles) << "; ";
                 if (last) o << to(in.next_pc());
                 break;
@@ -238,14 +249,14 @@ class Writer {
                 break;
             case Flow::ReturnInterrupt:
                 o << "{ const uint8_t b_ = m[0x100 | static_cast<uint8_t>(s + 1)]; "
-                  << split_flag_unpack("b_")
+                  << pull_status("b_")
                   << "pc = static_cast<uint16_t>(m[0x100 | static_cast<uint8_t>(s + 2)] | (m[0x100 | "
                      "static_cast<uint8_t>(s + 3)] << 8)); s = static_cast<uint8_t>(s + 3); } cycles += 6; "
                      "goto "
                      "onefn_dispatch;";
                 break;
             case Flow::JumpIndirect:
-                o << "pc = " << split_flag_indirect_target(d_.base, in, names_)
+                o << "pc = " << indirect_target(in)
                   << "; cycles += " << int(in.base_cycles) << "; goto onefn_dispatch;";
                 break;
             case Flow::Break:  // always interpreted, never in a block
@@ -262,7 +273,7 @@ class Writer {
         o << "\n    // block " << hex4(b.head) << ", " << k << " instruction" << (k > 1 ? "s" : "") << "\n";
         ++out.blocks;
         out.longest = std::max(out.longest, static_cast<int>(k));
-        if (k > 1) {
+        if (k > 1 && d_.fused) {
             const int bound = run_bound(run.data(), run.size());
             ++out.multi_blocks;
             out.max_bound = std::max(out.max_bound, bound);
@@ -323,6 +334,7 @@ class Writer {
             o << "#define ONEFN_TRANSLATED 1\n#define ONEFN_LOWEST " << h4(plan_.lowest)
               << "\n#define ONEFN_HIGHEST " << h4(plan_.highest) << "\n#define ONEFN_BITMAP " << p
               << "_entry_bitmap\n#define ONEFN_VECTOR " << h4(plan_.vector_target) << "\n";
+            if (d_.packed) o << "#define ONEFN_P_PACKED 1\n";
             o << "    static const int32_t onefn_table[] = {\n";
             int column = 0;
             for (uint32_t pc = plan_.lowest; pc <= plan_.highest; ++pc) {
@@ -355,10 +367,25 @@ class Writer {
         return out;
     }
 
+    std::string body(const Instruction& in) const {
+        return d_.packed ? packed_flag_body(d_.base, in, names_, known_) : split_flag_body(d_.base, in, names_);
+    }
+    std::string condition(const Instruction& in) const {
+        return d_.packed ? packed_flag_condition(in, names_) : split_flag_condition(in, names_);
+    }
+    std::string indirect_target(const Instruction& in) const {
+        return d_.packed ? packed_flag_indirect_target(d_.base, in, names_)
+                         : split_flag_indirect_target(d_.base, in, names_);
+    }
+    std::string pull_status(const std::string& byte) const {
+        return d_.packed ? packed_flag_pull(byte) : split_flag_unpack(byte);
+    }
+
   private:
     const OnefnDescription& d_;
     const OnefnPlan& plan_;
     const Coverage& c_;
+    KnownImage known_;
     SplitFlagNames names_;
 };
 

@@ -21,6 +21,9 @@
 //                                 image is built into the code)
 //   vector_entries 0xFFFC 0xFFFE  the targets of these vectors are entries too
 //   leader 0xC8A0 ...             forced block heads (the hook PC always is one)
+//   flags split|packed            P kept as split holders (default) or packed in one byte
+//   fused yes|no                  no: no fused forms; the table enters every instruction at
+//                                 its own unit (budget test, operation, cost, continuation)
 // The scheme fixes blocks linear, no return prediction, no fall-through heads.
 #pragma once
 
@@ -43,6 +46,8 @@ struct OnefnDescription {
     std::string function;
     uint16_t vector = 0xFFFE;
     std::vector<uint16_t> leaders;
+    bool packed = false;  // "flags packed": P in one byte (packed_flags.h)
+    bool fused = true;    // "fused no": every instruction a unit of its own, no fused forms
 };
 
 // True when the description's text selects this scheme ("scheme onefn").
