@@ -190,7 +190,8 @@ class Writer {
         : d_(d),
           plan_(plan),
           c_(plan.coverage),
-          known_{plan.coverage.memory.data() + d.base.image_base, d.base.image_base, 0x10000u - d.base.image_base} {
+          known_{plan.coverage.memory.data() + d.base.image_base, d.base.image_base,
+                 0x10000u - d.base.image_base} {
         names_.memory = "m";
         names_.bus_read = "ONEFN_BUS_READ";
         names_.bus_write = "ONEFN_BUS_WRITE";
@@ -220,13 +221,12 @@ class Writer {
         std::ostringstream o;
         switch (in.flow) {
             case Flow::Next:
-                o << "{ " << body(in) << "} cycles += " << int(in.base_cycles)
-                  << "; ";
+                o << "{ " << body(in) << "} cycles += " << int(in.base_cycles) << "; ";
                 if (last) o << to(in.next_pc());
                 break;
             case Flow::Branch:
-                o << "if (" << condition(in) << ") { cycles += " << taken_cost(in) << "; "
-                  << to(in.target()) << " } cycles += " << int(in.base_cycles) << "; ";
+                o << "if (" << condition(in) << ") { cycles += " << taken_cost(in) << "; " << to(in.target())
+                  << " } cycles += " << int(in.base_cycles) << "; ";
                 if (last) o << to(in.next_pc());
                 break;
             case Flow::Jump:
@@ -248,16 +248,15 @@ class Writer {
                      "cycles += 6; goto onefn_dispatch;";
                 break;
             case Flow::ReturnInterrupt:
-                o << "{ const uint8_t b_ = m[0x100 | static_cast<uint8_t>(s + 1)]; "
-                  << pull_status("b_")
+                o << "{ const uint8_t b_ = m[0x100 | static_cast<uint8_t>(s + 1)]; " << pull_status("b_")
                   << "pc = static_cast<uint16_t>(m[0x100 | static_cast<uint8_t>(s + 2)] | (m[0x100 | "
                      "static_cast<uint8_t>(s + 3)] << 8)); s = static_cast<uint8_t>(s + 3); } cycles += 6; "
                      "goto "
                      "onefn_dispatch;";
                 break;
             case Flow::JumpIndirect:
-                o << "pc = " << indirect_target(in)
-                  << "; cycles += " << int(in.base_cycles) << "; goto onefn_dispatch;";
+                o << "pc = " << indirect_target(in) << "; cycles += " << int(in.base_cycles)
+                  << "; goto onefn_dispatch;";
                 break;
             case Flow::Break:  // always interpreted, never in a block
                 o << "pc = " << h4(pc) << "; goto onefn_fallback;";
@@ -368,7 +367,8 @@ class Writer {
     }
 
     std::string body(const Instruction& in) const {
-        return d_.packed ? packed_flag_body(d_.base, in, names_, known_) : split_flag_body(d_.base, in, names_);
+        return d_.packed ? packed_flag_body(d_.base, in, names_, known_)
+                         : split_flag_body(d_.base, in, names_);
     }
     std::string condition(const Instruction& in) const {
         return d_.packed ? packed_flag_condition(in, names_) : split_flag_condition(in, names_);
