@@ -88,6 +88,30 @@ std::optional<OnefnDescription> parse_onefn_description(const std::string& text,
             ok = addresses(vectors);
         } else if (key == "leader") {
             ok = addresses(d.leaders);
+        } else if (key == "machine") {
+            const size_t at = line.find("machine");
+            std::string name = line.substr(
+                at + 7, line.find('#') == std::string::npos ? std::string::npos : line.find('#') - at - 7);
+            while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(name.begin());
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+                name.pop_back();
+            ok = !name.empty();
+            d.machine = name;
+        } else if (key == "expect_native") {
+            ok = values.size() == 1 && number(values[0], 0x10000, v);
+            d.expect_native = static_cast<int>(v);
+        } else if (key == "expect_table" || key == "expect_run") {
+            AddressRange r;
+            uint64_t first = 0, last = 0, count = 0;
+            const size_t dash = values.empty() ? std::string::npos : values[0].find('-');
+            ok = dash != std::string::npos && number(values[0].substr(0, dash), 0xFFFF, first) &&
+                 number(values[0].substr(dash + 1), 0xFFFF, last) && first <= last &&
+                 values.size() == (key == "expect_run" ? 2u : 1u) &&
+                 (key == "expect_table" || number(values[1], 0x10000, count));
+            r.first = static_cast<uint16_t>(first);
+            r.last = static_cast<uint16_t>(last);
+            if (ok && key == "expect_table") d.expect_table = r;
+            if (ok && key == "expect_run") d.expect_runs.push_back({r, static_cast<int>(count)});
         } else if (key == "flags") {
             ok = values.size() == 1 && (values[0] == "packed" || values[0] == "split");
             if (ok) d.packed = values[0] == "packed";
@@ -177,6 +201,29 @@ OnefnPlan make_onefn_plan(const OnefnDescription& d, const std::vector<uint8_t>&
         plan.highest = c.pcs.back();
         while (!plan.native[plan.lowest]) ++plan.lowest;
         while (!plan.native[plan.highest]) --plan.highest;
+    }
+    // The checks of the one image the description is made for.
+    const std::string who = d.machine.empty() ? d.base.prefix : d.machine;
+    const int native = static_cast<int>(plan.native.count());
+    if (d.expect_native >= 0 && native != d.expect_native) {
+        error = who + ": " + std::to_string(native) + " native instructions, " +
+                std::to_string(d.expect_native) +
+                " expected: not the image this translation is described for";
+        return plan;
+    }
+    if (d.expect_table && (plan.lowest != d.expect_table->first || plan.highest != d.expect_table->last)) {
+        error = who + ": native PCs " + h4(plan.lowest) + "-" + h4(plan.highest) + ", " +
+                h4(d.expect_table->first) + "-" + h4(d.expect_table->last) + " expected";
+        return plan;
+    }
+    for (const OnefnDescription::RunCount& run : d.expect_runs) {
+        int n = 0;
+        for (uint32_t pc = run.range.first; pc <= run.range.last; ++pc) n += plan.native[pc] ? 1 : 0;
+        if (n != run.instructions) {
+            error = who + ": " + std::to_string(n) + " native instructions in " + h4(run.range.first) + "-" +
+                    h4(run.range.last) + ", " + std::to_string(run.instructions) + " expected";
+            return plan;
+        }
     }
     ok = true;
     return plan;
