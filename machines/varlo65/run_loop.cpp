@@ -2,6 +2,9 @@
 
 #include "machines/varlo65/machine.h"
 #include "machines/varlo65/translation_glue.h"
+#ifdef BRISEL_VARLO65_TRANSLATED
+#include "varlo_onefn.h"
+#endif
 
 namespace brisel::varlo65 {
 namespace {
