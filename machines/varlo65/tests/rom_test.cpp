@@ -16,7 +16,9 @@ TEST(VarloRom, BootsAndPlaysAShortGame) {
     // The machine plays both sides: each position is the game so far.
     std::string moves;
     for (int ply = 0; ply < 4; ++ply) {
-        s.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
+        std::string line = "position startpos";
+        if (!moves.empty()) line += " moves" + moves;
+        s.send(line);
         s.send("go movetime 2000");
         const std::string answer = s.wait_for("bestmove");
         ASSERT_EQ(answer.rfind("bestmove ", 0), 0u) << answer;
