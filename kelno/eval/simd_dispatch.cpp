@@ -17,28 +17,49 @@ const SimdKernels* avx512_kernels() { return nullptr; }
 const SimdKernels* avx512_vnni_kernels() { return nullptr; }
 #endif
 
-namespace {
-
-bool processor_supports(SimdLevel level) {
+ProcessorFeatures detect_processor_features() {
+    ProcessorFeatures f;
 #if defined(__x86_64__) || defined(_M_X64)
     __builtin_cpu_init();
+    f.ssse3 = __builtin_cpu_supports("ssse3");
+    f.sse41 = __builtin_cpu_supports("sse4.1");
+    f.popcnt = __builtin_cpu_supports("popcnt");
+    f.avx2 = __builtin_cpu_supports("avx2");
+    f.avx512f = __builtin_cpu_supports("avx512f");
+    f.avx512bw = __builtin_cpu_supports("avx512bw");
+    f.avx512vnni = __builtin_cpu_supports("avx512vnni");
+#endif
+    return f;
+}
+
+bool features_allow(SimdLevel level, const ProcessorFeatures& f) {
     switch (level) {
         case SimdLevel::Scalar:
             return true;
         case SimdLevel::Sse41:
-            return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+            return f.ssse3 && f.sse41;
         case SimdLevel::Avx2:
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+            return f.avx2 && f.popcnt;
         case SimdLevel::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("popcnt");
+            // Built with the 256-bit set implied, which the 512-bit file also uses.
+            return f.avx512f && f.avx512bw && f.avx2 && f.popcnt;
         case SimdLevel::Avx512Vnni:
-            return processor_supports(SimdLevel::Avx512) && __builtin_cpu_supports("avx512vnni");
+            return features_allow(SimdLevel::Avx512, f) && f.avx512vnni;
     }
     return false;
-#else
-    return level == SimdLevel::Scalar;
-#endif
+}
+
+SimdLevel choose_simd_level(const ProcessorFeatures& f, bool (*compiled)(SimdLevel)) {
+    for (SimdLevel level : {SimdLevel::Avx512Vnni, SimdLevel::Avx512, SimdLevel::Avx2, SimdLevel::Sse41})
+        if (compiled(level) && features_allow(level, f)) return level;
+    return SimdLevel::Scalar;
+}
+
+namespace {
+
+const ProcessorFeatures& this_processor() {
+    static const ProcessorFeatures features = detect_processor_features();
+    return features;
 }
 
 const SimdKernels* compiled_kernels(SimdLevel level) {
@@ -63,13 +84,12 @@ std::atomic<const SimdKernels*> active{nullptr};
 
 const SimdKernels* simd_kernels(SimdLevel level) {
     const SimdKernels* k = compiled_kernels(level);
-    return k != nullptr && processor_supports(level) ? k : nullptr;
+    return k != nullptr && features_allow(level, this_processor()) ? k : nullptr;
 }
 
 SimdLevel best_simd_level() {
-    for (SimdLevel level : {SimdLevel::Avx512Vnni, SimdLevel::Avx512, SimdLevel::Avx2, SimdLevel::Sse41})
-        if (simd_kernels(level) != nullptr) return level;
-    return SimdLevel::Scalar;
+    return choose_simd_level(this_processor(),
+                             [](SimdLevel level) { return compiled_kernels(level) != nullptr; });
 }
 
 const SimdKernels& active_kernels() {

@@ -54,6 +54,20 @@ struct SimdKernels {
                           const std::int8_t* const* sub, std::uint32_t sub_count);
 };
 
+// The processor's instruction sets that the choice of kernels asks about. A wider set counts
+// only when the system also saves its registers (the detection checks both).
+struct ProcessorFeatures {
+    bool ssse3 = false, sse41 = false, popcnt = false, avx2 = false;
+    bool avx512f = false, avx512bw = false, avx512vnni = false;
+};
+ProcessorFeatures detect_processor_features();
+
+// Whether a processor with these features runs the kernels of a level.
+bool features_allow(SimdLevel level, const ProcessorFeatures& features);
+
+// The best level that the build carries (`compiled`) and a processor with these features runs.
+SimdLevel choose_simd_level(const ProcessorFeatures& features, bool (*compiled)(SimdLevel));
+
 // The kernels of a level; null when the build or the processor lacks that level.
 const SimdKernels* simd_kernels(SimdLevel level);
 

@@ -78,6 +78,10 @@ void Searcher::make_move(Position& pos, PackedMove m, StateInfo& st, bool gives_
         ss->played_move = m;
         ss->continuation_table = &continuation_stats[ss->in_check][capture][p][q];
         ss->continuation_correction_table = &continuation_correction[p][q];
+        // The child's correction reads these two entries first thing; both are likely misses.
+        const Piece landed = pos.piece_on(q);
+        __builtin_prefetch(&(*(ss - 1)->continuation_correction_table)[landed][q]);
+        __builtin_prefetch(&(*(ss - 3)->continuation_correction_table)[landed][q]);
     }
 }
 

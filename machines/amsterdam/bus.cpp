@@ -54,6 +54,10 @@ void ams_xlate_write8(uint32_t address, uint8_t value) { ams_write8(address, val
 void ams_xlate_write16(uint32_t address, uint16_t value) { ams_write16(address, value); }
 void ams_xlate_write32(uint32_t address, uint32_t value) { ams_write32(address, value); }
 
+void ams_set_irq5(int flag) { ams_cpu.set_irq_level(flag != 0 ? 5 : 0); }
+
+void ams_instruction_hook() {}
+
 uint32_t ams_int_ack(uint32_t) {
     uint64_t t = ams_cycles_executed();
     if (ams_run.in_instruction) t += cpu68k::instruction_cycles[ams_cpu.state.ir & 0xFFFF];

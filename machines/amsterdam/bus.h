@@ -125,6 +125,21 @@ inline void ams_write32(uint32_t address, uint32_t value) {
     ams_write16(address + 2, value);
 }
 
+// Spare reads, decoded as the core callbacks. The machine itself never calls them: they are
+// there for whoever wants to look at the machine's memory and ports as the firmware sees
+// them (no read of this bus changes anything).
+inline uint32_t ams_peek8(uint32_t address) { return ams_read8(address); }
+inline uint32_t ams_peek16(uint32_t address) { return ams_read16(address); }
+inline uint32_t ams_peek32(uint32_t address) { return ams_read32(address); }
+
+// The request line: IRQ 5 when flag is nonzero, else none, through the core's level setting
+// (nothing is taken until an interrupt check). The slice loop raises IRQ 5 itself and does
+// not call it.
+void ams_set_irq5(int flag);
+// A per-instruction hook for a run loop that would call one before each instruction; the
+// machine has nothing to do there, and its run-time calls none.
+void ams_instruction_hook();
+
 // The set the translated firmware calls for accesses that may fall outside RAM and ROM:
 // the same decode, out of line, with results of the access's own width.
 uint8_t ams_xlate_read8(uint32_t address);

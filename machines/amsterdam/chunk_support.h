@@ -1,7 +1,7 @@
 // What the generated chunks of the translated firmware use: the processor state held in
 // locals for the length of a call, the memory paths inline (RAM and ROM straight from the
 // buffer, everything else through the translated-code access set), and the core-state route
-// by which an instruction is performed by the core's own routine on the core's state.
+// by which an instruction is performed on the core's own state (core_state.h).
 //
 // The flag arithmetic is the core's (cpu68k/operands.h), so translated and interpreted
 // instructions set the flags by one definition.
@@ -12,6 +12,7 @@
 #include "cpu68k/core.h"
 #include "cpu68k/operands.h"
 #include "machines/amsterdam/bus.h"
+#include "machines/amsterdam/core_state.h"
 #include "machines/amsterdam/run_time.h"
 
 namespace brisel::amsterdam::chunk {
@@ -113,31 +114,71 @@ inline uint32_t sx16(uint32_t v) {
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
 }
 
-// The core-state route: the locals into the core, the instruction at pc performed by the
-// core's routine with its table cost, the locals back.
-[[gnu::noinline]] inline void route(Locals& l, uint32_t pc, uint32_t op) {
+// The last instruction a call performed, for the core's previous PC and instruction register
+// at the way out; none yet when the call ends before its first instruction.
+inline constexpr uint32_t kNoInstruction = 0xFFFFFFFFu;
+
+// The way out after plain translated instructions: the locals, and the previous PC and
+// instruction register of the last instruction performed, as the interpreter leaves them.
+inline void write_back(const Locals& l, uint32_t last_pc) {
+    store(l);
+    if (last_pc != kNoInstruction) {
+        ams_cpu.state.previous_pc = last_pc;
+        ams_cpu.state.ir = ams_load16(kRomOffset + last_pc);
+    }
+}
+
+// The core-state route begins: the locals into the core (cycles_remaining as before the
+// instruction), the core's previous PC, instruction register and PC those of the
+// instruction at pc, of which the chunk has taken `taken` bytes.
+inline void enter_route(const Locals& l, uint32_t pc, uint32_t op, uint32_t taken) {
     store(l);
     M68kState& c = ams_cpu.state;
     c.previous_pc = pc;
     c.ir = op;
-    c.pc = pc + 2;
+    c.pc = pc + taken;
+}
+
+// An instruction after which the chunk goes on, performed by the core's routine for its
+// opcode (MOVEM and MULU add their registers and multiplier bits there), with its table
+// cost; the locals back.
+[[gnu::noinline]] inline void route(Locals& l, uint32_t pc, uint32_t op) {
+    enter_route(l, pc, op, 2);
     cpu68k::instruction_table[op](ams_cpu);
     ams_cpu.cycles_remaining -= cpu68k::instruction_cycles[op];
     load(l);
 }
 
-// The route for an instruction after which the chunk returns to the dispatcher: divisions
-// (their exact time first), RTE and the status-register writes, whose interrupt check runs
-// with the instruction's own cost still to come.
-[[gnu::noinline]] inline void route_and_return(Locals& l, uint32_t pc, uint32_t op) {
-    store(l);
-    M68kState& c = ams_cpu.state;
-    c.previous_pc = pc;
-    c.ir = op;
-    c.pc = pc + 2;
-    if ((op & 0xF0C0) == 0x80C0) ams_div_timing(pc, op);
+// The instructions after which the chunk returns to the dispatcher, with the core's state
+// current. DIVU.W with a source in mode M: its exact time first, then the division.
+template <int M>
+[[gnu::noinline]] void route_divu(const Locals& l, uint32_t pc, uint32_t op) {
+    enter_route(l, pc, op, 2);
+    ams_div_timing(pc, op);
     ams_run.in_instruction = 1;
-    cpu68k::instruction_table[op](ams_cpu);
+    ams_xlate_divu(cpu68k::read_ea<2, M>(ams_cpu, op & 7));
+    ams_run.in_instruction = 0;
+    ams_cpu.cycles_remaining -= cpu68k::instruction_cycles[op];
+}
+
+// PEA of an address the chunk has formed from the `length` bytes of the instruction.
+[[gnu::noinline]] inline void route_pea(const Locals& l, uint32_t pc, uint32_t op, uint32_t length,
+                                        uint32_t address) {
+    enter_route(l, pc, op, length);
+    ams_run.in_instruction = 1;
+    M68kState& c = ams_cpu.state;
+    c.regs[15] -= 4;
+    wr32(c.regs[15], address);
+    ams_run.in_instruction = 0;
+    ams_cpu.cycles_remaining -= cpu68k::instruction_cycles[op];
+}
+
+// RTE and ANDI, ORI, EORI #imm,SR: an interrupt the write lets in is taken with the
+// instruction's own cost still to come, as the acknowledge counts it.
+[[gnu::noinline]] inline void route_status_write(const Locals& l, uint32_t pc, uint32_t op) {
+    enter_route(l, pc, op, 2);
+    ams_run.in_instruction = 1;
+    ams_xlate_status_write();
     ams_run.in_instruction = 0;
     ams_cpu.cycles_remaining -= cpu68k::instruction_cycles[op];
 }

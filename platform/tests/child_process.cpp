@@ -65,7 +65,10 @@ std::string scratch_path(const std::string& prefix, const std::string& name) {
 }
 
 ChildProcess::ChildProcess(const std::string& name, const std::string& command, bool merge_stderr)
-    : out_path_(scratch_path("e2e", name + ".out")) {
+    : ChildProcess(command, OutputFile{scratch_path("e2e", name + ".out")}, merge_stderr) {}
+
+ChildProcess::ChildProcess(const std::string& command, const OutputFile& output, bool merge_stderr)
+    : out_path_(output.path) {
 #if defined(SIGPIPE)
     // A line sent to a program that has already ended (it read "quit", or failed) must
     // fail the write, not end the test program.

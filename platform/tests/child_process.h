@@ -1,7 +1,8 @@
 // A program run as a child process for the end-to-end tests of the executables: its
 // standard input is a command stream the test writes to, its standard output goes to a
 // file the test reads as it grows. Uses only the C library's command streams, so it works
-// the same natively and under wine. Shared by the test trees of every executable.
+// the same natively and under wine. Shared by the test trees of every executable and by
+// the match tool, which plays engines on the same streams and judges their clocks alike.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +26,11 @@ class ChildProcess {
     // Starts command (the program and its arguments, already quoted as needed); its output
     // goes to a scratch file named after name; with merge_stderr its error stream too.
     ChildProcess(const std::string& name, const std::string& command, bool merge_stderr = false);
+    // The same with the output in a file of the caller's choice (replaced; removed at the end).
+    struct OutputFile {
+        std::string path;
+    };
+    ChildProcess(const std::string& command, const OutputFile& output, bool merge_stderr);
     // Sends "quit" and waits for the end when the program still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -48,6 +54,8 @@ class ChildProcess {
     int finish();
 
     const std::vector<std::string>& transcript() const { return transcript_; }
+    // Forgets the lines read so far, for a caller that talks to the program for long.
+    void clear_transcript() { transcript_.clear(); }
 
   private:
     std::FILE* in_ = nullptr;

@@ -10,15 +10,24 @@
 #include <thread>
 
 #include "kelno/search/bitboard.h"
+#include "kelno/search/game_referee.h"
 #include "kelno/search/position_keys.h"
-#include "tools/match/engine_process.h"
-#include "tools/selfplay/game_referee.h"
+#include "platform/tests/child_process.h"
 
 namespace Kelno::Match {
 
 namespace {
 
+using kelno::GameReferee;
+using kelno::RulesEnd;
+using platform::testing::ChildProcess;
+using platform::testing::seconds_now;
+
 constexpr int kMaxPlies = 600;
+constexpr double kNodesAnswerSeconds = 600.0;
+// The answers outside the search ("uciok", "readyok"): a loaded machine can delay an engine
+// that loads its networks for far longer than the exchange itself takes.
+constexpr double kHandshakeSeconds = 120.0;
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -27,50 +36,57 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-bool prepare(EngineProcess& e, const EngineSetup& setup) {
+bool prepare(ChildProcess& e, const EngineSetup& setup) {
     if (!e.started()) return false;
     e.send("uci");
-    if (!e.wait_for("uciok", 30)) return false;
+    if (!e.wait_for("uciok", kHandshakeSeconds)) return false;
     for (const auto& [name, value] : setup.options) e.send("setoption name " + name + " value " + value);
     e.send("isready");
-    return e.wait_for("readyok", 30);
+    return e.wait_for("readyok", kHandshakeSeconds);
 }
 
-GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int number, int white,
+GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int number, int white,
                      const std::string& opening) {
     GameRecord game;
     game.number = number;
     game.white = white;
     game.opening = opening;
-    SelfPlay::GameReferee referee;
+    GameReferee referee;
     for (const std::string& m : words(opening))
         if (referee.play(m)) game.moves.push_back(m);
     for (int e = 0; e < 2; ++e) {
-        engines[e]->send("ucinewgame");
-        engines[e]->send("isready");
-        if (!engines[e]->wait_for("readyok", 30)) {
+        // An engine that did not start, or gave no "uciok" and "readyok", was closed.
+        bool ready = engines[e]->started();
+        if (ready) {
+            engines[e]->send("ucinewgame");
+            engines[e]->send("isready");
+            ready = engines[e]->wait_for("readyok", kHandshakeSeconds);
+        }
+        if (!ready) {
             game.end = GameEnd::no_answer;
             game.offender = e;
             game.result = e == white ? -1 : 1;
+            game.detail = engines[e]->started() ? "no readyok after ucinewgame" : "not ready at its start";
             return game;
         }
     }
     long long clock[2] = {s.base_ms, s.base_ms};  // by colour
+    double latency[2] = {0.0, 0.0};               // by engine
     for (int ply = 0;; ++ply) {
-        const SelfPlay::RulesEnd end = referee.end();
-        if (end != SelfPlay::RulesEnd::none) {
+        const RulesEnd end = referee.end();
+        if (end != RulesEnd::none) {
             switch (end) {
-                case SelfPlay::RulesEnd::checkmate:
+                case RulesEnd::checkmate:
                     game.end = GameEnd::checkmate;
                     game.result = referee.position().side_to_move() == kelno::white ? -1 : 1;
                     break;
-                case SelfPlay::RulesEnd::stalemate:
+                case RulesEnd::stalemate:
                     game.end = GameEnd::stalemate;
                     break;
-                case SelfPlay::RulesEnd::repetition:
+                case RulesEnd::repetition:
                     game.end = GameEnd::repetition;
                     break;
-                case SelfPlay::RulesEnd::fifty_moves:
+                case RulesEnd::fifty_moves:
                     game.end = GameEnd::fifty_moves;
                     break;
                 default:
@@ -85,13 +101,26 @@ GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int numb
         }
         const int colour = referee.position().side_to_move() == kelno::white ? 0 : 1;
         const int mover = colour == 0 ? white : 1 - white;
-        EngineProcess& engine = *engines[mover];
+        ChildProcess& engine = *engines[mover];
+        auto lose = [&](GameEnd why, const std::string& detail) {
+            game.end = why;
+            game.offender = mover;
+            game.detail = detail;
+            game.result = colour == 0 ? -1 : 1;
+            return game;
+        };
         std::string position = "position startpos";
         if (!game.moves.empty()) {
             position += " moves";
             for (const std::string& m : game.moves) position += " " + m;
         }
         engine.send(position);
+        // The pipe and scheduling latency of this engine, measured while it is idle: a loaded
+        // machine adds it to every answer, and the engine cannot help it.
+        const double ping = engine.ping(kHandshakeSeconds);
+        if (ping < 0) return lose(GameEnd::no_answer, "no readyok before the move");
+        latency[mover] = std::max(latency[mover], ping);
+        engine.clear_transcript();
         const double t0 = seconds_now();
         if (s.nodes > 0)
             engine.send("go nodes " + std::to_string(s.nodes));
@@ -100,21 +129,30 @@ GameRecord play_game(EngineProcess* engines[2], const MatchSettings& s, int numb
                         std::to_string(std::max(1LL, clock[1])) + " winc " + std::to_string(s.increment_ms) +
                         " binc " + std::to_string(s.increment_ms));
         std::string line;
-        const bool answered =
-            engine.wait_for("bestmove", double(clock[colour] + s.grace_ms) / 1000.0 + 5.0, &line);
-        const long long used = static_cast<long long>((seconds_now() - t0) * 1000.0);
-        auto lose = [&](GameEnd why, const std::string& detail) {
-            game.end = why;
-            game.offender = mover;
-            game.detail = detail;
-            game.result = colour == 0 ? -1 : 1;
-            return game;
-        };
-        if (!answered) return lose(GameEnd::no_answer, "no bestmove after " + std::to_string(used) + " ms");
-        clock[colour] -= used;
-        if (s.nodes == 0 && clock[colour] + s.grace_ms < 0)
-            return lose(GameEnd::time_loss, line + " after " + std::to_string(used) + " ms");
-        clock[colour] += s.increment_ms;
+        // At a clock an engine that has not answered well after its time has lost anyway; at a
+        // fixed node count nothing bounds the search's time but the machine's load, so only an
+        // engine that stays silent for minutes is taken as hung.
+        const double wait_s =
+            s.nodes > 0 ? kNodesAnswerSeconds
+                        : double(std::max(0LL, clock[colour]) + s.grace_ms) / 1000.0 + 5.0 + latency[mover];
+        const bool answered = engine.wait_for("bestmove", wait_s, &line);
+        const double wall_s = seconds_now() - t0;
+        if (!answered)
+            return lose(GameEnd::no_answer,
+                        "no bestmove after " + std::to_string(std::llround(wall_s * 1000)) + " ms");
+        if (s.nodes == 0) {
+            // Judged as the engine's own match tests judge a move: its own count against its
+            // clock, and the measured time beyond the pipe's latency.
+            platform::testing::MoveClock timing;
+            timing.clock_left_s = double(clock[colour]) / 1000.0;
+            timing.wall_s = wall_s;
+            timing.own_s = platform::testing::last_info_time_ms(engine.transcript(), 0) / 1000.0;
+            timing.latency_s = latency[mover];
+            const std::string fault = platform::testing::clock_fault(timing, double(s.grace_ms) / 1000.0);
+            if (!fault.empty()) return lose(GameEnd::time_loss, line + ": " + fault);
+            clock[colour] -= std::llround(platform::testing::clock_charge(timing) * 1000.0);
+            clock[colour] += s.increment_ms;
+        }
         const std::vector<std::string> answer = words(line);
         if (answer.size() < 2 || !referee.play(answer[1])) return lose(GameEnd::illegal_move, line);
         game.moves.push_back(answer[1]);
@@ -208,7 +246,7 @@ bool read_openings(const std::string& path, std::vector<std::string>* openings, 
     for (int number = 1; std::getline(in, line); ++number) {
         const std::vector<std::string> moves = words(line);
         if (moves.empty() || moves[0][0] == '#') continue;
-        SelfPlay::GameReferee referee;
+        GameReferee referee;
         for (const std::string& m : moves)
             if (!referee.play(m)) {
                 *error = path + ": line " + std::to_string(number) + ": illegal move " + m;
@@ -235,20 +273,22 @@ std::vector<GameRecord> play_match(const MatchSettings& s) {
     std::vector<std::thread> workers;
     for (int w = 0; w < s.concurrency; ++w)
         workers.emplace_back([&, w] {
-            std::unique_ptr<EngineProcess> engines[2];
+            std::unique_ptr<ChildProcess> engines[2];
             for (;;) {
                 const int n = next.fetch_add(1);
                 if (n >= s.games) break;
                 // A fresh pair after a failure, so one broken game does not spoil the rest.
                 for (int e = 0; e < 2; ++e)
                     if (!engines[e]) {
-                        engines[e] = std::make_unique<EngineProcess>(
-                            s.engines[e].command, s.scratch_folder + "/match_" + std::to_string(w) + "_" +
-                                                      std::to_string(e) + ".out");
+                        engines[e] = std::make_unique<ChildProcess>(
+                            s.engines[e].command,
+                            ChildProcess::OutputFile{s.scratch_folder + "/match_" + std::to_string(w) + "_" +
+                                                     std::to_string(e) + ".out"},
+                            true);
                         if (!prepare(*engines[e], s.engines[e])) engines[e]->finish();
                     }
                 const std::string& opening = s.openings[static_cast<std::size_t>(n / 2) % s.openings.size()];
-                EngineProcess* pair[2] = {engines[0].get(), engines[1].get()};
+                ChildProcess* pair[2] = {engines[0].get(), engines[1].get()};
                 GameRecord g = play_game(pair, s, n, n % 2, opening);
                 if (g.end == GameEnd::no_answer || g.end == GameEnd::illegal_move)
                     for (auto& e : engines) e.reset();

@@ -1,6 +1,7 @@
 // A match between two UCI engines: games at a clock with increment from an opening list,
 // each opening played twice with the colours exchanged, several games at once. The driver
-// keeps the clocks, checks every move on its own board and ends each game by the rules.
+// keeps the clocks, checks every move on its own board and ends each game by the rules;
+// it judges the clocks as the engine's match tests do (platform/tests/child_process.h).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,10 @@ struct MatchSettings {
     int concurrency = 1;
     long long base_ms = 10000;
     long long increment_ms = 100;
-    long long grace_ms = 0;             // tolerated overrun before a time loss
+    // The least overrun of a move's measured time tolerated before a time loss (at least a
+    // second, more when the engine's measured round trip is longer); the time beyond the
+    // round trip is still charged to the clock, so an engine that overruns loses its time.
+    long long grace_ms = 0;
     std::uint64_t nodes = 0;            // a fixed node count per move instead of the clock
     std::vector<std::string> openings;  // move lists from the start position
     std::string scratch_folder = ".";

@@ -15,16 +15,18 @@
 
 #include "kelno/engine/engine.h"
 #include "kelno/eval/score_scale.h"
+#include "kelno/search/game_referee.h"
 #include "kelno/search/bitboard.h"
 #include "kelno/search/position_keys.h"
 #include "kelno/search/steady_clock.h"
 #include "tools/nettrain/training_data.h"
-#include "tools/selfplay/game_referee.h"
 
 namespace Kelno::SelfPlay {
 
 namespace {
 
+using kelno::GameReferee;
+using kelno::RulesEnd;
 using Training::TrainingGame;
 using Training::TrainingPosition;
 

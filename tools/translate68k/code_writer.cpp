@@ -38,7 +38,7 @@ class BlockWriter {
         if (b.head == node_pc) o_ << "    ++ams_run.node_counter;\n";
         for (const Instruction& in : b.instructions) instruction(in);
         const Instruction& last = b.instructions.back();
-        if (!last.ends_block()) transfer(b.fall_through, b.leaves_after);
+        if (!last.ends_block()) transfer(last.pc, b.fall_through, b.leaves_after);
     }
 
     uint32_t node_pc = 0x3F02;
@@ -58,17 +58,17 @@ class BlockWriter {
     uint32_t next_word() { return in_->words[ext_++]; }
     uint32_t ext_pc() const { return in_->pc + 2 * static_cast<uint32_t>(ext_); }
 
-    // Continues at an entry of this chunk or leaves with PC = target.
-    void transfer(uint32_t target, bool force_leave = false) {
-        if (!force_leave && here_.count(target))
-            o_ << "    goto " << label(target) << ";\n";
-        else
-            o_ << "    s.pc = " << hex(target) << "; goto leave;\n";
+    // Continues at an entry of this chunk or leaves with PC = target; either way the
+    // instruction at `from` is the last one performed (for the previous PC at a way out).
+    void transfer(uint32_t from, uint32_t target, bool force_leave = false) {
+        o_ << "    " << transfer_text(from, target, force_leave) << "\n";
     }
-    std::string transfer_text(uint32_t target) {
-        if (here_.count(target)) return "goto " + label(target) + ";";
-        return "s.pc = " + hex(target) + "; goto leave;";
+    std::string transfer_text(uint32_t from, uint32_t target, bool force_leave = false) {
+        std::string last = "lp = " + hex(from) + "u; ";
+        if (!force_leave && here_.count(target)) return last + "goto " + label(target) + ";";
+        return "s.pc = " + hex(target) + "; " + last + "goto leave;";
     }
+    std::string transfer_text(uint32_t target) { return transfer_text(in_->pc, target); }
 
     // The index term of a brief extension word.
     std::string index_term(uint32_t ext) {
@@ -184,11 +184,27 @@ class BlockWriter {
             bit_correction(in);
             o_ << "        route(l, " << hex(in.pc) << ", " << hex(op) << ");\n";
         } else if (in.emit == Emit::kRouteReturn) {
-            o_ << "        route_and_return(l, " << hex(in.pc) << ", " << hex(op) << ");\n        return;\n";
+            route_and_return(in);
         } else {
             native(in);
         }
         o_ << "    }\n";
+    }
+
+    // The instructions after which the chunk returns, with the core's state current.
+    void route_and_return(const Instruction& in) {
+        const uint32_t op = in.opcode();
+        if ((op & 0xF1C0) == 0x80C0) {  // DIVU.W
+            o_ << "        route_divu<" << ea_mode_index((op >> 3) & 7, op & 7) << ">(l, " << hex(in.pc)
+               << ", " << hex(op) << ");\n";
+        } else if ((op & 0xFFC0) == 0x4840) {  // PEA
+            std::string a = address(ea_mode_index((op >> 3) & 7, op & 7), op & 7, 4);
+            o_ << "        route_pea(l, " << hex(in.pc) << ", " << hex(op) << ", " << in.length << ", " << a
+               << ");\n";
+        } else {  // RTE, ANDI ORI EORI #imm,SR
+            o_ << "        route_status_write(l, " << hex(in.pc) << ", " << hex(op) << ");\n";
+        }
+        o_ << "        return;\n";
     }
 
     // BCHG, BCLR and BSET on a data register cost 2 less for a bit number below 16.
@@ -199,6 +215,13 @@ class BlockWriter {
         } else if ((op & 0xF138) == 0x0100 && (op & 0xC0) != 0) {
             o_ << "        if (!(" << dreg((op >> 9) & 7) << " & 0x10)) cr += 2;\n";
         }
+    }
+
+    // To a target computed when the instruction runs: out when the slice is used up, else
+    // through the entry table.
+    void dynamic_transfer(const Instruction& in) {
+        o_ << "        lp = " << hex(in.pc) << "u;\n";
+        o_ << "        if (cr <= 0) { s.pc = target; goto leave; }\n        goto lookup;\n";
     }
 
     void native(const Instruction& in);
@@ -218,8 +241,8 @@ void BlockWriter::flow(const Instruction& in) {
             o_ << "        " << transfer_text(in.target) << "\n";
         } else if (cc == 0) {  // BRA
             if (in.target == in.pc) {
-                o_ << "        cr %= " << cost << "; cr -= " << cost << "; s.pc = " << hex(in.pc)
-                   << "; goto leave;\n";
+                o_ << "        cr %= " << cost << "; cr -= " << cost << "; "
+                   << transfer_text(in.pc, in.pc, true) << "\n";
             } else {
                 charge(cost);
                 o_ << "        " << transfer_text(in.target) << "\n";
@@ -243,7 +266,7 @@ void BlockWriter::flow(const Instruction& in) {
     if (op == 0x4E75) {  // RTS
         o_ << "        target = rd32(s.regs[15]); s.regs[15] += 4;\n";
         charge(cost);
-        o_ << "        if (cr <= 0) { s.pc = target; goto leave; }\n        goto lookup;\n";
+        dynamic_transfer(in);
         return;
     }
     // JMP, JSR
@@ -253,8 +276,8 @@ void BlockWriter::flow(const Instruction& in) {
         ext_ = 1 + ea_extension_words(m, 4);
         if (call) o_ << "        s.regs[15] -= 4; wr32(s.regs[15], " << hex(in.next()) << "u);\n";
         if (!call && in.target == in.pc) {
-            o_ << "        cr %= " << cost << "; cr -= " << cost << "; s.pc = " << hex(in.pc)
-               << "; goto leave;\n";
+            o_ << "        cr %= " << cost << "; cr -= " << cost << "; " << transfer_text(in.pc, in.pc, true)
+               << "\n";
             return;
         }
         charge(cost);
@@ -269,7 +292,7 @@ void BlockWriter::flow(const Instruction& in) {
         o_ << "        if (target == " << hex(in.pc) << "u) cr %= " << cost << ";\n";
     }
     charge(cost);
-    o_ << "        if (cr <= 0) { s.pc = target; goto leave; }\n        goto lookup;\n";
+    dynamic_transfer(in);
 }
 
 void BlockWriter::native(const Instruction& in) {
@@ -442,7 +465,7 @@ std::string chunk_source(const Translation&, const Chunk& chunk, const Output& o
     }
     o << "};\n";
     o << "    Locals l;\n    load(l);\n    cpu68k::M68kState& s = l.s;\n    int32_t& cr = l.cr;\n";
-    o << "    uint32_t target = s.pc;\n";
+    o << "    uint32_t target = s.pc;\n    uint32_t lp = kNoInstruction;\n";
     o << "lookup: {\n        uint32_t index = entry_index(target, " << hex(chunk.base) << "u);\n";
     o << "        if (index >= " << chunk.slots << "u) { s.pc = target; goto leave; }\n";
     o << "        switch (kSlots[index]) {\n";
@@ -450,7 +473,7 @@ std::string chunk_source(const Translation&, const Chunk& chunk, const Output& o
     o << "            default: s.pc = target; goto leave;\n        }\n    }\n";
     BlockWriter writer(o, here);
     for (const Block& b : chunk.blocks) writer.write(b);
-    o << "leave:\n    store(l);\n}\n\n}  // namespace brisel::amsterdam::" << out.prefix << "\n";
+    o << "leave:\n    write_back(l, lp);\n}\n\n}  // namespace brisel::amsterdam::" << out.prefix << "\n";
     return o.str();
 }
 

@@ -78,6 +78,23 @@ int extension_words(uint16_t op) {
     }
 }
 
+// Counted in a block's threshold beyond the table costs: a DBcc at 16 whatever it does,
+// MULU at its table cost plus 64, and 26 more for every operand in an indexed mode.
+constexpr uint32_t kDbccWorst = 16;
+constexpr uint32_t kMuluWorstExtra = 64;
+constexpr uint32_t kIndexedWorst = 26;
+
+// Operands in d8(An,Xn) or d8(PC,Xn) (the source field, and a MOVE's destination field).
+uint32_t indexed_operands(uint16_t op) {
+    uint32_t group = op >> 12;
+    bool no_ea = group == 0x6 || group == 0x7 || (group == 0xE && ((op >> 6) & 3) != 3) ||
+                 (op & 0xF0F8) == 0x50C8 || (op & 0xFFC0) == 0x4E40;
+    uint32_t n = 0;
+    if (!no_ea && (((op >> 3) & 7) == 6 || (op & 0x3F) == 0x3B)) ++n;
+    if (group >= 1 && group <= 3 && ((op >> 6) & 7) == 6) ++n;
+    return n;
+}
+
 }  // namespace
 
 int ea_extension_words(int mode, int size) {
@@ -137,7 +154,7 @@ Instruction decode(const uint8_t* image, uint32_t pc) {
         in.target = (pc + 2 + static_cast<uint32_t>(static_cast<int16_t>(in.words[1]))) & 0xFFFFFF;
         in.flow = Flow::kBranch;
         in.emit = Emit::kNative;
-        in.worst_cost = 14;
+        in.worst_cost = kDbccWorst;
         return in;
     }
     if ((op & 0xFF80) == 0x4E80) {  // JSR, JMP
@@ -159,29 +176,38 @@ Instruction decode(const uint8_t* image, uint32_t pc) {
         in.emit = Emit::kNative;
         return in;
     }
-    // Status-register writes and RTE: the core's routine, then back to the dispatcher.
-    if (op == 0x4E73 || op == 0x027C || op == 0x007C || op == 0x0A7C || (op & 0xFFC0) == 0x46C0) {
+    // RTE and the immediate status-register writes: on the core's state, then back to the
+    // dispatcher.
+    if (op == 0x4E73 || op == 0x027C || op == 0x007C || op == 0x0A7C) {
         in.flow = Flow::kException;
         in.emit = Emit::kRouteReturn;
         return in;
     }
-    // Never translated: traps, STOP, RESET, MOVE USP, RTR, CHK, illegal and line A/F.
+    // Never translated: traps, STOP, RESET, MOVE USP, RTR, CHK, MOVE to SR, illegal and
+    // line A/F; the interpreter decides what follows.
     if ((op & 0xFFF0) == 0x4E40 || op == 0x4E76 || op == 0x4E72 || op == 0x4E70 || (op & 0xFFF0) == 0x4E60 ||
-        op == 0x4E77 || (op & 0xF1C0) == 0x4180 || group == 0xA || group == 0xF) {
+        op == 0x4E77 || (op & 0xF1C0) == 0x4180 || (op & 0xFFC0) == 0x46C0 || group == 0xA || group == 0xF) {
         in.flow = Flow::kException;
         in.emit = Emit::kNone;
         return in;
     }
-    // Divisions: exact timing and the zero-divide exception, then back to the dispatcher.
-    if ((op & 0xF0C0) == 0x80C0) {
+    // Nor DIVS, MULS and MOVE from SR, after which the code goes on.
+    if ((op & 0xF1C0) == 0x81C0 || (op & 0xF1C0) == 0xC1C0 || (op & 0xFFC0) == 0x40C0) {
+        in.emit = Emit::kNone;
+        return in;
+    }
+    // DIVU (exact time, the zero-divide exception) and PEA: on the core's state, then back
+    // to the dispatcher, which finds the next instruction as an entry.
+    if ((op & 0xF1C0) == 0x80C0 || ((op & 0xFFC0) == 0x4840 && m >= 2)) {
         in.emit = Emit::kRouteReturn;
         return in;
     }
 
     in.emit = Emit::kRoute;
+    in.worst_cost += kIndexedWorst * indexed_operands(op);
     bool movem = (op & 0xFB80) == 0x4880 && m >= 2;
     if (movem) in.worst_cost += (op & 0x40) ? 128 : 64;
-    if ((op & 0xF0C0) == 0xC0C0) in.worst_cost += 32;                // MULU, MULS
+    if ((op & 0xF1C0) == 0xC0C0) in.worst_cost += kMuluWorstExtra;   // MULU
     if (group == 0xE && ((op >> 6) & 3) != 3) in.worst_cost += 126;  // register shifts
     if ((op & 0xF0C0) == 0x50C0 && m == 0) in.worst_cost += 2;       // Scc Dn
     // The instructions written natively: moves, the plain ALU forms, quick and immediate.

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The longest coverage map name taken, as the machine bounds the name it writes the map to.
+constexpr size_t kCoverageNameMax = 1099;
+
 bool read_file(const char* path, std::vector<uint8_t>* bytes, size_t size) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
@@ -84,24 +87,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "translate68k: %s is not a 65,536-byte image\n", image_path);
         return 1;
     }
+    std::vector<uint8_t> map;
+    if (coverage && std::strlen(coverage) > kCoverageNameMax) {
+        std::fprintf(stderr,
+                     "translate68k: coverage map name refused: %llu characters, at most %llu; translating "
+                     "without it\n",
+                     static_cast<unsigned long long>(std::strlen(coverage)),
+                     static_cast<unsigned long long>(kCoverageNameMax));
+        coverage = nullptr;
+    }
     if (coverage) {
-        std::vector<uint8_t> map;
         if (!read_file(coverage, &map, 65536)) {
             std::fprintf(stderr, "translate68k: %s is not a 65,536-byte coverage map\n", coverage);
             return 1;
         }
-        // A covered PC begins a block unless a covered instruction before it falls through to
-        // it: the map then adds the targets of jumps through registers, not every instruction.
-        std::vector<bool> reached(0x10000, false);
-        for (uint32_t i = 0; i < 32768; ++i) {
-            if (!map[i]) continue;
-            translate68k::Instruction in = translate68k::decode(image.data(), 2 * i);
-            if (in.valid && !in.ends_block() && in.flow != translate68k::Flow::kException &&
-                in.next() < 0x10000)
-                reached[in.next()] = true;
-        }
-        for (uint32_t i = 0; i < 32768; ++i)
-            if (map[i] && !reached[2 * i]) request.extra_entries.push_back(2 * i);
+        request.coverage = map.data();
     }
     request.image = image.data();
     translate68k::Translation t = translate68k::translate(request);

@@ -11,6 +11,7 @@ namespace translate68k {
 namespace {
 
 constexpr uint32_t kHandler = 0x300;    // exceptions: counts and returns
+constexpr uint32_t kPrivilege = 0x340;  // privilege violation: back to supervisor state
 constexpr uint32_t kInterrupt = 0x380;  // IRQ handler
 constexpr uint32_t kMain = 0x400;
 constexpr uint32_t kSubroutines = 0x2000;
@@ -30,8 +31,15 @@ class Maker {
         put_long(0, 0x00FFFFFE);
         put_long(4, kMain);
         for (int v = 2; v < 48; ++v) put_long(4 * v, v >= 24 && v < 32 ? kInterrupt : kHandler);
+        put_long(4 * 8, kPrivilege);
         at_ = kHandler;
         emit({0x52B9, 0x00FF, 0xC000});  // ADDQ.L #1,$FFC000
+        emit({0x4E73});                  // RTE
+        // The frame's status register gets S: the offending instruction runs again, now in
+        // supervisor state.
+        at_ = kPrivilege;
+        emit({0x52B9, 0x00FF, 0xC004});  // ADDQ.L #1,$FFC004
+        emit({0x0057, 0x2000});          // ORI.W #$2000,(A7)
         emit({0x4E73});                  // RTE
         at_ = kInterrupt;
         emit({0x48E7, 0xC080});  // MOVEM.L D0-D1/A0,-(A7)
@@ -48,7 +56,8 @@ class Maker {
             emit({0x4E75});
         }
         at_ = kMain;
-        emit({0x027C, 0x2000});  // ANDI #$2000,SR: interrupts on
+        emit({0x027C, 0x2000});                  // ANDI #$2000,SR: interrupts on
+        emit({0x4BF9, 0x00FF, 0xE000, 0x4E65});  // LEA $FFE000,A5; MOVE A5,USP
         uint32_t top = at_;
         static const uint16_t kBases[4][3] = {{0x41F9, 0x00FF, 0xC100},
                                               {0x43F9, 0x00FF, 0xC200},
@@ -305,7 +314,11 @@ class Maker {
                     w = with(static_cast<uint16_t>(kBase[pick(8)] | d.field), d);
                     break;
                 }
-                case 23:  // MOVE to CCR, ANDI/ORI/EORI to CCR
+                case 23:  // MOVE to CCR or from SR, ANDI/ORI/EORI to CCR
+                    if (pick(4) == 0) {
+                        w = {static_cast<uint16_t>(0x40C0 | x)};
+                        break;
+                    }
                     w = pick(2) ? std::vector<uint16_t>{static_cast<uint16_t>(0x44C0 | x)}
                                 : std::vector<uint16_t>{static_cast<uint16_t>(pick(3) == 0 ? 0x003C
                                                                               : pick(2)    ? 0x023C
@@ -356,9 +369,17 @@ class Maker {
                 emit({0x6100, static_cast<uint16_t>(target - (at_ + 2))});  // BSR.W
             else
                 emit({0x4EB8, static_cast<uint16_t>(target)});  // JSR abs.W
-        } else if (k == 8) {    // a jump through a register to the next instruction
-            emit({0x49FA, 4});  // LEA 6(PC)... the JMP's successor
-            emit({0x4ED4});     // JMP (A4)
+        } else if (k == 9 && in_main && pick(3) == 0) {         // a stretch in user state
+            emit({0x027C, 0xDFFF});                             // ANDI #$DFFF,SR
+            int n = 1 + pick(4);
+            for (int i = 0; i < n; ++i) simple(1, 0);
+            if (pick(2))
+                emit({0x007C, 0x2000});  // ORI #$2000,SR: a privilege violation first
+            else
+                emit({0x0A7C, 0x0000});  // EORI #0,SR: likewise, then no change
+        } else if (k == 8) {             // a jump through a register to the next instruction
+            emit({0x49FA, 4});           // LEA 6(PC)... the JMP's successor
+            emit({0x4ED4});              // JMP (A4)
         } else {
             simple(0, 0);
         }

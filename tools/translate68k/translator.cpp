@@ -54,8 +54,9 @@ std::set<uint32_t> find_entries(const TranslationRequest& r) {
             }
             previous = in;
             if (in.emit == Emit::kNone) {
-                if (in.flow == Flow::kException && in.opcode() != 0x4E77)
-                    root(in.next());  // after a trap, STOP, ...
+                // The interpreter performs it; translated code can take over after it (RTR
+                // excepted, whose return address is not known here).
+                if (in.opcode() != 0x4E77) root(in.next());
                 break;
             }
             bool stop = false;
@@ -121,9 +122,72 @@ Block make_block(const uint8_t* image, uint32_t head, const std::set<uint32_t>& 
     return b;
 }
 
+// A covered PC begins a block unless a covered instruction before it falls through to it:
+// the map then adds the targets of jumps through registers, not every instruction.
+std::vector<uint32_t> coverage_entries(const uint8_t* image, const uint8_t* map) {
+    std::vector<bool> reached(0x10000, false);
+    for (uint32_t i = 0; i < 32768; ++i) {
+        if (!map[i]) continue;
+        Instruction in = decode(image, 2 * i);
+        if (in.valid && !in.ends_block() && in.flow != Flow::kException && in.next() < 0x10000)
+            reached[in.next()] = true;
+    }
+    std::vector<uint32_t> entries;
+    for (uint32_t i = 0; i < 32768; ++i)
+        if (map[i] && !reached[2 * i]) entries.push_back(2 * i);
+    return entries;
+}
+
+// The hot set, from a map that says only whether each instruction ran: the covered entries
+// (those whose first instruction ran), in stretches of entries that are covered one after
+// the other in PC order. The stretch holding the node PC comes first, then the longest,
+// as long as they fit in `room` entries (a longer run of covered entries is code that the
+// machine runs through, the search's rather than a one-off path).
+std::set<uint32_t> hot_set(const std::vector<uint32_t>& sorted, const uint8_t* map, uint32_t node_pc,
+                           size_t room) {
+    std::vector<std::vector<uint32_t>> stretches;
+    bool open = false;
+    for (uint32_t pc : sorted) {
+        if (!map[pc / 2]) {
+            open = false;
+            continue;
+        }
+        if (!open) stretches.emplace_back();
+        stretches.back().push_back(pc);
+        open = true;
+    }
+    auto holds_node = [&](const std::vector<uint32_t>& s) {
+        return std::find(s.begin(), s.end(), node_pc) != s.end();
+    };
+    std::stable_sort(stretches.begin(), stretches.end(), [&](const auto& a, const auto& b) {
+        if (holds_node(a) != holds_node(b)) return holds_node(a);
+        return a.size() > b.size();
+    });
+    std::set<uint32_t> hot;
+    for (const auto& s : stretches)
+        if (hot.size() + s.size() <= room) hot.insert(s.begin(), s.end());
+    return hot;
+}
+
+// `entries` split into `count` groups of about equal size, in PC order.
+void split_evenly(const std::vector<uint32_t>& entries, int count,
+                  std::vector<std::vector<uint32_t>>* groups) {
+    size_t per_group = (entries.size() + count - 1) / count;
+    for (int g = 0; g < count; ++g) {
+        size_t first = std::min(entries.size(), g * per_group),
+               last = std::min(entries.size(), first + per_group);
+        groups->emplace_back(entries.begin() + first, entries.begin() + last);
+    }
+}
+
 }  // namespace
 
-Translation translate(const TranslationRequest& r) {
+Translation translate(const TranslationRequest& request) {
+    TranslationRequest r = request;
+    if (r.coverage) {
+        std::vector<uint32_t> covered = coverage_entries(r.image, r.coverage);
+        r.extra_entries.insert(r.extra_entries.end(), covered.begin(), covered.end());
+    }
     std::set<uint32_t> candidates = find_entries(r);
     // An entry whose first instruction the translation cannot perform begins no block.
     std::set<uint32_t> entries;
@@ -135,13 +199,24 @@ Translation translate(const TranslationRequest& r) {
     t.entries = entries;
     std::vector<uint32_t> sorted(entries.begin(), entries.end());
     int count = std::max(1, r.chunk_count);
-    size_t per_chunk = (sorted.size() + count - 1) / count;
+    std::vector<std::vector<uint32_t>> groups;
+    if (r.coverage && count > 1) {
+        // The hot chunk takes at most half of the entries, so that the code it leaves out
+        // still has chunks of its own.
+        std::set<uint32_t> hot = hot_set(sorted, r.coverage, r.node_pc, (sorted.size() + 1) / 2);
+        groups.emplace_back(hot.begin(), hot.end());
+        std::vector<uint32_t> rest;
+        for (uint32_t pc : sorted)
+            if (!hot.count(pc)) rest.push_back(pc);
+        split_evenly(rest, count - 1, &groups);
+    } else {
+        split_evenly(sorted, count, &groups);
+    }
     for (int c = 0; c < count; ++c) {
         Chunk chunk;
         chunk.number = c + 1;
-        size_t first = c * per_chunk, last = std::min(sorted.size(), first + per_chunk);
-        for (size_t i = first; i < last; ++i) {
-            Block b = make_block(r.image, sorted[i], entries);
+        for (uint32_t pc : groups[c]) {
+            Block b = make_block(r.image, pc, entries);
             t.instructions += static_cast<uint32_t>(b.instructions.size());
             chunk.blocks.push_back(std::move(b));
         }

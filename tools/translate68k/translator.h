@@ -1,7 +1,9 @@
 // From a ROM image to chunks: the entry PCs (vectors, static targets, return addresses, the
 // PCs after instructions that return to the dispatcher or that only the interpreter runs,
-// the node PC, and PCs given by the caller), the blocks that begin at them with their budget
-// thresholds, and the split of the entries into chunks in PC order.
+// the node PC, PCs given by the caller and by a coverage map), the blocks that begin at them
+// with their budget thresholds, and the chunks: with a coverage map the hot chunk first,
+// chunk 1, holding the covered code, then the other entries in PC order; without one, all
+// entries in PC order.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,12 @@ struct TranslationRequest {
     const uint8_t* image = nullptr;  // 65,536 bytes at 0x000000
     int chunk_count = 1;
     uint32_t node_pc = 0x3F02;
-    std::vector<uint32_t> extra_entries;  // from a coverage map, for instance
+    std::vector<uint32_t> extra_entries;
+    // A coverage map of a run of the image (65,536 bytes, byte pc / 2 set when the
+    // instruction at pc ran) or null. It adds the covered PCs that no covered instruction
+    // falls through to (targets of jumps through registers, mostly), and with two chunks or
+    // more it chooses the hot chunk.
+    const uint8_t* coverage = nullptr;
 };
 
 Translation translate(const TranslationRequest& request);

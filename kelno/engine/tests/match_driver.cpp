@@ -1,68 +1,34 @@
 #include "kelno/engine/tests/match_driver.h"
 
 #include <algorithm>
-#include <deque>
-#include <map>
 #include <memory>
 #include <sstream>
 
 #include "kelno/engine/tests/uci_process.h"
-#include "kelno/search/movegen.h"
-#include "kelno/search/position.h"
-#include "kelno/search/uci_text.h"
+#include "kelno/search/game_referee.h"
 
 namespace kelno::testing {
 
 namespace {
 
-constexpr const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// The driver's board: the game so far with the keys of every position reached.
-class Referee {
-  public:
-    Referee() : states_(1) {
-        pos_.set_from_fen(start, false, &states_.back());
-        keys_.push_back(pos_.key());
+// The driver's ending of a game the rules end.
+GameEnd rules_end(RulesEnd end) {
+    switch (end) {
+        case RulesEnd::none:
+            return GameEnd::none;
+        case RulesEnd::checkmate:
+            return GameEnd::checkmate;
+        case RulesEnd::stalemate:
+            return GameEnd::stalemate;
+        case RulesEnd::repetition:
+            return GameEnd::repetition;
+        case RulesEnd::fifty_moves:
+            return GameEnd::fifty_moves;
+        case RulesEnd::material:
+            return GameEnd::material;
     }
-
-    bool play(const std::string& text) {
-        const PackedMove m = uci_text_to_move(pos_, text);
-        if (m == PackedMove::none()) return false;
-        states_.emplace_back();
-        pos_.make_move_unrecorded(m, states_.back());
-        keys_.push_back(pos_.key());
-        return true;
-    }
-
-    GameEnd end() const {
-        MoveList legal(pos_);
-        if (legal.size() == 0) return pos_.checkers() ? GameEnd::checkmate : GameEnd::stalemate;
-        if (pos_.halfmove_clock() >= 100) return GameEnd::fifty_moves;
-        int seen = 0;
-        for (std::size_t i = 0; i < keys_.size(); ++i) seen += keys_[i] == keys_.back();
-        if (seen >= 3) return GameEnd::repetition;
-        if (insufficient_material()) return GameEnd::material;
-        return GameEnd::none;
-    }
-
-    Colour side_to_move() const { return pos_.side_to_move(); }
-
-  private:
-    bool insufficient_material() const {
-        if (pos_.pieces(pawn, rook) != 0 || pos_.pieces(queen) != 0) return false;
-        const Bitboard minors = pos_.pieces(knight, bishop);
-        if (popcount(minors) <= 1) return true;
-        // Bishops only, all on squares of one colour.
-        if (pos_.pieces(knight) != 0) return false;
-        constexpr Bitboard dark = 0xAA55AA55AA55AA55ULL;
-        const Bitboard bishops = pos_.pieces(bishop);
-        return (bishops & dark) == 0 || (bishops & ~dark) == 0;
-    }
-
-    std::deque<StateInfo> states_;
-    Position pos_;
-    std::vector<std::uint64_t> keys_;
-};
+    return GameEnd::none;
+}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream in(text);
@@ -81,7 +47,7 @@ bool handshake(UciProcess& engine) {
 GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const MatchSettings& settings,
                      const std::string& opening) {
     GameRecord game;
-    Referee referee;
+    GameReferee referee;
     for (const std::string& m : words(opening)) {
         referee.play(m);
         game.moves.push_back(m);
@@ -98,12 +64,12 @@ GameRecord play_game(UciProcess& white_engine, UciProcess& black_engine, const M
         }
     }
     for (;;) {
-        const GameEnd end = referee.end();
+        const GameEnd end = rules_end(referee.end());
         if (end != GameEnd::none) {
             game.end = end;
             return game;
         }
-        const Colour us = referee.side_to_move();
+        const Colour us = referee.position().side_to_move();
         UciProcess& engine = us == white ? white_engine : black_engine;
         std::string position = "position startpos";
         if (!game.moves.empty()) {
@@ -199,14 +165,14 @@ std::vector<GameRecord> play_match(const MatchSettings& settings) {
 }
 
 GameEnd adjudicate(const std::vector<std::string>& moves, bool* legal) {
-    Referee referee;
+    GameReferee referee;
     *legal = true;
     for (const std::string& m : moves)
         if (!referee.play(m)) {
             *legal = false;
             return GameEnd::illegal_move;
         }
-    return referee.end();
+    return rules_end(referee.end());
 }
 
 }  // namespace kelno::testing

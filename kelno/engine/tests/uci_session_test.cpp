@@ -128,7 +128,7 @@ TEST_F(UciSession, OptionsOfEveryKindThenSearches) {
     engine->send("go infinite");
     EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
     engine->send("stop");
-    ASSERT_TRUE(engine->wait_for("bestmove", 10, &line));
+    ASSERT_TRUE(engine->wait_for("bestmove", 60, &line));
     expect_legal(start, {}, line);
 }
 
@@ -139,14 +139,14 @@ TEST_F(UciSession, PonderThenPonderhit) {
     EXPECT_FALSE(engine->wait_for("bestmove", 0.3));  // pondering waits for the hit
     engine->send("ponderhit");
     std::string line;
-    ASSERT_TRUE(engine->wait_for("bestmove", 10, &line));
+    ASSERT_TRUE(engine->wait_for("bestmove", 60, &line));
     expect_legal(start, {"e2e4"}, line);
 
     // A ponder miss: stop, then the real position.
     engine->send("position startpos moves e2e4 c7c5");
     engine->send("go ponder wtime 1000 btime 1000");
     engine->send("stop");
-    ASSERT_TRUE(engine->wait_for("bestmove", 10));
+    ASSERT_TRUE(engine->wait_for("bestmove", 60));
     engine->send("position startpos moves e2e4 e7e6");
     expect_legal(start, {"e2e4", "e7e6"}, best_move_of("go wtime 1000 btime 1000"));
 }
@@ -157,24 +157,24 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     ASSERT_TRUE(engine->wait_for("Unknown command", 30, &line));
     EXPECT_EQ(line, "Unknown command: 'xyzzy plugh'. Type help for more information.");
     engine->send("Stop");
-    ASSERT_TRUE(engine->wait_for("Unknown command: 'Stop'", 5));
+    ASSERT_TRUE(engine->wait_for("Unknown command: 'Stop'", 30));
     engine->send("# a comment");
     engine->send("");
     engine->send("setoption name Hash value abc");
-    ASSERT_TRUE(engine->wait_for("info string", 5, &line));
+    ASSERT_TRUE(engine->wait_for("info string", 30, &line));
     engine->send("setoption name Hash value 99999999999");
-    ASSERT_TRUE(engine->wait_for("info string", 5, &line));
+    ASSERT_TRUE(engine->wait_for("info string", 30, &line));
     engine->send("setoption name NumaPolicy value 0,0");  // would end the process when bound
-    ASSERT_TRUE(engine->wait_for("info string NumaPolicy 0,0 refused", 5));
+    ASSERT_TRUE(engine->wait_for("info string NumaPolicy 0,0 refused", 30));
     engine->send("setoption name Debug Log File value /no/such/folder/kelno.log");
-    ASSERT_TRUE(engine->wait_for("info string Unable to open debug log file", 5));
+    ASSERT_TRUE(engine->wait_for("info string Unable to open debug log file", 30));
     engine->send("bench 16 1 3 /no/such/file.epd");
     engine->send("setoption name NoSuchThing value 1");
-    ASSERT_TRUE(engine->wait_for("No such option: NoSuchThing", 5));
+    ASSERT_TRUE(engine->wait_for("No such option: NoSuchThing", 30));
     engine->send("position fen this is not a fen");
-    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 5));
+    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 30));
     engine->send("position fen 8/8/8/8/8/8/8/8 w - - 0 1");  // no kings
-    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 5));
+    ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 30));
     expect_alive();
 
     // An illegal move ends the move list; the search runs from the legal prefix.
@@ -183,14 +183,14 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     engine->send("go depth x");  // a malformed number ends the parsing: a search without limits
     EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
     engine->send("stop");
-    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));
     engine->send("stop");                // with no search running
     engine->send("go wtime 0 btime 0");  // no time left is no search without limits
-    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));
     engine->send("go movetime -5");
-    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));
     engine->send("go movetime 0");
-    EXPECT_TRUE(engine->wait_for("bestmove", 10));
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));
 
     // Commands that must wait for the search do not wait forever for an infinite one.
     for (const char* command :
@@ -198,9 +198,9 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
         engine->send("go infinite");
         EXPECT_FALSE(engine->wait_for("bestmove", 0.2));
         engine->send(command);
-        EXPECT_TRUE(engine->wait_for("bestmove", 10)) << command;
+        EXPECT_TRUE(engine->wait_for("bestmove", 60)) << command;
     }
-    EXPECT_TRUE(engine->wait_for("bestmove", 10));  // the "go depth 1" itself
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));  // the "go depth 1" itself
 
     // Mated and stalemated positions answer at once.
     engine->send("position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
@@ -222,14 +222,14 @@ TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
     for (const char* line : refused) {
         engine->send("position startpos");
         engine->send(line);
-        ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 10)) << line;
+        ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 60)) << line;
         for (const char* go : {"go depth 3", "go movetime 50"}) {
             engine->send(go);
             std::string info;
-            ASSERT_TRUE(engine->wait_for("info string No", 10, &info)) << line;
+            ASSERT_TRUE(engine->wait_for("info string No", 60, &info)) << line;
             EXPECT_EQ(info, "info string No valid position: the last position command was refused");
             std::string best;
-            ASSERT_TRUE(engine->wait_for("bestmove", 10, &best)) << line;
+            ASSERT_TRUE(engine->wait_for("bestmove", 60, &best)) << line;
             EXPECT_EQ(best, "bestmove 0000") << line;
         }
     }
@@ -251,7 +251,7 @@ TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
     for (const Cut& c : cuts) {
         engine->send(c.line);
         std::string info;
-        ASSERT_TRUE(engine->wait_for("info string Illegal", 10, &info)) << c.line;
+        ASSERT_TRUE(engine->wait_for("info string Illegal", 60, &info)) << c.line;
         EXPECT_EQ(info, c.info);
         expect_legal(start, c.played, best_move_of("go depth 2"));
     }

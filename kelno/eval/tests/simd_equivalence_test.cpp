@@ -44,6 +44,78 @@ TEST(SimdLevels, LevelsNotTestedHereAreNamed) {
     if (!absent.empty()) GTEST_SKIP() << "kernels not tested on this processor or build: " << absent;
 }
 
+// The choice among levels, for processors and builds this machine is not: each case names the
+// instruction sets present and the levels the build carries.
+struct ChoiceCase {
+    const char* what;
+    ProcessorFeatures features;
+    unsigned compiled;  // bit n: the level of value n is in the build
+    SimdLevel expected;
+};
+
+ProcessorFeatures features_of(const char* names) {
+    const std::string s = std::string(" ") + names + " ";
+    auto has = [&](const char* n) { return s.find(std::string(" ") + n + " ") != std::string::npos; };
+    ProcessorFeatures f;
+    f.ssse3 = has("ssse3");
+    f.sse41 = has("sse4.1");
+    f.popcnt = has("popcnt");
+    f.avx2 = has("avx2");
+    f.avx512f = has("avx512f");
+    f.avx512bw = has("avx512bw");
+    f.avx512vnni = has("avx512vnni");
+    return f;
+}
+
+unsigned levels_in_build = 0;
+bool in_build(SimdLevel level) { return (levels_in_build >> int(level) & 1) != 0; }
+
+constexpr unsigned kAllLevels = 0x1F;
+constexpr unsigned kNoAvx512 = 0x07;
+const char* const kAvx512Machine = "ssse3 sse4.1 popcnt avx2 avx512f avx512bw";
+const char* const kVnniMachine = "ssse3 sse4.1 popcnt avx2 avx512f avx512bw avx512vnni";
+
+TEST(SimdLevels, ChoiceFollowsProcessorAndBuild) {
+    const ChoiceCase cases[] = {
+        {"nothing", features_of(""), kAllLevels, SimdLevel::Scalar},
+        {"sse4.1 without ssse3", features_of("sse4.1 popcnt"), kAllLevels, SimdLevel::Scalar},
+        {"sse4.1", features_of("ssse3 sse4.1"), kAllLevels, SimdLevel::Sse41},
+        {"avx2 without popcnt", features_of("ssse3 sse4.1 avx2"), kAllLevels, SimdLevel::Sse41},
+        {"avx2", features_of("ssse3 sse4.1 popcnt avx2"), kAllLevels, SimdLevel::Avx2},
+        {"avx512f without bw", features_of("ssse3 sse4.1 popcnt avx2 avx512f"), kAllLevels, SimdLevel::Avx2},
+        {"avx512 without avx2", features_of("ssse3 sse4.1 popcnt avx512f avx512bw"), kAllLevels,
+         SimdLevel::Sse41},
+        {"avx512", features_of(kAvx512Machine), kAllLevels, SimdLevel::Avx512},
+        {"vnni without bw", features_of("ssse3 sse4.1 popcnt avx2 avx512f avx512vnni"), kAllLevels,
+         SimdLevel::Avx2},
+        {"vnni", features_of(kVnniMachine), kAllLevels, SimdLevel::Avx512Vnni},
+        {"vnni, build without 512-bit kernels", features_of(kVnniMachine), kNoAvx512, SimdLevel::Avx2},
+        {"vnni, build without the vnni kernels", features_of(kVnniMachine), 0x0F, SimdLevel::Avx512},
+        {"vnni, scalar-only build", features_of(kVnniMachine), 0x01, SimdLevel::Scalar},
+        {"avx2, build with sse4.1 and 512-bit only", features_of("ssse3 sse4.1 popcnt avx2"), 0x1B,
+         SimdLevel::Sse41},
+    };
+    for (const ChoiceCase& c : cases) {
+        levels_in_build = c.compiled;
+        const SimdLevel chosen = choose_simd_level(c.features, in_build);
+        EXPECT_EQ(int(chosen), int(c.expected)) << c.what;
+        EXPECT_TRUE(features_allow(chosen, c.features)) << c.what;
+    }
+}
+
+// This machine: the level in use is the best one, and every level the processor allows and the
+// build carries has its kernels.
+TEST(SimdLevels, ThisMachineUsesTheBestLevelItAllows) {
+    const ProcessorFeatures here = detect_processor_features();
+    for (SimdLevel level :
+         {SimdLevel::Scalar, SimdLevel::Sse41, SimdLevel::Avx2, SimdLevel::Avx512, SimdLevel::Avx512Vnni})
+        if (simd_kernels(level) != nullptr) {
+            EXPECT_TRUE(features_allow(level, here)) << int(level);
+        }
+    EXPECT_NE(simd_kernels(best_simd_level()), nullptr);
+    EXPECT_EQ(int(active_kernels().level), int(best_simd_level()));
+}
+
 template <typename T>
 std::vector<T> random_values(Random& random, std::size_t n, int lo, int hi) {
     std::vector<T> v(n);

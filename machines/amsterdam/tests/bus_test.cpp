@@ -1,7 +1,9 @@
 // The bus: the buffer's offset rule with its wrap at 0xFFFFFF, byte-wise wide accesses at
-// the buffer's edges, the ports, and the E-clock wait of the interrupt acknowledge.
+// the buffer's edges, the ports, the E-clock wait of the interrupt acknowledge, and the
+// spare interface (peeks, the IRQ 5 line, the instruction hook).
 #include <gtest/gtest.h>
 
+#include "machines/amsterdam/tests/machine_state.h"
 #include "machines/amsterdam/tests/test_machine.h"
 
 namespace brisel::amsterdam::test {
@@ -109,6 +111,37 @@ TEST_F(AmsBus, SensorsReadThroughTheSelectedLines) {
         ams_write8(kLinePort, c.select);
         EXPECT_EQ(ams_read8(kSensorPort), c.want) << "select " << int(c.select);
     }
+}
+
+TEST_F(AmsBus, PeeksReadAsTheCoreAndChangeNothing) {
+    ams_devices.column_select = 0xFE;
+    ams_devices.sensors[0] = 0x0F;
+    ams_devices.keys[0] = 0x42;
+    const uint32_t kAddresses[] = {0xFFC000,    0xFFFFFE, 0xFFFFFF, 0x00FFFE, 0x01FFC000,
+                                   kSensorPort, kKeyPort, kLcdPort, 0x123456};
+    MachineState before = MachineState::now();
+    for (uint32_t a : kAddresses) {
+        EXPECT_EQ(ams_peek8(a), ams_read8(a)) << std::hex << a;
+        EXPECT_EQ(ams_peek16(a), ams_read16(a)) << std::hex << a;
+        EXPECT_EQ(ams_peek32(a), ams_read32(a)) << std::hex << a;
+    }
+    EXPECT_EQ(ams_peek32(0xFFFFFE), 0xA1B200FFu);
+    EXPECT_EQ(ams_peek8(kSensorPort), 0xF0u);
+    EXPECT_EQ(MachineState::now().difference(before), "");
+}
+
+TEST(AmsSpareInterface, Irq5LineAndInstructionHook) {
+    power_on();
+    ams_set_irq5(1);
+    EXPECT_EQ(ams_cpu.state.int_level, 5u);
+    EXPECT_EQ(ams_cpu.state.pc, 0x1000u);  // nothing is taken here
+    EXPECT_EQ(ams_run.irq5_raised, 0u);    // the slice loop's flag is its own
+    ams_set_irq5(0);
+    EXPECT_EQ(ams_cpu.state.int_level, 0u);
+    EXPECT_EQ(ams_cpu.state.nmi_pending, 0u);
+    MachineState before = MachineState::now();
+    ams_instruction_hook();
+    EXPECT_EQ(MachineState::now().difference(before), "");
 }
 
 TEST(AmsInterruptAcknowledge, WaitsForTheEClock) {

@@ -1,12 +1,15 @@
 // The Amsterdam engine through its UCI streams on the stand-in firmware: identification,
 // speed, a game continued move by move, info lines read from the LCD, a FEN set up by POS,
-// the three attempts and the safety move, and the faults mended (a move shown on the board
+// the three attempts and the safety move, one game played translated and interpreted alike,
+// and the faults mended (a move shown on the board
 // that the LCD never confirms, an ignored opponent move, a refused piece, the pacing rule,
 // the unit's own random generator, an overlong coverage file name).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "machines/amsterdam/firmware.h"
 #include "machines/amsterdam/pace.h"
@@ -124,6 +127,34 @@ TEST(AmsFrontEnd, WithoutFirmwareTheFallbackAnswers) {
               "info string image du micrologiciel absente (amsterdam.bin attendu : Mephisto Amsterdam)");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
     s.finish();
+}
+
+// The proof's last step: one UCI game played by the translation and by the interpreter
+// alone (the same image at another address gets no translation) answers with the same
+// moves and the same search lines, node counts and machine times included. (The lines
+// "info time" go out by the real clock, so they are left out.)
+TEST(AmsFrontEnd, TranslatedAndInterpretedGamesAgree) {
+    static uint8_t untranslated[65536];
+    std::memcpy(untranslated, kStandIn0, sizeof untranslated);
+    auto game = [](const uint8_t* image) {
+        UciSession s(image, {"AMS_DET=1", "AMS_TMACH=1"});
+        const char* kPositions[] = {"position startpos", "position startpos moves b1c3 e7e5",
+                                    "position startpos moves b1c3 e7e5 g1h3 d7d5"};
+        for (const char* position : kPositions) {
+            s.send(position);
+            s.send("go movetime 300");
+            EXPECT_NE(s.wait_for("bestmove"), "");
+        }
+        s.finish();
+        std::vector<std::string> lines;
+        for (const std::string& line : s.received())
+            if (line.rfind("bestmove", 0) == 0 || line.rfind("info depth", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    std::vector<std::string> translated = game(kStandIn0);
+    std::vector<std::string> interpreted = game(untranslated);
+    EXPECT_EQ(translated, interpreted);
+    EXPECT_GE(translated.size(), 6u);
 }
 
 TEST(AmsFrontEnd, AnOverlongCoverageFileNameIsRefused) {

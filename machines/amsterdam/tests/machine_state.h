@@ -31,13 +31,9 @@ struct MachineState {
         return m;
     }
 
-    // Empty when equal, else what differs first. The previous PC and the instruction register
-    // are left out: the interpreter and the core-state route set them before every use, and
-    // translated code has no need to keep them between.
+    // Empty when equal, else what differs first.
     std::string difference(const MachineState& o) const {
-        cpu68k::M68kState x = cpu, y = o.cpu;
-        x.previous_pc = y.previous_pc = 0;
-        x.ir = y.ir = 0;
+        const cpu68k::M68kState &x = cpu, &y = o.cpu;
         if (std::memcmp(&x, &y, sizeof x) != 0) {
             const uint32_t* a = reinterpret_cast<const uint32_t*>(&x);
             const uint32_t* b = reinterpret_cast<const uint32_t*>(&y);

@@ -47,6 +47,9 @@ TEST(MoveBudget, TableOfGoLines) {
         {"go wtime 60000 movetime 500", true, 0.4},
         {"go movetime 500 movetime 2000", true, 1.9},
         {"go movetime 1000 depth", true, 0.9},
+        {"go wtime 60000 btime 60000 winc 1000 binc 1000", true, 2.7},
+        {"go movetime 50", true, 0.05},
+        {"go wtime 300000 movestogo 10", true, 29.9},
     };
     for (const Case& c : cases) EXPECT_NEAR(budget_of(c.line, c.white), c.seconds, 1e-9) << c.line;
 }

@@ -1,10 +1,11 @@
-// The match tool's arithmetic and its opening list.
+// The match tool's arithmetic, its opening list, and short matches of two kelno processes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "kelno/search/game_referee.h"
 #include "platform/process.h"
 #include "tools/match/match.h"
 
@@ -63,6 +64,56 @@ TEST(MatchOpenings, TheShippedListIsLegalAndABadLineIsNamed) {
     openings.clear();
     EXPECT_FALSE(read_openings(bad, &openings, &error));
     EXPECT_NE(error.find("line 4: illegal move e1e3"), std::string::npos) << error;
+}
+
+// Two kelno processes play both colours of one opening: every game ends by the rules (or the
+// move limit), nobody is charged a fault, and the recorded moves replay legally.
+TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
+    struct Case {
+        const char* what;
+        std::uint64_t nodes;
+        long long base_ms, increment_ms;
+    };
+    const Case cases[] = {{"fixed nodes", 400, 0, 0}, {"clock", 0, 2000, 50}};
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
+                                ("match_play_" + std::to_string(platform::process_id())))
+                                   .string();
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        MatchSettings s;
+        for (int e = 0; e < 2; ++e) {
+            s.engines[e].command = KELNO_ENGINE;
+            s.engines[e].name = e == 0 ? "first" : "second";
+            s.engines[e].options = {{"Hash", "16"}};
+        }
+        s.games = 2;
+        s.concurrency = 2;
+        s.nodes = c.nodes;
+        s.base_ms = c.base_ms;
+        s.increment_ms = c.increment_ms;
+        s.openings = {"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6"};
+        s.scratch_folder = folder;
+        s.progress = false;
+        const std::vector<GameRecord> games = play_match(s);
+        ASSERT_EQ(games.size(), 2u) << c.what;
+        for (const GameRecord& g : games) {
+            EXPECT_EQ(g.offender, -1)
+                << c.what << ": game " << g.number << " " << game_end_name(g.end) << ": " << g.detail;
+            EXPECT_EQ(g.white, g.number % 2) << c.what;
+            kelno::GameReferee referee;
+            for (const std::string& m : g.moves) ASSERT_TRUE(referee.play(m)) << c.what << ": " << m;
+            const bool by_rules = g.end == GameEnd::checkmate || g.end == GameEnd::stalemate ||
+                                  g.end == GameEnd::repetition || g.end == GameEnd::fifty_moves ||
+                                  g.end == GameEnd::material;
+            EXPECT_TRUE(by_rules ? referee.end() != kelno::RulesEnd::none : g.end == GameEnd::move_limit)
+                << c.what << ": " << game_end_name(g.end);
+            if (g.end == GameEnd::checkmate)
+                EXPECT_EQ(g.result, referee.position().side_to_move() == kelno::white ? -1 : 1) << c.what;
+            else
+                EXPECT_EQ(g.result, 0) << c.what;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -80,7 +80,10 @@ TEST(Translate68kDecoder, LengthsMatchTheCoresPcAdvance) {
             default:
                 break;  // dynamic transfers and exceptions: where they go is the core's
         }
-        if (in.flow == Flow::kSequential && in.emit == Emit::kNone)
+        // Of the instructions after which the code goes on, only DIVS, MULS and MOVE from SR
+        // are left to the interpreter.
+        bool interpreted = (op & 0xF1C0) == 0x81C0 || (op & 0xF1C0) == 0xC1C0 || (op & 0xFFC0) == 0x40C0;
+        if (in.flow == Flow::kSequential && (in.emit == Emit::kNone) != interpreted)
             ADD_FAILURE() << std::hex << "opcode " << op;
     }
     EXPECT_GT(checked, 40000);
@@ -109,6 +112,11 @@ TEST(Translate68kDecoder, FlowOfTheTransfers) {
         {{0x4E72, 0x2000}, Flow::kException, Emit::kNone, 0, 4},             // STOP
         {{0x48E7, 0xE000}, Flow::kSequential, Emit::kRoute, 0, 4},           // MOVEM.L
         {{0xC0C1}, Flow::kSequential, Emit::kRoute, 0, 2},                   // MULU
+        {{0x487A, 0x0010}, Flow::kSequential, Emit::kRouteReturn, 0, 4},     // PEA d16(PC)
+        {{0x81C1}, Flow::kSequential, Emit::kNone, 0, 2},                    // DIVS
+        {{0xC1C1}, Flow::kSequential, Emit::kNone, 0, 2},                    // MULS
+        {{0x40C0}, Flow::kSequential, Emit::kNone, 0, 2},                    // MOVE SR,D0
+        {{0x46C0}, Flow::kException, Emit::kNone, 0, 2},                     // MOVE D0,SR
         {{0x2039, 0x00FF, 0xC000}, Flow::kSequential, Emit::kNative, 0, 6},  // MOVE.L abs.L,D0
     };
     for (const Case& c : kCases) {
@@ -134,9 +142,13 @@ TEST(Translate68kDecoder, WorstCasesForThresholds) {
         uint16_t op;
         uint32_t worst;
     };
-    // ROR.B #4,D2; SWAP; MULU; MOVEM.L and .W; BEQ.S; BEQ.W; DBRA; Scc on a register.
-    const Case kCases[] = {{0xE81A, 132}, {0x4842, 4},  {0xC2C2, 70}, {0x48E7, 8 + 128}, {0x48A7, 8 + 64},
-                           {0x6702, 10},  {0x6700, 12}, {0x51C8, 14}, {0x57C0, 6},       {0xE3A8, 134}};
+    // ROR.B #4,D2; SWAP; MULU; MOVEM.L and .W; BEQ.S; BEQ.W; DBRA; Scc on a register; ASL.L
+    // D1,D0; ADD.B d8(A0,Xn),D0 and MOVE.B d8(PC,Xn),d8(A0,Xn) (26 more per indexed operand);
+    // MOVEQ #$30,D0, whose low bits only look like an indexed mode.
+    const Case kCases[] = {{0xE81A, 132},    {0x4842, 4},   {0xC2C2, 102},     {0x48E7, 8 + 128},
+                           {0x48A7, 8 + 64}, {0x6702, 10},  {0x6700, 12},      {0x51C8, 16},
+                           {0x57C0, 6},      {0xE3A8, 134}, {0xD030, 14 + 26}, {0x11BB, 24 + 52},
+                           {0x7030, 4}};
     for (const Case& c : kCases) {
         std::vector<uint8_t> image(0x10000, 0);
         image[0x1000] = static_cast<uint8_t>(c.op >> 8);

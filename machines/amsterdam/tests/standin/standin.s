@@ -97,9 +97,10 @@
         .rept 8
         .long 0x000003B8                | autovectors 24-31
         .endr
-        .rept 16
-        .long default_exc               | TRAP #0-#15
+        .rept 15
+        .long default_exc               | TRAP #0-#14
         .endr
+        .long examples                  | TRAP #15, never raised
 
 | ---- the interrupt handler ----
         .org 0x3B8
@@ -797,6 +798,38 @@ nibbles_rest:
 nibbles_tail:
         moveq   #3,d2
         bra.w   nibbles_rest
+
+| ---- worked examples of the core-state route: the firmware never runs them; vector 47
+|      makes them part of the translation, and the tests call them one by one ----
+        .org 0x7000
+examples:
+        bsr.w   ex_divu
+        bsr.w   ex_rte
+        bsr.w   ex_mulu
+        bsr.w   ex_movem
+        bsr.w   ex_pea
+        rte
+        .org 0x7100
+ex_divu:
+        divu    d5,d6                   | 0x7100
+        rts
+        .org 0x7110
+ex_rte:
+        rte                             | 0x7110
+        .org 0x7120
+ex_mulu:
+        mulu    d2,d1                   | 0x7120
+        rts
+        .org 0x7130
+ex_movem:
+        movem.l d0-d2,-(sp)             | 0x7130
+        rts
+        .org 0x7140
+ex_pea:
+        pea     ex_pea_target(pc)       | 0x7140
+        rts
+ex_pea_target:
+        rts
 
         .org 0xFFFE
         .word 0

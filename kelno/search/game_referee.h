@@ -1,7 +1,8 @@
 // The rules side of a game played by engines: the board after each move, with the keys of
 // every position reached, and the end of the game by the rules (mate, stalemate, threefold
-// repetition, the 50-move rule, insufficient material). Used by the self-play generator and
-// the match tool alike.
+// repetition, the 50-move rule, insufficient material). The one referee of every driver that
+// plays engines against each other: the self-play generator, the match tool and the engine's
+// own match tests.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "kelno/search/position.h"
 #include "kelno/search/uci_text.h"
 
-namespace Kelno::SelfPlay {
+namespace kelno {
 
 enum class RulesEnd { none, checkmate, stalemate, repetition, fifty_moves, material };
 
@@ -28,15 +29,15 @@ class GameReferee {
 
     // Plays a move given as UCI text; false (and nothing changes) when it is not legal.
     bool play(std::string_view text) {
-        const kelno::PackedMove m = kelno::uci_text_to_move(pos_, text);
-        if (m == kelno::PackedMove::none()) return false;
+        const PackedMove m = uci_text_to_move(pos_, text);
+        if (m == PackedMove::none()) return false;
         play(m);
         moves_.emplace_back(text);
         return true;
     }
 
     RulesEnd end() const {
-        kelno::MoveList legal(pos_);
+        MoveList legal(pos_);
         if (legal.size() == 0) return pos_.checkers() ? RulesEnd::checkmate : RulesEnd::stalemate;
         if (pos_.halfmove_clock() >= 100) return RulesEnd::fifty_moves;
         int seen = 0;
@@ -46,19 +47,18 @@ class GameReferee {
         return RulesEnd::none;
     }
 
-    const kelno::Position& position() const { return pos_; }
+    const Position& position() const { return pos_; }
     const std::string& start_fen() const { return fen_; }
     const std::vector<std::string>& moves() const { return moves_; }
 
   private:
-    void play(kelno::PackedMove m) {
+    void play(PackedMove m) {
         states_.emplace_back();
         pos_.make_move_unrecorded(m, states_.back());
         keys_.push_back(pos_.key());
     }
 
     bool insufficient_material() const {
-        using namespace kelno;
         if (pos_.pieces(pawn, rook) != 0 || pos_.pieces(queen) != 0) return false;
         const Bitboard minors = pos_.pieces(knight, bishop);
         if (popcount(minors) <= 1) return true;
@@ -70,28 +70,10 @@ class GameReferee {
     }
 
     std::string fen_;
-    std::deque<kelno::StateInfo> states_;
-    kelno::Position pos_;
+    std::deque<StateInfo> states_;
+    Position pos_;
     std::vector<std::uint64_t> keys_;
     std::vector<std::string> moves_;
 };
 
-inline const char* rules_end_name(RulesEnd end) {
-    switch (end) {
-        case RulesEnd::none:
-            return "none";
-        case RulesEnd::checkmate:
-            return "checkmate";
-        case RulesEnd::stalemate:
-            return "stalemate";
-        case RulesEnd::repetition:
-            return "repetition";
-        case RulesEnd::fifty_moves:
-            return "fifty moves";
-        case RulesEnd::material:
-            return "insufficient material";
-    }
-    return "?";
-}
-
-}  // namespace Kelno::SelfPlay
+}  // namespace kelno
