@@ -6,10 +6,11 @@
 # summary names every test skipped because it was not there.
 # The sanitizer build runs the quick tests: the deep cases there would only repeat, many times
 # slower, what the native and Windows builds check.
+# BRISEL_JOBS=N caps the parallel compile and test jobs (default: all cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
-jobs=$(nproc)
+jobs=${BRISEL_JOBS:-$(nproc)}   # BRISEL_JOBS caps build and test parallelism on a shared machine
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 ctest_args=(--output-on-failure -j "$jobs")

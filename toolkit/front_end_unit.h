@@ -34,10 +34,13 @@
 // A full input queue (256 unread lines) never loses a line silently nor reorders lines:
 // the lines wait in the queue's backlog. A line the backlog cannot take either is refused
 // with a journal line and an "info string". A line longer than 8,191 characters is
-// discarded whole, up to its end, with a journal line.
+// discarded whole, up to its end, with a journal line; when it was a "position", the main
+// takes in its place a "position" with discarded_position_length set, so that it refuses
+// the position rather than keep the one before.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -76,6 +79,9 @@ class FrontEndUnit {
     GameRecord record{};
     char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
     char reader_line[input_line_room] = "";  // the reader's line buffer
+    // After input_queue_pop: 0, or the length of a "position" line the reader discarded as
+    // too long; command then holds "position" alone, in that line's place among the lines.
+    std::size_t discarded_position_length = 0;
 
     // Search in progress, as the reader sees it: "go" lines it queued, against the
     // "bestmove" lines uci_send wrote. Lines the main took, for the wait after "quit".
@@ -111,7 +117,8 @@ class FrontEndUnit {
     // returned.
     int input_queue_push(const char* text);
 
-    // Waits for the next line, copies it into command and journals it as "< %s".
+    // Waits for the next line, copies it into command and journals it as "< %s" (a
+    // discarded position as "< position (ligne de N caracteres, ignoree)").
     void input_queue_pop();
 
     // The reader thread's body; argument is the FrontEndUnit. Returns 0 at end of input.

@@ -1,6 +1,8 @@
 // The input queue's operations on a unit and the reader thread that fills it.
 #include "toolkit/input_reader.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/process.h"
@@ -24,10 +26,18 @@ char* trim(char* line) {
     return start;
 }
 
-// A line whose first word is exactly "go": the main answers each with one "bestmove".
-bool is_go_command(const char* line) {
-    return line[0] == 'g' && line[1] == 'o' && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+// True when the line's first word is exactly `word`.
+bool first_word_is(const char* line, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(line, word, n) == 0 && (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
 }
+
+// A line whose first word is exactly "go": the main answers each with one "bestmove".
+bool is_go_command(const char* line) { return first_word_is(line, "go"); }
+
+// Queued in the place of a "position" line discarded as too long, followed by its length: a
+// received line never begins with a newline (the reader trims it away).
+constexpr char discarded_position_mark = '\n';
 
 }  // namespace
 
@@ -42,7 +52,6 @@ LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* len
     std::size_t total = used + 1;
     while ((c = std::fgetc(in)) != EOF && c != '\n') ++total;
     if (length != nullptr) *length = total;
-    buffer[0] = '\0';
     return LineRead::too_long;
 }
 
@@ -89,6 +98,14 @@ int FrontEndUnit::input_queue_push(const char* text) {
 void FrontEndUnit::input_queue_pop() {
     queue.take(command);
     lines_taken.fetch_add(1);
+    discarded_position_length = 0;
+    if (command[0] == discarded_position_mark) {
+        discarded_position_length = std::strtoull(command + 1, nullptr, 10);
+        std::snprintf(command, sizeof command, "position");
+        journal_write("< position (ligne de %llu caracteres, ignoree)",
+                      static_cast<unsigned long long>(discarded_position_length));
+        return;
+    }
     journal_write("< %s", command);
 }
 
@@ -109,6 +126,14 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
         if (read == LineRead::too_long) {
             unit->journal_write("ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
                                 static_cast<unsigned long long>(length), input_line_room - 1);
+            // A position the main never sees must not leave it playing the one before: it
+            // hears of the discarded line in that line's place.
+            if (first_word_is(trim(buffer), "position")) {
+                char mark[32];
+                std::snprintf(mark, sizeof mark, "%c%llu", discarded_position_mark,
+                              static_cast<unsigned long long>(length));
+                unit->input_queue_push(mark);
+            }
             continue;
         }
         char* line = trim(buffer);

@@ -17,7 +17,8 @@ enum class LineRead {
 
 // Reads one line of at most room - 1 characters, newline included. A longer line is read
 // up to and including its newline and thrown away whole, so that no part of it runs as a
-// command; *length (when not null) then gets the number of characters it had.
+// command; *length (when not null) then gets the number of characters it had, and the
+// buffer keeps its first room - 1 characters, for the caller to tell which command it was.
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length);
 
 // How long the main thread may go without taking a line once "quit" is queued behind the

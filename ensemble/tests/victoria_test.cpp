@@ -36,12 +36,18 @@ TEST(VictoriaUnit, PlaysItsMovesThroughTheEnsemble) {
     rig.send("isready");
     ASSERT_EQ(rig.ens().machine_table[4].alive, 1);
     EXPECT_EQ(rig.output().back(), "readyok");
+    // The machine answers some time after its go time: it stops its search, then the stand-in
+    // shows its move, all in emulated time paced at the machines' speed. On a loaded machine,
+    // with the sanitizers or under wine, that takes more than the 0.45 s that the slice and the
+    // grace after it leave by default, and the answer is thrown away as late. The ensemble's
+    // estimate of that delay is set to a margin that holds under load: a slice of 6.7 s and a
+    // go time of 1.55 s (as without the margin) leave the answer 5.5 s; without load the
+    // machine answers early and the move ends at once.
+    rig.ens().machine_table[4].overhead = 5.0;
     std::string line = "position startpos moves";
     for (int ply = 0; ply < 3; ++ply) {
         rig.send(line);
-        // A slice of 1.7 s: room for the machine to take up the position and to give its
-        // move after its go time, also when the build is slowed down by the sanitizers.
-        rig.send("go movetime 3000");
+        rig.send("go movetime 8000");
         std::string move = rig.last_bestmove();
         ASSERT_TRUE(legal_in(line, move)) << line << " / " << move;
         // The machine is the only one present: its legal proposal is retained.

@@ -13,7 +13,7 @@ constexpr std::size_t kReadChunk = 8192;
 constexpr std::size_t kWriteChunk = 4096;
 // A 32-bit value takes at most 5 bytes; longer runs of continuation bytes are accepted up to
 // this bound and then refused, so that a damaged block cannot make the decoder spin.
-constexpr int kMaxBytesPerValue = 10;
+constexpr std::size_t kMaxBytesPerValue = 10;
 
 // Pulls the bytes of one block in pieces of at most 8,192 bytes, never beyond its byte count.
 class BlockReader {
@@ -34,6 +34,16 @@ class BlockReader {
         return true;
     }
 
+    // The next n bytes of the block when they are all buffered already, else null; taken
+    // with consume.
+    const std::uint8_t* buffered(std::size_t n) const {
+        return filled_ - position_ >= n ? buffer_.data() + position_ : nullptr;
+    }
+    void consume(std::size_t n) {
+        position_ += n;
+        remaining_ -= static_cast<std::uint32_t>(n);
+    }
+
   private:
     std::istream& in_;
     std::uint32_t remaining_;
@@ -42,12 +52,14 @@ class BlockReader {
     std::size_t position_ = 0;
 };
 
-bool decode_value(BlockReader& reader, std::uint32_t& value) {
+// next(byte) gives the value's bytes one by one, false when there is none.
+template <typename Next>
+bool decode_value_from(Next&& next, std::uint32_t& value) {
     std::uint32_t result = 0;
     int shift = 0;
     std::uint8_t byte = 0;
-    for (int count = 0;; ++count) {
-        if (count == kMaxBytesPerValue || !reader.next(byte)) return false;
+    for (std::size_t count = 0;; ++count) {
+        if (count == kMaxBytesPerValue || !next(byte)) return false;
         if (shift < 32) result |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
         shift += 7;
         if ((byte & 0x80) == 0) break;
@@ -55,6 +67,42 @@ bool decode_value(BlockReader& reader, std::uint32_t& value) {
     if (shift < 32 && (byte & 0x40) != 0) result |= ~std::uint32_t{0} << shift;
     value = result;
     return true;
+}
+
+// A value of at most three bytes (every 16-bit one, most 32-bit ones) from buffered bytes,
+// without a branch per byte: 0 when the value is longer, else its length.
+std::size_t decode_short_value(const std::uint8_t* bytes, std::uint32_t& value) {
+    const std::uint32_t low =
+        std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16;
+    const std::uint32_t ends = ~low & 0x808080u;  // bytes without the continuation bit
+    if (ends == 0) return 0;
+    const int length = __builtin_ctz(ends) / 8 + 1;
+    const std::uint32_t payload = (low & 0x7Fu) | ((low >> 1) & (0x7Fu << 7)) | ((low >> 2) & (0x7Fu << 14));
+    // Sign-extended from the top payload bit of the last byte, as the byte loop does.
+    const int unused = 32 - 7 * length;
+    value = static_cast<std::uint32_t>(static_cast<std::int32_t>(payload << unused) >> unused);
+    return static_cast<std::size_t>(length);
+}
+
+bool decode_value(BlockReader& reader, std::uint32_t& value) {
+    // Most values lie wholly in the buffer: read straight from it, without the reader's
+    // per-byte refill check. The bytes and the verdict are the same either way.
+    if (const std::uint8_t* bytes = reader.buffered(kMaxBytesPerValue)) {
+        if (const std::size_t length = decode_short_value(bytes, value)) {
+            reader.consume(length);
+            return true;
+        }
+        std::size_t used = 0;
+        const bool ok = decode_value_from(
+            [&](std::uint8_t& byte) {
+                byte = bytes[used++];
+                return true;
+            },
+            value);
+        reader.consume(used);
+        return ok;
+    }
+    return decode_value_from([&](std::uint8_t& byte) { return reader.next(byte); }, value);
 }
 
 bool read_header(std::istream& in, std::uint32_t& byte_count) {

@@ -20,12 +20,13 @@
 //   static void set_sensors(const toolkit::RulesBoard&);
 //   static int fen_set_up(const ReceivedPosition&);     1: the machine shows the FEN, the
 //                                                       record starts from it
-//   static void enter_replay_mode();
+//   static int enter_replay_mode();                     1: the machine shows the mode (or void)
 //   static void leave_replay_mode();                    the key and the wait after it
 //   static int start();                                 power-on; 1 on success
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 
 #include "machines/common/reach_position.h"
 #include "machines/common/real_clock.h"
@@ -37,6 +38,19 @@ struct PlacementTexts {
     const char* leave_mismatch;  // the machine's board differs after the replay mode
     const char* leave_label;     // the status dump's label then
 };
+
+// The unit's entry into the replay mode: one that returns a status may report that the
+// machine did not show the mode (the attempt fails); one that returns nothing always
+// succeeds here (the unit checks the board at the end).
+template <class Access>
+bool replay_mode_entered() {
+    if constexpr (std::is_void_v<decltype(Access::enter_replay_mode())>) {
+        Access::enter_replay_mode();
+        return true;
+    } else {
+        return Access::enter_replay_mode() != 0;
+    }
+}
 
 template <class Access, size_t R>
 int place_attempt(const BasicReceivedPosition<R>& p, int n, const PlacementTexts& texts) {
@@ -64,7 +78,7 @@ int place_attempt(const BasicReceivedPosition<R>& p, int n, const PlacementTexts
         f.in_step = 1;
         if (p.fen_text[0] != '\0' && !Access::fen_set_up(p)) return 0;
         if (n == 0) return 1;
-        Access::enter_replay_mode();
+        if (!replay_mode_entered<Access>()) return 0;
         store_begin<Access>(p);
     }
     if (!replay_moves<Access>(p, held, n)) {

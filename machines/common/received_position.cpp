@@ -22,6 +22,7 @@ void empty_board(toolkit::RulesBoard* b) {
 void received_position_parse(const ReceivedPositionParts& p, char* const* tokens, int n, PositionNote* note) {
     note->text[0] = '\0';
     *p.refused_moves = 0;
+    *p.refused_line = 0;
     if (n <= 1) {
         *p.fen_flag = 0;
         p.fen_text[0] = '\0';

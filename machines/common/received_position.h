@@ -5,7 +5,8 @@
 // are enforced rather than cut silently: a FEN whose kept fields do not fit the FEN text is
 // refused as unreadable, and a position with more moves than a game
 // can hold (the machine's answer must still fit the 1,200-move record) is refused as a
-// whole, so that no machine ever plays on a shortened game.
+// whole, so that no machine ever plays on a shortened game. A "position" line too long to
+// be read at all is refused too (the main sets refused_line), never left to the one before.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ struct ReceivedPositionParts {
     char (*moves)[kMoveTextRoom];
     int* move_count;
     int* refused_moves;
+    unsigned long long* refused_line;
 };
 
 template <size_t FenRoom>
@@ -37,10 +39,11 @@ struct BasicReceivedPosition {
     toolkit::RulesBoard fen_board{};
     char moves[kGameMoves][kMoveTextRoom] = {};
     int move_count = 0;
-    int refused_moves = 0;  // > 0: the line had this many moves, more than kept
+    int refused_moves = 0;                // > 0: the line had this many moves, more than kept
+    unsigned long long refused_line = 0;  // > 0: the line had this many characters, too many to read
 
     ReceivedPositionParts parts() {
-        return {&fen_flag, fen_text, FenRoom, &fen_board, moves, &move_count, &refused_moves};
+        return {&fen_flag, fen_text, FenRoom, &fen_board, moves, &move_count, &refused_moves, &refused_line};
     }
 };
 

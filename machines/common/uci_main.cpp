@@ -31,6 +31,7 @@ void reset_position(const ReceivedPositionParts& p) {
     *p.fen_board = toolkit::RulesBoard{};
     *p.move_count = 0;
     *p.refused_moves = 0;
+    *p.refused_line = 0;
 }
 
 }  // namespace
@@ -115,6 +116,14 @@ void handle_setoption(const UnitDescription& u, char* const* tokens, int n) {
 void handle_position(const UnitDescription& u, char* const* tokens, int n, int dropped) {
     PositionNote note{};
     const ReceivedPositionParts& p = u.position;
+    if (u.io->discarded_position_length > 0) {
+        // The line was too long to be read: nothing of the position before it stays.
+        reset_position(p);
+        *p.refused_line = u.io->discarded_position_length;
+        u.io->journal_write("position refusee : ligne de %llu caracteres (plus de %d)", *p.refused_line,
+                            toolkit::input_line_room - 1);
+        return;
+    }
     received_position_parse(p, tokens, n, &note);
     if (dropped > 0) {
         // Part of the line did not fit the token table: never play on a shortened game.
@@ -164,6 +173,12 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
     const ReceivedPositionParts& p = u.position;
     go.move_count = *p.move_count;
 
+    if (*p.refused_line > 0) {
+        io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
+                    *p.refused_line, toolkit::input_line_room - 1);
+        io.uci_send("bestmove 0000");
+        return;
+    }
     if (*p.refused_moves > 0) {
         io.uci_send("info string position refusee : %d coups, la partie en tient au plus %d",
                     *p.refused_moves, kReceivedMoves);
@@ -243,6 +258,7 @@ int unit_main(const UnitDescription& u) {
             if (u.new_game) u.new_game();
             *u.position.move_count = 0;
             *u.position.refused_moves = 0;
+            *u.position.refused_line = 0;
         } else if (std::strcmp(command, "position") == 0) {
             handle_position(u, tokens, n, dropped);
         } else if (std::strcmp(command, "go") == 0) {

@@ -3,7 +3,8 @@
 // every other line is only journalled), and the decision chain of a "go":
 //
 //   1. the go time; the machine powered on when it is not
-//   2. a position refused at "position" (more moves than a game holds)  -> "bestmove 0000"
+//   2. a position refused at "position" (more moves than a game holds, or a line too long
+//      to read)  -> "bestmove 0000"
 //   3. the received moves replayed; one not legal -> [unreadable FEN line] "bestmove 0000"
 //   4. an unreadable FEN -> its line, then the first legal move (or "bestmove 0000")
 //   5. the machine not powered on -> [absent image line] the fallback (or "bestmove 0000")

@@ -11,7 +11,9 @@ machines::FirmwareSlot g_slot{&brisel::firmware::fortea};
 
 const machines::FirmwareSlot& fa_firmware_slot() { return g_slot; }
 
-void fa_install_stand_in_firmware(const uint8_t* image) { g_slot.install_stand_in(image, kImageSize); }
+void fa_install_stand_in_firmware(const uint8_t* image) {
+    g_slot.install_stand_in(image, kImageSize, image != nullptr ? fa_image_digest(image) : 0);
+}
 
 uint64_t fa_image_digest(const uint8_t* image) {
     return romingest::identity_digest(kDigestBasis, image + kDigestFirst, kImageSize - kDigestFirst);
@@ -19,8 +21,7 @@ uint64_t fa_image_digest(const uint8_t* image) {
 
 uint64_t fa_expected_digest() {
     const machines::FirmwareImage& image = g_slot.image();
-    if (!image.present()) return 0;
-    return image.bytes == g_slot.built_in().bytes ? image.digest : fa_image_digest(image.bytes);
+    return image.present() ? image.digest : 0;
 }
 
 }  // namespace brisel::fortea

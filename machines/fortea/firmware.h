@@ -19,7 +19,8 @@ inline constexpr uint64_t kDigestBasis = 0x464f5254454131a5ULL;
 const machines::FirmwareSlot& fa_firmware_slot();
 
 // Puts a 64 KB stand-in image in place of the built-in one (null restores the built-in).
-// Called before the unit's main starts; the bytes must outlive the unit.
+// Called before the unit's main starts; the bytes must outlive the unit. The stand-in gets
+// its own digest: it stands for the built-in image in the FA_ROM file check too.
 void fa_install_stand_in_firmware(const uint8_t* image);
 
 // The digest the machine's image must have: the built-in image's, or the stand-in's own

@@ -32,7 +32,8 @@ int load_rom(bool* built_in) {
             *built_in = fa_firmware_slot().image().bytes == fa_firmware_slot().built_in().bytes;
             return 1;
         case machines::RomLoad::kFile:
-            *built_in = true;  // the same identity as the built-in image: its translation fits
+            // The built-in image's identity: its translation fits (not so a stand-in's).
+            *built_in = fa_firmware_slot().reference().bytes == fa_firmware_slot().built_in().bytes;
             return 1;
         case machines::RomLoad::kNoBuiltIn:
             // No translated image to compare with: every file differs from it.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "machines/common/family_play.h"
 #include "machines/common/info_line.h"
-#include "machines/common/pacing.h"
 #include "machines/common/placement.h"
 #include "machines/common/real_clock.h"
 #include "machines/common/score_word.h"
@@ -18,13 +18,8 @@
 namespace brisel::mm4 {
 namespace {
 
-constexpr int kFastPathLongest = 249;        // received moves the fast path takes at most
-constexpr uint64_t kLeaveSettle = 1474560;   // 0.3 s after the exit key
-constexpr uint64_t kReread = 983040;         // 0.2 s before the move is read again
-constexpr uint64_t kSlice = 98304;           // 0.02 s, the search's step
-constexpr double kFullSpeedBatch = 0.00025;  // real seconds of slices at full speed
-constexpr double kForcedMachine = 10.0;      // after the forcing ENT: machine seconds and
-constexpr double kForcedReal = 2.0;          // real seconds before giving up
+constexpr int kFastPathLongest = 249;       // received moves the fast path takes at most
+constexpr uint64_t kLeaveSettle = 1474560;  // 0.3 s after the exit key
 constexpr int kPvMoves = 8;
 constexpr uint16_t kInfoByte = 0x000A;
 constexpr uint16_t kDepthByte = 0x000B;
@@ -37,6 +32,7 @@ double g_speed = 0.0;
 // The ten bytes that move once the machine searches: 0x000A-0x000B and 0x0120-0x0127.
 struct ChangeMarker {
     uint8_t bytes[10];
+    bool operator==(const ChangeMarker&) const = default;
 };
 ChangeMarker change_marker() {
     const uint8_t* m = mm4_machine().block.memory;
@@ -45,9 +41,6 @@ ChangeMarker change_marker() {
     c.bytes[1] = m[kDepthByte];
     std::memcpy(c.bytes + 2, m + kPvBase, 8);
     return c;
-}
-bool same_marker(const ChangeMarker& a, const ChangeMarker& b) {
-    return std::memcmp(a.bytes, b.bytes, 10) == 0;
 }
 
 bool mm4_board_is(const toolkit::RulesBoard& expected) {
@@ -113,12 +106,41 @@ struct Mm4Access {
     static void status_dump(const char* label) { mm4_status_dump(label); }
     static void set_sensors(const toolkit::RulesBoard& b) { mm4_set_sensors(b); }
     static int fen_set_up(const machines::ReceivedPosition& p) { return set_up_fen(p); }
-    static void enter_replay_mode() { mm4_press_key(kKeyEdit); }
+    static int enter_replay_mode() {
+        mm4_press_key(kKeyEdit);
+        return 1;
+    }
     static void leave_replay_mode() {
         mm4_press_key(kKeyExit);
         mm4_run_for(kLeaveSettle);
     }
     static int start() { return mm4_start(); }
+
+    // The think loop's.
+    static constexpr uint64_t kReread = 983040;  // 0.2 s before the move is read again
+    static constexpr uint64_t kSlice = 98304;    // 0.02 s, the search's step
+    static int& in_step() { return mm4_front().in_step; }
+    static ChangeMarker marker() { return change_marker(); }
+    static bool read_info(const toolkit::RulesBoard& search_board, machines::InfoRecord* r);
+    static int read_move(toolkit::RulesMove* move) { return mm4_read_move(move); }
+    static void run_for(uint64_t cycles) { mm4_run_for(cycles); }
+    static void press_ent() { mm4_press_key(kKeyEnt); }
+    static double machine_seconds() { return mm4_machine_seconds(); }
+    static uint64_t node_counter() { return mm4_machine().nmi.node_counter; }
+    static uint64_t display_word() {
+        uint32_t w = 0;
+        std::memcpy(&w, mm4_machine().io.lcd_shown, sizeof w);
+        return w;
+    }
+    static double speed() { return g_speed; }
+    static void move_piece(const toolkit::RulesMove& move) { mm4_move_piece(move); }
+    // ENT starts the search; a second ENT when the machine still shows "PLAy".
+    static void start_search() {
+        mm4_press_key(kKeyEnt);
+        char text[kDisplayRoom];
+        mm4_read_afficheur(text, nullptr);
+        if (std::strcmp(text, "PLAy") == 0) mm4_press_key(kKeyEnt);
+    }
 };
 
 constexpr machines::PlacementTexts kPlacementTexts{
@@ -126,7 +148,7 @@ constexpr machines::PlacementTexts kPlacementTexts{
 
 // The info record the machine's RAM gives now (false when depth or the byte before it is
 // out of 1..60). PV moves are checked on a copy of the search board.
-bool read_info(const toolkit::RulesBoard& search_board, machines::InfoRecord* r) {
+bool Mm4Access::read_info(const toolkit::RulesBoard& search_board, machines::InfoRecord* r) {
     const uint8_t* m = mm4_machine().block.memory;
     const int guard = m[kInfoByte], depth = m[kDepthByte];
     if (guard < 1 || guard > 60 || depth < 1 || depth > 60) return false;
@@ -150,101 +172,6 @@ bool read_info(const toolkit::RulesBoard& search_board, machines::InfoRecord* r)
     return true;
 }
 
-// The search, from ENT (or the move that made the machine answer) to the move read twice;
-// `saved` is the change marker from before the search was started.
-int think(const ChangeMarker& saved, double budget, double go_time, toolkit::RulesMove* out) {
-    Mm4Front& f = mm4_front();
-    Mm4Machine& m = mm4_machine();
-    const std::atomic<int32_t>& stop = mm4_io().stop_flag;
-    const double t0 = machines::real_seconds();
-    const double m0 = mm4_machine_seconds();
-    if (go_time > 0) budget -= t0 - go_time;
-    const toolkit::RulesBoard search_board = mm4_game().board;
-    const machines::SearchClock clock{t0, m.nmi.node_counter};
-    const machines::PaceOrigin origin{m0, t0};
-    machines::InfoRecord printed{};
-    bool thinking = false, forced = false;
-    double last_info = t0, forced_real = 0, forced_machine = 0;
-    toolkit::RulesMove move{};
-    for (;;) {
-        // 1. The move on the display, read twice 0.2 s apart. A second read that differs
-        // goes on with the checks below, so that deadline, stop and pacing still act.
-        if (mm4_read_move(&move)) {
-            mm4_run_for(kReread);
-            toolkit::RulesMove again{};
-            if (mm4_read_move(&again) && again == move) break;
-        }
-        // 2. Thinking once the change marker moved.
-        if (!thinking && !same_marker(change_marker(), saved)) thinking = true;
-        const double now = machines::real_seconds();
-        if (!forced) {
-            if (thinking) {
-                // 3. Info lines.
-                machines::InfoRecord r{};
-                if (read_info(search_board, &r) && r.pv_count > 0 && machines::info_differs(r, printed)) {
-                    char line[toolkit::uci_line_room];
-                    const machines::SearchFigures fig = clock.at(now, m.nmi.node_counter);
-                    if (machines::format_info_line(r, fig, machines::InfoLayout::kTimeNodesNps, line,
-                                                   sizeof line) > 0)
-                        mm4_io().uci_send("%s", line);
-                    printed = r;
-                    last_info = now;
-                }
-                if (now - last_info >= 1.0 && printed.depth != 0) {
-                    const machines::SearchFigures fig = clock.at(now, m.nmi.node_counter);
-                    mm4_io().uci_send("info depth %d time %d nodes %llu nps %llu", printed.depth, fig.time_ms,
-                                      fig.nodes, fig.nps);
-                    last_info = now;
-                }
-            }
-            // 4. The deadline or a stop: ENT makes the machine move.
-            if (now - t0 >= budget || stop.load() != 0) {
-                mm4_press_key(kKeyEnt);
-                forced = true;
-                forced_real = machines::real_seconds();
-                forced_machine = mm4_machine_seconds();
-            }
-        } else if (mm4_machine_seconds() - forced_machine > kForcedMachine &&
-                   machines::real_seconds() - forced_real > kForcedReal) {
-            // 5. No move after the forcing ENT.
-            mm4_io().journal_write("pas de coup apres ENT");
-            mm4_status_dump("attente");
-            f.in_step = 0;
-            return 0;
-        }
-        // 6. Pacing.
-        if (g_speed > 0) {
-            mm4_run_for(kSlice);
-            machines::pace(origin, mm4_machine_seconds(), g_speed, stop);
-        } else {
-            uint8_t shown[4];
-            std::memcpy(shown, m.io.lcd_shown, sizeof shown);
-            machines::run_until_change([] { mm4_run_for(kSlice); },
-                                       [&m, &shown] { return std::memcmp(m.io.lcd_shown, shown, 4) != 0; },
-                                       stop, kFullSpeedBatch);
-        }
-    }
-    // 7. The move.
-    const double end = machines::real_seconds();
-    const machines::SearchFigures fig = clock.at(end, m.nmi.node_counter);
-    const char* label = "reflexion";
-    if (thinking) {
-        mm4_io().uci_send("info time %d nodes %llu nps %llu", fig.time_ms, fig.nodes, fig.nps);
-    } else {
-        label = "livre";
-        mm4_io().uci_send("info depth 0 score cp 0 time %d", fig.time_ms);
-    }
-    mm4_io().journal_write("  %s : %.2f s de machine en %.3f s reelles", label, mm4_machine_seconds() - m0,
-                           end - t0);
-    mm4_move_piece(move);
-    if (!mm4_io().game_record_move(&move)) {
-        f.in_step = 0;
-        return 0;
-    }
-    *out = move;
-    return 1;
-}
-
 }  // namespace
 
 machines::ReceivedPosition& mm4_received() { return g_received; }
@@ -253,34 +180,8 @@ double& mm4_speed() { return g_speed; }
 int mm4_place(int move_count) { return machines::place<Mm4Access>(g_received, move_count, kPlacementTexts); }
 
 int mm4_play(int n, double budget, double go_time, toolkit::RulesMove* out) {
-    Mm4Front& f = mm4_front();
-    const machines::ReceivedPosition& p = g_received;
-    toolkit::GameRecord& record = mm4_game();
-    {
-        toolkit::RulesBoard board{};
-        machines::received_start_board(p, &board);
-        for (int i = 0; i < n; ++i) {
-            toolkit::RulesMove move{};
-            if (!toolkit::rules_find_move(&board, p.moves[i], &move)) {
-                mm4_io().uci_send("info string coup illegal dans la position recue : %s", p.moves[i]);
-                return 0;
-            }
-            toolkit::rules_make_move(&board, &move);
-        }
-    }
-    if (machines::fast_path_applies(f, record, p, n, kFastPathLongest)) {
-        // The machine answers the move by itself: no ENT.
-        const ChangeMarker saved = change_marker();
-        if (!machines::fast_path_enter<Mm4Access>(p, n)) return 0;
-        return think(saved, budget, go_time, out);
-    }
-    if (!machines::place<Mm4Access>(p, n, kPlacementTexts)) return 0;
-    const ChangeMarker saved = change_marker();
-    mm4_press_key(kKeyEnt);
-    char text[kDisplayRoom];
-    mm4_read_afficheur(text, nullptr);
-    if (std::strcmp(text, "PLAy") == 0) mm4_press_key(kKeyEnt);
-    return think(saved, budget, go_time, out);
+    return machines::family_play<Mm4Access>(g_received, n, budget, go_time, out, kPlacementTexts,
+                                            kFastPathLongest);
 }
 
 }  // namespace brisel::mm4

@@ -2,6 +2,7 @@
 
 #include "cpu65/handler_runtime.h"
 #include "cpu65/stub_table.h"
+#include "machines/common/maskable_irq_run_loop.h"
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/translation_glue.h"
@@ -12,7 +13,7 @@
 namespace brisel::victoria {
 namespace {
 
-// What the handler-table run-time needs of this unit.
+// What the handler-table run-time and the run loop need of this unit.
 struct VicRunUnit {
     using Block = cpu65::MachineBlock;
     static cpu65::Cpu65Block& cpu() { return vic_machine().core.cpu; }
@@ -22,7 +23,20 @@ struct VicRunUnit {
     static int run_loop() { return vic_run_loop(); }
     static int first_step() { return vic_interp_first(); }
     static constexpr bool kFirstHandlerFromCopy = true;
+
+    // The run loop's side: ticks every 8,192 cycles, pending until the firmware touches the
+    // I/O port (the bus clears it), one node per pass at the hook PC.
+    static cpu65::Cpu65Core<VicBus>& core() { return vic_machine().core; }
+    static VicMachine& state() { return vic_machine(); }
+    static uint64_t tick_due(uint64_t n) { return n << kTickShift; }
+    static constexpr bool kPendingClearedOnEntry = false;
+    static bool translated_at(uint16_t pc) {
+        return vic_machine().block.table_copy[pc] != &vic_untranslated_stub;
+    }
+    static bool counts_node(uint16_t pc) { return pc == kHookPc; }
 };
+
+using Loop = machines::MaskableIrqRunLoop<VicRunUnit>;
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 
@@ -59,40 +73,9 @@ void vic_select_table(const uint8_t* rom_image) {
     g_table_choice.choose(translated, vic_machine().run);
 }
 
-int vic_run_loop() {
-    VicMachine& m = vic_machine();
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    const cpu65::HandlerFn untranslated = &vic_untranslated_stub;
-    if (cpu.cycles >= m.run.target) return 0;
-    for (;;) {
-        bool interrupt_test = m.block.irq_pending != 0;
-        if (cpu.cycles >= m.next_tick) {
-            m.block.irq_pending = 1;
-            ++m.tick_count;
-            m.next_tick = m.tick_count << kTickShift;
-            interrupt_test = true;
-        }
-        if (interrupt_test && (cpu.P & cpu65::kFlagI) == 0) {
-            m.core.cpu65_irq();
-        } else {
-            m.run.deadline = m.run.target < m.next_tick ? m.run.target : m.next_tick;
-            m.block.exit_request = 0;
-            if (m.block.table_copy[cpu.PC] != untranslated) return 1;
-            ++m.passage_counter;
-            ++m.instruction_counter;
-            if (cpu.PC == kHookPc) ++m.node_counter;
-            m.core.cpu65_interpret();
-        }
-        if (cpu.cycles >= m.run.target) return 0;
-    }
-}
+int vic_run_loop() { return Loop::run_loop(); }
 
-int vic_interp_first() {
-    VicMachine& m = vic_machine();
-    if (m.core.cpu.PC == kHookPc) ++m.node_counter;
-    m.core.cpu65_interpret();
-    return vic_run_loop();
-}
+int vic_interp_first() { return Loop::interp_first(); }
 
 void vic_run_until(uint64_t target) { Runtime::cpu65_run_until(target); }
 

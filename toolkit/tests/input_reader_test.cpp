@@ -109,6 +109,29 @@ TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
     EXPECT_EQ(texts[3], "ligne recue de 20005 caracteres (plus de 8191) : ignoree entiere");
 }
 
+// A discarded "position" reaches the main in its place, as "position" with its length, so
+// that the main refuses it instead of keeping the position before; other discarded lines
+// leave no trace in the queue.
+TEST_F(InputReader, DiscardedPositionIsPoppedInItsPlace) {
+    const std::string position = "  position startpos moves" + std::string(9000, ' ') + "e2e4";
+    send("uci\n" + position + "\n" + "positions" + std::string(9000, 'x') + "\ngo\n");
+    const std::pair<const char*, std::size_t> expected[] = {
+        {"uci", 0}, {"position", position.size()}, {"go", 0}};
+    for (const auto& e : expected) {
+        unit->input_queue_pop();
+        EXPECT_STREQ(unit->command, e.first);
+        EXPECT_EQ(unit->discarded_position_length, e.second) << e.first;
+    }
+    EXPECT_TRUE(queue_is_empty_for(50));
+    // The reader's two discard lines and the main's three take different threads' turns.
+    std::vector<std::string> texts = journal_texts();
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"< go", "< position (ligne de 9029 caracteres, ignoree)", "< uci",
+                                        "ligne recue de 9009 caracteres (plus de 8191) : ignoree entiere",
+                                        "ligne recue de 9029 caracteres (plus de 8191) : ignoree entiere"}));
+}
+
 // A game longer than any record (1,250 moves) still fits one input line and arrives whole;
 // keeping at most what the record holds is the main's business.
 TEST_F(InputReader, PositionWithMoreThan1200MovesArrivesWhole) {

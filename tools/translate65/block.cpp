@@ -70,9 +70,14 @@ Block build_block(const Description& d, const BankDescription& bank, const Cover
                 }
                 break;
             case Flow::Call:
-                if (trace && d.return_prediction &&
-                    static_cast<int>(inline_stack.size()) < d.max_inline_depth && c.performed(in.target()) &&
-                    !in_block[in.target()] && in.target() != head) {
+                if (d.ram_call_test && d.in_ram(in.target())) {
+                    // The block goes on after the pair; its bound counts the RTS too.
+                    st.ram_call = true;
+                    blk.threshold += 6 + 2;
+                    pc = in.next_pc();
+                } else if (trace && d.return_prediction &&
+                           static_cast<int>(inline_stack.size()) < d.max_inline_depth &&
+                           c.performed(in.target()) && !in_block[in.target()] && in.target() != head) {
                     st.inline_call = true;
                     st.pushed = static_cast<uint16_t>(pc + 2);
                     inline_stack.push_back(st.pushed);

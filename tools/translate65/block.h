@@ -27,6 +27,8 @@ struct Step {
     bool inline_call = false;
     bool predicted_return = false;
     uint16_t pushed = 0;  // the JSR's own address + 2
+    // JSR into RAM under ram_call_test: an RTS at the target runs as a pair, else hand-over.
+    bool ram_call = false;
 };
 
 struct Block {

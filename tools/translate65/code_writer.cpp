@@ -455,6 +455,9 @@ std::string CodeWriter::fused_handler(const Block& blk) {
             case Flow::Call:
                 o << hook(in) << push_return(in) << "b -= 6; ";
                 if (st.inline_call) ++out_.predicted_returns;
+                if (st.ram_call)
+                    o << "if (m[" << h4(in.target()) << "] != 0x60) { " << leave_direct(in.target())
+                      << " } sp = (sp + 2) & 0xFF; b -= 6; ";
                 break;
             case Flow::Return:
                 o << hook(in) << pull_return() << "b -= 6; ";

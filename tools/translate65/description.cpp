@@ -129,6 +129,8 @@ std::optional<Description> parse_description(const std::string& text, std::strin
             ok = flag(d.exit_request_test);
         } else if (key == "return_prediction") {
             ok = flag(d.return_prediction);
+        } else if (key == "ram_call_test") {
+            ok = flag(d.ram_call_test);
         } else if (key == "blocks") {
             ok = one() && (*one() == "trace" || *one() == "linear");
             if (ok) d.blocks = *one() == "trace" ? BlockStyle::Trace : BlockStyle::Linear;

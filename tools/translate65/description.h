@@ -16,6 +16,9 @@
 //   irq_pending_test yes|no         exit after CLI/PLP that unmask a pending IRQ
 //   exit_request_test yes|no        exit after a bus write that raised the exit request
 //   return_prediction yes|no        fused blocks run on into called routines
+//   ram_call_test yes|no            a JSR into RAM inside a block tests the byte at its target:
+//                                   an RTS there runs as a 12-cycle pair and the block goes on;
+//                                   anything else hands over to the interpreter at the target
 //   blocks trace|linear             trace: paths through other heads; linear: address order
 //                                   up to the next head (the first-generation rule)
 //   fallthrough_heads yes|no        start blocks after every conditional branch too
@@ -78,6 +81,7 @@ struct Description {
     bool irq_pending_test = true;
     bool exit_request_test = true;
     bool return_prediction = true;
+    bool ram_call_test = false;
     BlockStyle blocks = BlockStyle::Trace;
     bool fallthrough_heads = true;
     bool rti_dispatch = false;

@@ -17,12 +17,19 @@
 namespace kelno::testing {
 namespace {
 
+// The engine's start-up (networks, tables, threads) takes a few seconds alone and many more
+// on a loaded machine, with the sanitizers or under wine. Waits that include it get this
+// bound; the waits of the tests themselves then time only what they test.
+constexpr double kStartUpSeconds = 180;
+
 class UciSession : public ::testing::Test {
   protected:
     void SetUp() override {
         engine =
             std::make_unique<UciProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_TRUE(engine->started());
+        engine->send("isready");
+        ASSERT_TRUE(engine->wait_for("readyok", kStartUpSeconds)) << "the engine did not start";
     }
     void TearDown() override {
         if (engine) {
@@ -289,7 +296,7 @@ TEST(UciThreads, CountWithoutMemoryIsRefusedAndThePreviousStays) {
     platform::testing::ChildProcess engine("threads_limit",
                                            "ulimit -v 4000000; exec " + kelno_executable_path());
     engine.send("uci");
-    ASSERT_TRUE(engine.wait_for("uciok", 30));
+    ASSERT_TRUE(engine.wait_for("uciok", kStartUpSeconds));
     engine.send("setoption name Threads value 2");
     ASSERT_TRUE(engine.wait_for("info string Using 2 threads", 30));
     engine.send("setoption name Threads value 1024");
@@ -314,7 +321,7 @@ TEST_F(UciSession, EndOfInputActsAsQuit) {
 TEST(UciArguments, OneCommandFromTheCommandLine) {
     UciProcess engine("arguments", "foo");
     std::string line;
-    ASSERT_TRUE(engine.wait_for("Unknown command", 30, &line));
+    ASSERT_TRUE(engine.wait_for("Unknown command", kStartUpSeconds, &line));
     EXPECT_EQ(line, "Unknown command: 'foo '. Type help for more information.");
     EXPECT_EQ(engine.finish(), 0);
 }

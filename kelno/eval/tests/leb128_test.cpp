@@ -104,6 +104,61 @@ TEST(Leb128, EndlessContinuationBytesAreRefused) {
     EXPECT_FALSE(read_leb128(in, std::span<std::int32_t>(value)));
 }
 
+// One encoding placed after `offset` zero bytes and followed by twelve more, so that it is read
+// from the middle of the read buffer, across the 8,192-byte edge of its first fill, or from a
+// buffer holding nothing beyond it.
+struct PlacedEncoding {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+    std::int32_t value;
+};
+
+TEST(Leb128, EncodingsDecodeAlikeWhereverTheyFallInTheReadBuffer) {
+    const PlacedEncoding cases[] = {
+        {"one byte, negative", "\x7f", true, -1},
+        {"two bytes, positive", "\xff\x3f", true, 8191},
+        {"two bytes, negative", "\x80\x40", true, -8192},
+        {"three bytes, positive", std::string("\x80\x80\x01", 3), true, 16384},
+        {"three bytes, negative", std::string("\x80\x80\x40", 3), true, -1048576},
+        {"four bytes", std::string("\x80\x80\x80\x01", 4), true, 2097152},
+        {"five bytes, all ones", "\xff\xff\xff\xff\x0f", true, -1},
+        {"ten bytes, the longest accepted", std::string(9, '\x80') + std::string(1, '\0'), true, 0},
+        {"eleven bytes", std::string(10, '\x80') + std::string(1, '\0'), false, 0},
+    };
+    const std::size_t kTrailing = 12;
+    for (const PlacedEncoding& c : cases)
+        for (std::size_t offset : {0u, 5u, 8180u, 8183u, 8186u, 8190u, 8191u, 8192u}) {
+            const std::string body = std::string(offset, '\0') + c.bytes + std::string(kTrailing, '\0');
+            std::ostringstream out;
+            out.write("COMPRESSED_LEB128", 17);
+            write_u32(out, static_cast<std::uint32_t>(body.size()));
+            out << body;
+            std::istringstream in(out.str());
+            std::vector<std::int32_t> values(offset + 1 + kTrailing, 7);
+            const bool ok = read_leb128(in, std::span<std::int32_t>(values));
+            EXPECT_EQ(ok, c.accepted) << c.what << " at " << offset;
+            if (ok && c.accepted) {
+                EXPECT_EQ(values[offset], c.value) << c.what << " at " << offset;
+                EXPECT_EQ(values[offset + 1], 0) << c.what << " at " << offset;
+                if (offset > 0) {
+                    EXPECT_EQ(values[offset - 1], 0) << c.what << " at " << offset;
+                }
+            }
+            // Alone in its block, with nothing buffered after it.
+            std::ostringstream alone;
+            alone.write("COMPRESSED_LEB128", 17);
+            write_u32(alone, static_cast<std::uint32_t>(c.bytes.size()));
+            alone << c.bytes;
+            std::istringstream alone_in(alone.str());
+            std::int32_t single[1] = {7};
+            EXPECT_EQ(read_leb128(alone_in, std::span<std::int32_t>(single)), c.accepted) << c.what;
+            if (c.accepted) {
+                EXPECT_EQ(single[0], c.value) << c.what;
+            }
+        }
+}
+
 TEST(Leb128, StreamCutInsideTheBlockIsRefused) {
     std::ostringstream out;
     const std::int16_t values[] = {1000, 2000, 3000};

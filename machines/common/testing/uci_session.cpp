@@ -125,4 +125,28 @@ bool UciSession::wait_journal(const std::string& text, double seconds) const {
     return true;
 }
 
+void play_short_game(UciSession& s, int plies, int movetime_ms, const std::string& power_on_line) {
+    s.send("isready");
+    EXPECT_EQ(s.wait_for("readyok"), "readyok");
+    std::string moves;
+    for (int ply = 0; ply < plies; ++ply) {
+        std::string position = "position startpos";
+        if (!moves.empty()) position.append(" moves").append(moves);
+        s.send(position);
+        std::string go = "go movetime ";
+        go.append(std::to_string(movetime_ms));
+        s.send(go);
+        const std::string answer = s.wait_for("bestmove");
+        if (answer.rfind("bestmove ", 0) != 0 || answer == "bestmove 0000") {
+            ADD_FAILURE() << "ply " << ply << ": " << answer;
+            break;
+        }
+        moves.append(" ").append(answer, 9, std::string::npos);
+    }
+    s.finish();
+    const std::string j = s.journal();
+    EXPECT_NE(j.find(power_on_line), std::string::npos) << j;
+    EXPECT_EQ(j.find("COUP DE SECOURS"), std::string::npos) << j;
+}
+
 }  // namespace brisel::machines::testing

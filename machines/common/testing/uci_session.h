@@ -67,4 +67,9 @@ class UciSession {
     SessionUnit unit_;
 };
 
+// A unit with its real image built in plays `plies` moves from the start position, one
+// "go movetime <ms>" each, and must answer every one with a move (a failure is reported).
+// Then the session is finished; the journal must show `power_on_line` and no fallback move.
+void play_short_game(UciSession& session, int plies, int movetime_ms, const std::string& power_on_line);
+
 }  // namespace brisel::machines::testing

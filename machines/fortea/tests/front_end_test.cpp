@@ -3,10 +3,13 @@
 // book answer, the forced move and its give-up, and the reboot retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "machines/fortea/tests/fa_session.h"
+#include "platform/process.h"
 
 namespace brisel::fortea::test {
 namespace {
@@ -117,20 +120,107 @@ TEST(FaFrontEnd, NoImageGivesTheFirstLegalMove) {
     s.finish();
 }
 
-TEST(FaFrontEnd, RomFileWithoutABuiltInImageDiffers) {
-    const std::string path = testing::TempDir() + "fa_rom_file.bin";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(kStandIn0, 1, 65536, f);
-    std::fclose(f);
+// A ROM file of the test's own (FA_ROM), made from the stand-in, which stands for the
+// built-in image in the file check.
+class FaRomFile : public ::testing::Test {
+  protected:
+    void TearDown() override { std::remove(path_.c_str()); }
+    // Writes `size` bytes: the stand-in, then filler; `changed` flips one byte (-1: none).
+    const std::string& write(size_t size, long changed = -1) {
+        std::vector<uint8_t> bytes(size, 0x5A);
+        std::copy(kStandIn0, kStandIn0 + std::min<size_t>(size, 65536), bytes.begin());
+        if (changed >= 0) bytes[static_cast<size_t>(changed)] ^= 0x01;
+        std::FILE* f = std::fopen(path_.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f != nullptr) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return path_;
+    }
+    const std::string path_ = ::testing::TempDir() + "fa_rom_" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                              std::to_string(platform::process_id()) + ".bin";
+};
+
+TEST_F(FaRomFile, FilesBySizeAndContent) {
+    struct Case {
+        size_t size;
+        long changed;
+        const char* seen;  // in the output, or in the journal when the power-on succeeds
+    };
+    const Case cases[] = {
+        {65536, -1, "demarrage 1 : Constellation Forte A, niveau infini, instantane garde"},
+        {70000, -1, "demarrage 1 : Constellation Forte A"},      // only the first 64 KB are read
+        {65536, 0x1234, "demarrage 1 : Constellation Forte A"},  // the first 8 KB are not used
+        {65535, -1, "info string ROM illisible : "},
+        {65536, 0x9ABC,
+         "info string ROM differente de celle qui a ete traduite (cfortea.bin attendu : a_903_l + a_903_h)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, changed at " + std::to_string(c.changed));
+        const std::string& path = write(c.size, c.changed);
+        UciSession s(kStandIn0, {"FA_ROM=" + path});
+        s.send("isready");
+        EXPECT_EQ(s.wait_for("readyok"), "readyok");
+        const bool on = std::string(c.seen).rfind("demarrage", 0) == 0;
+        if (on) {
+            EXPECT_TRUE(s.wait_journal(c.seen)) << s.journal();
+            EXPECT_EQ(go_and_wait(s, "position startpos moves e2e4"), "bestmove b8c6");
+        } else {
+            std::string seen;
+            for (const std::string& line : s.received())
+                if (line.rfind(c.seen, 0) == 0) seen = line;
+            EXPECT_EQ(seen, c.size < 65536 ? c.seen + path : std::string(c.seen));
+            EXPECT_EQ(go_and_wait(s, "position startpos"), "bestmove b1c3") << "the machine stays off";
+        }
+        if (c.changed >= 0x2000) {
+            // The digest of the changed image, not the stand-in's, is journalled.
+            std::vector<uint8_t> changed(kStandIn0, kStandIn0 + 65536);
+            changed[static_cast<size_t>(c.changed)] ^= 0x01;
+            char line[64];
+            std::snprintf(line, sizeof line, "ROM differente %016llx",
+                          static_cast<unsigned long long>(fa_image_digest(changed.data())));
+            EXPECT_TRUE(s.wait_journal(line)) << s.journal();
+            EXPECT_NE(fa_image_digest(changed.data()), fa_image_digest(kStandIn0));
+        }
+        s.finish();
+    }
+}
+
+// A failed power-on leaves the machine off; the next "isready" tries again, and every try
+// is counted: after two unreadable files the first good one is power-on number 3.
+TEST_F(FaRomFile, EveryTryIsCounted) {
+    const std::string& path = write(65535);
     UciSession s(kStandIn0, {"FA_ROM=" + path});
+    for (int i = 0; i < 2; ++i) {
+        s.send("isready");
+        EXPECT_EQ(s.wait_for("info string ROM illisible"), "info string ROM illisible : " + path);
+        EXPECT_EQ(s.wait_for("readyok"), "readyok");
+    }
+    write(65536);
+    s.send("isready");
+    EXPECT_EQ(s.wait_for("readyok"), "readyok");
+    EXPECT_TRUE(s.wait_journal("demarrage 3 : Constellation Forte A, niveau infini, instantane garde"))
+        << s.journal();
+    s.send("isready");
+    EXPECT_EQ(s.wait_for("readyok"), "readyok");
+    EXPECT_EQ(s.journal().find("demarrage 4"), std::string::npos) << "powered on once";
+    s.finish();
+}
+
+// With no image built in and no stand-in, a file has nothing to be compared with.
+TEST_F(FaRomFile, WithoutABuiltInImageAFileDiffers) {
+    if (brisel::firmware::fortea().present()) GTEST_SKIP() << "the real image is built in";
+    const std::string& path = write(65536);
+    UciSession s(nullptr, {"FA_ROM=" + path});
     s.send("isready");
     EXPECT_EQ(
         s.wait_for("info string ROM differente"),
         "info string ROM differente de celle qui a ete traduite (cfortea.bin attendu : a_903_l + a_903_h)");
+    EXPECT_TRUE(s.wait_journal("fichier ROM " + path + " refuse : aucune image cfortea.bin integree"));
     EXPECT_EQ(go_and_wait(s, "position startpos"), "bestmove b1c3");
     s.finish();
-    std::remove(path.c_str());
 }
 
 }  // namespace

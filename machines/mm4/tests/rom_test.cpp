@@ -2,8 +2,6 @@
 // the image is (label rom).
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "machines/mm4/tests/mm4_session.h"
 
 namespace brisel::mm4::test {
@@ -11,21 +9,8 @@ namespace {
 
 TEST(Mm4Rom, BootsAndPlaysAShortGame) {
     UciSession s(nullptr);
-    s.send("isready");
-    EXPECT_EQ(s.wait_for("readyok"), "readyok");
-    std::string moves;
-    for (int ply = 0; ply < 4; ++ply) {
-        s.send("position startpos" + (moves.empty() ? std::string() : " moves" + moves));
-        s.send("go movetime 3000");
-        const std::string answer = s.wait_for("bestmove");
-        ASSERT_EQ(answer.rfind("bestmove ", 0), 0u) << answer;
-        ASSERT_NE(answer, "bestmove 0000");
-        moves += " " + answer.substr(9);
-    }
-    s.finish();
-    const std::string j = s.journal();
-    EXPECT_NE(j.find("demarrage 1 : MM IV v7.10, niveau 9 (analyse), instantane garde"), std::string::npos) << j;
-    EXPECT_EQ(j.find("COUP DE SECOURS"), std::string::npos) << j;
+    machines::testing::play_short_game(s, 4, 3000,
+                                       "demarrage 1 : MM IV v7.10, niveau 9 (analyse), instantane garde");
 }
 
 }  // namespace

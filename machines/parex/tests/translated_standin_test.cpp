@@ -28,9 +28,11 @@ struct State {
     uint8_t out_latch;
     uint64_t led[16];
     bool operator==(const State& o) const {
-        return std::memcmp(&cpu, &o.cpu, sizeof cpu) == 0 && ram_hash == o.ram_hash &&
-               irq_window == o.irq_window && nodes == o.nodes && out_latch == o.out_latch &&
-               std::memcmp(led, o.led, sizeof led) == 0;
+        // Field by field: the registers' record has padding.
+        return cpu.a == o.cpu.a && cpu.x == o.cpu.x && cpu.y == o.cpu.y && cpu.s == o.cpu.s &&
+               cpu.p == o.cpu.p && cpu.pc == o.cpu.pc && cpu.cycles == o.cpu.cycles &&
+               ram_hash == o.ram_hash && irq_window == o.irq_window && nodes == o.nodes &&
+               out_latch == o.out_latch && std::memcmp(led, o.led, sizeof led) == 0;
     }
 };
 

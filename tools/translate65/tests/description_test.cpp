@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/translate65/access_rules.h"
+#include "tools/translate65/block.h"
 #include "tools/translate65/coverage.h"
 #include "tools/translate65/description.h"
 
@@ -113,6 +114,33 @@ TEST(AccessRules, ChooseImageBusOrInterpreterByTheWholeWindow) {
         std::vector<uint8_t> m(0x10000, 0);
         std::copy(c.bytes.begin(), c.bytes.end(), m.begin() + 0x8000);
         EXPECT_EQ(access_path(*d, decode(m.data(), 0x8000)), c.path) << int(m[0x8000]);
+    }
+}
+
+// An IRQ routine calling RAM (PHA, JSR $1F8D, PLA, RTI): with ram_call_test the block runs on
+// after the call, its bound counting the JSR and an RTS (5 + 8 + 8 + 6 + 8); without it the
+// block ends at the call.
+TEST(Blocks, RamCallTestKeepsTheBlockGoingAndCountsTheRts) {
+    struct Case {
+        const char* setting;
+        size_t steps;
+        int threshold;
+    };
+    for (const Case c : {Case{"ram_call_test yes\n", 4, 35}, Case{"", 2, 13}}) {
+        const std::string text = std::string(
+                                     "prefix cor\nnamespace a\nimage_base 0x8000\nram 0x0000-0x1FFF\n"
+                                     "rom 0x8000-0xFFFF\n") +
+                                 c.setting + "bank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n";
+        std::string error;
+        const auto d = parse_description(text, error);
+        ASSERT_TRUE(d) << error;
+        std::vector<uint8_t> m(0x10000, 0);
+        const uint8_t code[] = {0x48, 0x20, 0x8D, 0x1F, 0x68, 0x40};
+        std::copy(std::begin(code), std::end(code), m.begin() + 0x8000);
+        const Coverage cov = compute_coverage(*d, d->banks[0], m);
+        const Block blk = build_block(*d, d->banks[0], cov, 0x8000);
+        EXPECT_EQ(blk.steps.size(), c.steps) << c.setting;
+        EXPECT_EQ(blk.threshold, c.threshold) << c.setting;
     }
 }
 

@@ -1,0 +1,99 @@
+#include "machines/corona/run_loop.h"
+
+#include <cstring>
+
+#include "cpu65/handler_runtime.h"
+#include "cpu65/stub_table.h"
+#include "machines/common/maskable_irq_run_loop.h"
+#include "machines/corona/firmware.h"
+#include "machines/corona/machine.h"
+#include "machines/corona/translation_glue.h"
+#ifdef BRISEL_CORONA_TRANSLATED
+#include "cor_translation.h"
+#endif
+
+namespace brisel::corona {
+namespace {
+
+cpu65::TableChoice g_table_choice;
+
+// What the handler-table run-time and the run loop need of this unit.
+struct CorRunUnit {
+    using Block = cpu65::MachineBlockTwoBanks;
+    static cpu65::Cpu65Block& cpu() { return cor_machine().core.cpu; }
+    static Block& block() { return cor_machine().block; }
+    static cpu65::HandlerRunGlobals& run_globals() { return cor_machine().run; }
+    static const CorHandler* handler_table(int bank);
+    static int run_loop() { return cor_run_loop(); }
+    static int first_step() { return cor_interp_first(); }
+    static constexpr bool kFirstHandlerFromCopy = true;
+
+    // The run loop's side: ticks on the 183 Hz grid, pending cleared when the IRQ is
+    // entered, lookups at bank offset + PC. Banks 2 and 3 show 0xFF bytes whatever table
+    // the offset picks, so while one is selected every PC is interpreted.
+    static cpu65::Cpu65Core<CorBus>& core() { return cor_machine().core; }
+    static CorMachine& state() { return cor_machine(); }
+    static uint64_t tick_due(uint64_t n) { return cor_tick_due(n); }
+    static constexpr bool kPendingClearedOnEntry = true;
+    static bool translated_at(uint16_t pc) {
+        const CorMachine& m = cor_machine();
+        return m.bank < 2 && m.block.table_copy[m.block.bank_offset + pc] != &cor_untranslated_stub;
+    }
+    static bool counts_node(uint16_t pc) { return pc == kHookPc && cor_machine().bank == 0; }
+};
+
+using Loop = machines::MaskableIrqRunLoop<CorRunUnit>;
+using Runtime = cpu65::HandlerRuntime<CorRunUnit>;
+
+}  // namespace
+
+// The static tables: the translated firmware's when it is built in and the built-in image
+// runs; otherwise every address of both banks holds the untranslated-PC stub.
+const CorHandler* CorRunUnit::handler_table(int bank) {
+#ifdef BRISEL_CORONA_TRANSLATED
+    const CorHandler* translation = bank == 0 ? cor_handler_table : cor_handler_table_b1;
+#else
+    const CorHandler* translation = nullptr;
+    (void)bank;
+#endif
+    return g_table_choice.table(translation,
+                                cpu65::all_stub_table<cpu65::MachineBlockTwoBanks, &cor_untranslated_stub>());
+}
+
+CorTransfer cor_untranslated_stub(CorState& s) { return Runtime::cpu65_untranslated_stub(s); }
+
+CorTransfer cor_exit_stub(CorState& s) { return Runtime::cpu65_exit_stub(s); }
+
+void cor_select_table(const uint8_t* rom_image) {
+#ifdef BRISEL_CORONA_TRANSLATED
+    const bool translated = cor_firmware_slot().is_built_in(rom_image);
+#else
+    const bool translated = false;
+    (void)rom_image;
+#endif
+    g_table_choice.choose(translated, cor_machine().run);
+}
+
+void cor_select_bank(int bank) {
+    CorMachine& m = cor_machine();
+    if (bank == m.bank) return;
+    m.bank = static_cast<uint8_t>(bank);
+    ++m.bank_switches;
+    m.block.exit_request = 1;
+    m.block.bank_offset = (bank & 1) != 0 ? kBankOffsetOne : 0;
+    uint8_t* window = m.block.memory + kRomBase;
+    if (bank < 2 && m.rom != nullptr)
+        std::memcpy(window, m.rom + static_cast<size_t>(bank) * kBankSize, kBankSize);
+    else
+        std::memset(window, 0xFF, kBankSize);
+}
+
+int cor_run_loop() { return Loop::run_loop(); }
+
+int cor_interp_first() { return Loop::interp_first(); }
+
+void cor_run_until(uint64_t target) { Runtime::cpu65_run_until(target); }
+
+void cor_run_for(uint64_t cycles) { cor_run_until(cor_machine().core.cpu.cycles + cycles); }
+
+}  // namespace brisel::corona

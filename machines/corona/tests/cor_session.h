@@ -1,0 +1,42 @@
+// The Corona unit under the shared UCI test driver, on its stand-in firmware images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machines/common/testing/uci_session.h"
+#include "machines/corona/firmware.h"
+#include "machines/corona/unit.h"
+
+namespace brisel::corona::test {
+
+// The stand-in firmware images, assembled from standin.s (see its header).
+extern const uint8_t kStandIn0[65536];  // moves on PLAY
+extern const uint8_t kStandIn1[65536];  // never searches
+extern const uint8_t kStandIn2[65536];  // moves at once, no search (a book move)
+extern const uint8_t kStandIn3[65536];  // refuses the SETUP mode
+extern const uint8_t kStandIn4[65536];  // searches but ignores PLAY
+extern const uint8_t kStandIn5[65536];  // ends its search without a move
+
+inline machines::testing::SessionUnit corona_session_unit() {
+    return {&corona_unit(), "COR_JOURNAL", {"COR_VITESSE"}, cor_install_stand_in_firmware};
+}
+
+class UciSession : public machines::testing::UciSession {
+  public:
+    explicit UciSession(const uint8_t* firmware, const std::vector<std::string>& environment = {})
+        : machines::testing::UciSession(corona_session_unit(), firmware, environment) {}
+};
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+inline int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace brisel::corona::test
