@@ -6,6 +6,7 @@
 
 #include "tools/translate65/costs.h"
 #include "tools/translate65/disassembly.h"
+#include "tools/translate65/emit_text.h"
 #include "tools/translate65/packed_flags.h"
 #include "tools/translate65/split_flags.h"
 
@@ -30,7 +31,7 @@ bool cpp_name(const std::string& s) {
     return true;
 }
 
-std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
+using emit::h4;
 
 }  // namespace
 
@@ -302,8 +303,8 @@ class Writer {
                      "onefn_dispatch;";
                 break;
             case Flow::JumpIndirect:
-                o << "pc = " << indirect_target(in) << "; cycles += " << int(in.base_cycles)
-                  << "; goto onefn_dispatch;";
+                o << "pc = " << indirect_jump_target(d_.base, in, names_)
+                  << "; cycles += " << int(in.base_cycles) << "; goto onefn_dispatch;";
                 break;
             case Flow::Break:  // always interpreted, never in a block
                 o << "pc = " << h4(pc) << "; goto onefn_fallback;";
@@ -419,10 +420,6 @@ class Writer {
     }
     std::string condition(const Instruction& in) const {
         return d_.packed ? packed_flag_condition(in, names_) : split_flag_condition(in, names_);
-    }
-    std::string indirect_target(const Instruction& in) const {
-        return d_.packed ? packed_flag_indirect_target(d_.base, in, names_)
-                         : split_flag_indirect_target(d_.base, in, names_);
     }
     std::string pull_status(const std::string& byte) const {
         return d_.packed ? packed_flag_pull(byte) : split_flag_unpack(byte);

@@ -1,27 +1,16 @@
 #include "tools/translate65/packed_flags.h"
 
-#include <cstring>
 #include <sstream>
 
-#include "tools/translate65/access_rules.h"
-#include "tools/translate65/disassembly.h"
+#include "tools/translate65/emit_text.h"
 
 namespace translate65 {
 namespace {
 
 using cpu65::Mode;
-
-bool is(const Instruction& in, const char* m) { return std::strcmp(in.mnemonic, m) == 0; }
-bool starts(const Instruction& in, const char* m) {
-    return std::strncmp(in.mnemonic, m, std::strlen(m)) == 0;
-}
-
-std::string h2(unsigned v) { return hex_literal(v & 0xFF, 2); }
-std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
-
-bool accumulator_form(const Instruction& in) {
-    return in.mode == Mode::Accumulator || in.opcode == 0x1A || in.opcode == 0x3A;
-}
+using emit::h2;
+using emit::is;
+using emit::starts;
 
 // p after the NZ update of the 8-bit value r.
 std::string nz(const std::string& r) {
@@ -38,12 +27,7 @@ std::string packed_flag_pull(const std::string& byte) {
 }
 
 std::string packed_flag_condition(const Instruction& in, const SplitFlagNames& names) {
-    if (in.mode == Mode::ZeroPageRelative) {
-        const unsigned mask = 1u << ((in.opcode >> 4) & 7);
-        const bool set_form = (in.opcode & 0x80) != 0;
-        return "(" + names.memory + "[" + h2(in.op1) + "] & " + h2(mask) + ") " + (set_form ? "!=" : "==") +
-               " 0";
-    }
+    if (in.mode == Mode::ZeroPageRelative) return bit_branch_condition(in, names);
     static const struct {
         uint8_t opcode;
         const char* condition;
@@ -55,122 +39,15 @@ std::string packed_flag_condition(const Instruction& in, const SplitFlagNames& n
     return "true";
 }
 
-std::string packed_flag_indirect_target(const Description& d, const Instruction& in,
-                                        const SplitFlagNames& names) {
-    const std::string q = in.mode == Mode::AbsoluteIndirect
-                              ? h4(in.operand16())
-                              : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
-    const Reach r = data_reach(in);
-    bool on_bus = false;
-    for (uint32_t i = 0; i < r.span; ++i) {  // or on a RAM mirror: the run-time rule folds the address
-        const uint16_t a = static_cast<uint16_t>(r.first + i);
-        on_bus = on_bus || d.on_bus(a) || (d.in_ram(a) && a > d.ram_mask);
-    }
-    const std::string lo = "static_cast<uint16_t>(" + q + ")";
-    const std::string hi = "static_cast<uint16_t>(" + q + " + 1)";
-    const std::string& m = names.memory;
-    if (on_bus)
-        return "static_cast<uint16_t>(" + names.rule_read + "(" + m + ", " + lo + ") | (" + names.rule_read +
-               "(" + m + ", " + hi + ") << 8))";
-    return "static_cast<uint16_t>(" + m + "[" + lo + "] | (" + m + "[" + hi + "] << 8))";
-}
-
 std::string packed_flag_body(const Description& d, const Instruction& in, const SplitFlagNames& names,
                              const KnownImage& image) {
     std::ostringstream o;
     const std::string& m = names.memory;
-    const SplitAccess access = split_access(d, in);
-    const bool rmw = is_read_modify_write(in.opcode);
-    const bool reads = is_plain_read(in.opcode) || rmw;
-    const bool acc = accumulator_form(in);
-    // A constant address inside the known image: its byte is the operand.
-    const bool constant_address = in.mode == Mode::Absolute;
-    const bool folded = constant_address && access == SplitAccess::Rom && image.holds(in.operand16());
-    // The memory cell of an in-place access; RAM above the mirror mask is folded.
-    std::string cell = m + "[ea_]";
-    if (access == SplitAccess::Image && d.ram_mask != 0xFFFF &&
-        (in.mode == Mode::Absolute || in.mode == Mode::AbsoluteX || in.mode == Mode::AbsoluteY)) {
-        const Reach r = data_reach(in);
-        if (r.first + r.span - 1 > d.ram_mask) cell = m + "[ea_ & " + h4(d.ram_mask) + "]";
-    }
-
-    switch (in.mode) {
-        case Mode::ZeroPage:
-            o << "const uint16_t ea_ = " << h2(in.op1) << "; ";
-            break;
-        case Mode::ZeroPageX:
-            o << "const uint16_t ea_ = static_cast<uint8_t>(" << h2(in.op1) << " + x); ";
-            break;
-        case Mode::ZeroPageY:
-            o << "const uint16_t ea_ = static_cast<uint8_t>(" << h2(in.op1) << " + y); ";
-            break;
-        case Mode::Absolute:
-            o << "[[maybe_unused]] const uint16_t ea_ = " << h4(in.operand16()) << "; ";
-            break;
-        case Mode::AbsoluteX:
-        case Mode::AbsoluteY: {
-            const std::string index = in.mode == Mode::AbsoluteX ? "x" : "y";
-            o << "const uint16_t ea_ = static_cast<uint16_t>(" << h4(in.operand16()) << " + " << index
-              << "); ";
-            const unsigned lo = in.operand16() & 0xFF;
-            if (reads_with_page_penalty(in.opcode) && lo != 0)
-                o << "cycles += " << index << " > " << h2(0xFF - lo) << " ? 1u : 0u; ";
-            break;
-        }
-        case Mode::IndexedIndirect:
-            o << "const uint8_t z_ = static_cast<uint8_t>(" << h2(in.op1) << " + x); const uint16_t ea_ = "
-              << "static_cast<uint16_t>(" << m << "[z_] | (" << m
-              << "[static_cast<uint8_t>(z_ + 1)] << 8)); ";
-            break;
-        case Mode::ZeroPageIndirect:
-            o << "const uint16_t ea_ = static_cast<uint16_t>(" << m << "[" << h2(in.op1) << "] | (" << m
-              << "[" << h2((in.op1 + 1) & 0xFF) << "] << 8)); ";
-            break;
-        case Mode::IndirectIndexed:
-            o << "const uint16_t w_ = static_cast<uint16_t>(" << m << "[" << h2(in.op1) << "] | (" << m << "["
-              << h2((in.op1 + 1) & 0xFF) << "] << 8)); const uint16_t ea_ = static_cast<uint16_t>(w_ + y); ";
-            if (reads_with_page_penalty(in.opcode)) o << "cycles += ((w_ & 0xFF) + y) >> 8; ";
-            break;
-        default:
-            break;
-    }
-
-    if (in.mode == Mode::Immediate) {
-        o << "const uint8_t v_ = " << h2(in.op1) << "; ";
-    } else if (reads && !acc && in.mode != Mode::Implied && in.mode != Mode::SkipOne &&
-               in.mode != Mode::SkipTwo) {
-        if (folded) {
-            o << "const uint8_t v_ = " << h2(image.at(in.operand16())) << "; ";
-        } else {
-            switch (access) {
-                case SplitAccess::Bus:
-                    o << "const uint8_t v_ = static_cast<uint8_t>(" << names.bus_read << "(ea_)); ";
-                    break;
-                case SplitAccess::Rule:
-                    o << "const uint8_t v_ = " << names.rule_read << "(" << m << ", ea_); ";
-                    break;
-                default:
-                    o << "const uint8_t v_ = " << cell << "; ";
-                    break;
-            }
-        }
-    }
-    auto store = [&](const std::string& value) {
-        switch (access) {
-            case SplitAccess::Bus:
-                o << names.bus_write << "(ea_, static_cast<uint8_t>(" << value << ")); ";
-                break;
-            case SplitAccess::Rule:
-                o << names.rule_write << "(" << m << ", ea_, static_cast<uint8_t>(" << value << ")); ";
-                break;
-            case SplitAccess::Rom:
-                o << "(void)ea_; ";  // read-only: nothing is stored, the cost is counted
-                break;
-            default:
-                o << cell << " = static_cast<uint8_t>(" << value << "); ";
-                break;
-        }
-    };
+    const DataPath path(d, in, names, image);
+    const bool rmw = path.read_modify_write();
+    const bool acc = path.accumulator();
+    o << path.operand();
+    auto store = [&](const std::string& value) { o << path.store(value); };
     auto load = [&](const char* reg) { o << reg << " = v_; " << nz(reg); };
     auto logic = [&](const char* op) { o << "a = static_cast<uint8_t>(a " << op << " v_); " << nz("a"); };
 
@@ -205,14 +82,8 @@ std::string packed_flag_body(const Description& d, const Instruction& in, const 
             o << "p = static_cast<uint8_t>((p & 0xFD) | " << z_of("a & v_") << "); ";
         else
             o << "p = static_cast<uint8_t>((p & 0x3D) | (v_ & 0xC0) | " << z_of("a & v_") << "); ";
-    } else if (is(in, "STA")) {
-        store("a");
-    } else if (is(in, "STX")) {
-        store("x");
-    } else if (is(in, "STY")) {
-        store("y");
-    } else if (is(in, "STZ")) {
-        store("0");
+    } else if (const char* source = stored_value(in)) {
+        store(source);
     } else if (rmw || acc) {
         const std::string src = acc ? "a" : "v_";
         const std::string keep = "p = static_cast<uint8_t>((p & 0x7C) | ";
