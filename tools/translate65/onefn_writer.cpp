@@ -101,6 +101,12 @@ std::optional<OnefnDescription> parse_onefn_description(const std::string& text,
         } else if (key == "expect_native") {
             ok = values.size() == 1 && number(values[0], 0x10000, v);
             d.expect_native = static_cast<int>(v);
+        } else if (key == "expect_slots") {
+            uint64_t slots = 0, fallback = 0;
+            ok = values.size() == 2 && number(values[0], 0x10000, slots) &&
+                 number(values[1], 0x10000, fallback);
+            d.expect_slots = static_cast<int>(slots);
+            d.expect_fallback = static_cast<int>(fallback);
         } else if (key == "expect_table" || key == "expect_run") {
             AddressRange r;
             uint64_t first = 0, last = 0, count = 0;
@@ -216,6 +222,17 @@ OnefnPlan make_onefn_plan(const OnefnDescription& d, const std::vector<uint8_t>&
         error = who + ": native PCs " + h4(plan.lowest) + "-" + h4(plan.highest) + ", " +
                 h4(d.expect_table->first) + "-" + h4(d.expect_table->last) + " expected";
         return plan;
+    }
+    if (d.expect_slots >= 0) {
+        const int slots = plan.has_native() ? plan.highest - plan.lowest + 1 : 0;
+        int fallback = 0;
+        for (int i = 0; i < slots; ++i) fallback += plan.native[static_cast<size_t>(plan.lowest + i)] ? 0 : 1;
+        if (slots != d.expect_slots || fallback != d.expect_fallback) {
+            error = who + ": " + std::to_string(slots) + " table slots, " + std::to_string(fallback) +
+                    " to the fallback loop; " + std::to_string(d.expect_slots) + " and " +
+                    std::to_string(d.expect_fallback) + " expected";
+            return plan;
+        }
     }
     for (const OnefnDescription::RunCount& run : d.expect_runs) {
         int n = 0;

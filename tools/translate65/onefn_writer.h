@@ -27,7 +27,8 @@
 //   machine Quorvelle Varlo65 C   the machine named when a check below fails
 //   expect_native 9990            the checks of the translation of the one image it is
 //   expect_table 0x8000-0xFE52    made for: native PCs, their lowest and highest, and the
-//   expect_run 0x8013-0xB096 6021 native instructions inside a range
+//   expect_run 0x8013-0xB096 6021 native instructions inside a range, and the table's
+//   expect_slots 32339 22349      slots, of them those that lead to the fallback loop
 // The scheme fixes blocks linear, no return prediction, no fall-through heads.
 #pragma once
 
@@ -62,6 +63,8 @@ struct OnefnDescription {
         int instructions;
     };
     std::vector<RunCount> expect_runs;  // native instructions inside each range
+    int expect_slots = -1;              // DispatchTable slots (lowest..highest)
+    int expect_fallback = -1;           // of them, those that lead to the fallback loop
 };
 
 // True when the description's text selects this scheme ("scheme onefn").
