@@ -71,6 +71,9 @@ DataPath::DataPath(const Description& d, const Instruction& in, const SplitFlagN
         if (r.first + r.span - 1 > d.ram_mask) cell_ = m + "[ea_ & " + h4(d.ram_mask) + "]";
     }
 
+    // The page-crossing penalty is added after the read, so that a bus access sees the count
+    // at the instruction's start, as under the interpreter.
+    std::string penalty;
     switch (in.mode) {
         case Mode::ZeroPage:
             o += "const uint16_t ea_ = " + h2(in.op1) + "; ";
@@ -90,7 +93,7 @@ DataPath::DataPath(const Description& d, const Instruction& in, const SplitFlagN
             o += "const uint16_t ea_ = static_cast<uint16_t>(" + h4(in.operand16()) + " + " + index + "); ";
             const unsigned lo = in.operand16() & 0xFF;
             if (reads_with_page_penalty(in.opcode) && lo != 0)
-                o += "cycles += " + index + " > " + h2(0xFF - lo) + " ? 1u : 0u; ";
+                penalty = "cycles += " + index + " > " + h2(0xFF - lo) + " ? 1u : 0u; ";
             break;
         }
         case Mode::IndexedIndirect:
@@ -105,7 +108,7 @@ DataPath::DataPath(const Description& d, const Instruction& in, const SplitFlagN
         case Mode::IndirectIndexed:
             o += "const uint16_t ptr_ = static_cast<uint16_t>(" + m + "[" + h2(in.op1) + "] | (" + m + "[" +
                  h2((in.op1 + 1) & 0xFF) + "] << 8)); const uint16_t ea_ = static_cast<uint16_t>(ptr_ + y); ";
-            if (reads_with_page_penalty(in.opcode)) o += "cycles += ((ptr_ & 0xFF) + y) >> 8; ";
+            if (reads_with_page_penalty(in.opcode)) penalty = "cycles += ((ptr_ & 0xFF) + y) >> 8; ";
             break;
         default:
             break;
@@ -131,7 +134,7 @@ DataPath::DataPath(const Description& d, const Instruction& in, const SplitFlagN
             }
         }
     }
-    operand_ = o;
+    operand_ = o + penalty;
 }
 
 std::string DataPath::store(const std::string& value) const {

@@ -51,8 +51,8 @@ class DataPath {
   public:
     DataPath(const Description& d, const Instruction& in, const SplitFlagNames& names,
              const KnownImage& known = KnownImage{});
-    // The effective address into ea_ (with the page-crossing penalty of a read) and, for an
-    // instruction that reads memory or takes an immediate, the operand into v_.
+    // The effective address into ea_ and, for an instruction that reads memory or takes an
+    // immediate, the operand into v_, then the page-crossing penalty of a read.
     const std::string& operand() const { return operand_; }
     // The statements storing value (an expression) at ea_.
     std::string store(const std::string& value) const;

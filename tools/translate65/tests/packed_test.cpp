@@ -1,9 +1,10 @@
-// The packed-flag emitter with one unit per instruction: the worked examples and the 65C02
-// test program translated that way and compared with the fallback-only frame (the
+// The packed-flag emitter with one unit per instruction: the worked examples, the random
+// programs and the 65C02 test program translated that way and compared with the fallback-only frame (the
 // interpreter) at every return of random slices; and the emitter's memory paths on a
 // map with RAM, a bus block and read-only memory inside and outside the image.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@
 #endif
 #if PACKED_HAVE_FX65C02
 #include "pfx65c02_onefn.h"
+#endif
+#if PACKED_HAVE_OPCODES
+#include "popcodes_onefn.h"
+#endif
+#if PACKED_HAVE_RANDOM
+#include "prand0_onefn.h"
+#include "prand1_onefn.h"
+#include "prand2_onefn.h"
+#include "prand3_onefn.h"
 #endif
 
 namespace translate65::packed_tests {
@@ -58,6 +68,114 @@ TEST(PackedUnits, WorkedExamplesMatchTheInterpreter) {
                                                              -1);
     }
     EXPECT_GT(ExamplesUnit::nodes_, 0u);
+#else
+    GTEST_SKIP() << "the generated programs were not built (cross build without host tools)";
+#endif
+}
+
+// Every opcode alone, in its four copies (operands in RAM, across the end of RAM, on the bus
+// side, in ROM), from random registers, flags (decimal mode included), stack pointer,
+// zero page (the pointers), stack page and data pages: one instruction translated and
+// interpreted, then registers, P, cycles, memory and the bus accesses compared.
+TEST(PackedUnits, EveryOpcodeFromRandomStatesMatchesTheInterpreter) {
+#if PACKED_HAVE_OPCODES
+    using T = OpcodesUnit;
+    using I = onefn_harness::OnefnUnit<struct OpcodesF>;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(harness::read_rom(std::string(T65_PROGRAMS_DIR) + "/onefn_opcodes.bin", 0x8000, image));
+    OnefnConfig config;
+    config.windows = ::onefn::WindowRule{1ull << 40, 1, 0, 1};
+    T::power_on(image, config, popcodes::popcodes_run_translated);
+    I::power_on(image, config, fallback_run<I>);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<uint8_t>(state >> 24);
+    };
+    int failures = 0;
+    for (int trial = 0; trial < 16 && failures < 10; ++trial) {
+        for (unsigned slot = 0; slot < 1024 && failures < 10; ++slot) {
+            for (unsigned page : {0x00u, 0x01u, 0x03u, 0x04u, 0x1Fu})
+                for (unsigned a = page << 8; a < ((page + 1) << 8); ++a)
+                    T::memory_[a] = I::memory_[a] = next();
+            cpu65::Cpu65Block cpu = T::core_.cpu;
+            cpu.PC = static_cast<uint16_t>(0x8000 + 8 * slot);
+            cpu.A = next();
+            cpu.X = next();
+            cpu.Y = next();
+            cpu.S = next();
+            cpu.P = static_cast<uint8_t>(next() | 0x30);
+            T::core_.cpu = I::core_.cpu = cpu;
+            T::io_.clear();
+            I::io_.clear();
+            T::run_until(cpu.cycles + 1);
+            I::run_until(cpu.cycles + 1);
+            const std::string d = onefn_harness::difference<T, I>();
+            if (!d.empty()) {
+                ++failures;
+                ADD_FAILURE() << "opcode " << std::hex << (slot & 0xFF) << " copy " << (slot >> 8) << " A "
+                              << int(cpu.A) << " X " << int(cpu.X) << " Y " << int(cpu.Y) << " P "
+                              << int(cpu.P) << ": " << d;
+                std::copy(std::begin(I::memory_), std::end(I::memory_), T::memory_);
+                std::copy(std::begin(I::io_latch_), std::end(I::io_latch_), T::io_latch_);
+                T::io_reads_ = I::io_reads_;
+                T::core_.cpu = I::core_.cpu;
+            }
+        }
+    }
+    EXPECT_LT(T::instructions_, I::instructions_ / 2) << "most opcodes have a unit";
+#else
+    GTEST_SKIP() << "the generated programs were not built (cross build without host tools)";
+#endif
+}
+
+#if PACKED_HAVE_RANDOM
+struct Rand0F {};
+struct Rand1F {};
+struct Rand2F {};
+struct Rand3F {};
+
+uint16_t hook_of(int k) {
+    std::ifstream in(std::string(T65_PROGRAMS_DIR) + "/onefn_rand_" + std::to_string(k) + "_packed.t65");
+    std::string word;
+    while (in >> word)
+        if (word == "hook" && in >> word) return static_cast<uint16_t>(std::stoul(word, nullptr, 16));
+    return 0;
+}
+
+// The random programs (loops, calls, computed jumps, decimal mode, masked sections, I/O by
+// every mode) with interrupt windows of 61 or 62 cycles every 1,750 1/4, from power-on.
+template <class T, class I>
+void random_program(int k, int (*translated)(uint64_t), uint64_t seed) {
+    std::vector<uint8_t> image;
+    const std::string file = "onefn_rand_" + std::to_string(k) + ".bin";
+    ASSERT_TRUE(harness::read_rom(std::string(T65_PROGRAMS_DIR) + "/" + file, 0x8000, image)) << file;
+    OnefnConfig config;
+    config.windows = ::onefn::WindowRule{7001, 4, 3, 250};
+    config.hook_pc = hook_of(k);
+    harness::DifferentialPlan plan;
+    plan.seed = seed;
+    plan.max_cycles = 3'000'000;
+    plan.max_slice = 3000;
+    T::power_on(image, config, translated);
+    I::power_on(image, config, fallback_run<I>);
+    const harness::DifferentialRun run =
+        harness::run_slices<T, I>(plan, [] { return onefn_harness::difference<T, I>(); });
+    EXPECT_TRUE(run.equal) << file;
+    EXPECT_GT(I::nodes_, 0u) << file << " never reached its hook";
+    EXPECT_GT(I::io_.size(), 0u) << file;
+    EXPECT_LT(T::instructions_, I::instructions_) << file << ": nothing ran natively";
+}
+#endif
+
+TEST(PackedUnits, RandomProgramsMatchTheInterpreter) {
+#if PACKED_HAVE_RANDOM
+    random_program<Rand0Unit, onefn_harness::OnefnUnit<Rand0F>>(0, prand0::prand0_run_translated, 1);
+    random_program<Rand1Unit, onefn_harness::OnefnUnit<Rand1F>>(1, prand1::prand1_run_translated, 2);
+    random_program<Rand2Unit, onefn_harness::OnefnUnit<Rand2F>>(2, prand2::prand2_run_translated, 3);
+    random_program<Rand3Unit, onefn_harness::OnefnUnit<Rand3F>>(3, prand3::prand3_run_translated, 4);
 #else
     GTEST_SKIP() << "the generated programs were not built (cross build without host tools)";
 #endif
