@@ -185,23 +185,21 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string n = std::to_string(k);
-        const std::string description =
-            "# Generated random test program " + n + "\nscheme onefn\nprefix orand" + n +
-            "\nnamespace translate65::onefn_tests::orand" + n + "\nbinding translate65::onefn_tests::Rand" +
-            n +
-            "Unit::Binding\nglue tools/translate65/tests/onefn_glue.h\nimage_base 0x8000\nram "
-            "0x0000-0x3FFF\nram_mask 0x1FFF\nrom 0x8000-0xFFFF\nvector 0xFFFE\nvector_entries 0xFFFC "
-            "0xFFFE\nbank 0\ntranslate 0x8000-0xFFFF\nhook " +
-            hex(p.hook) + "\n";
-        // The same program again with P packed and one unit per instruction.
+        // Split flags for the one-function tests, and the same program again with P packed
+        // and one unit per instruction for the packed tests.
+        auto describe = [&](const std::string& prefix, const std::string& tests, const std::string& glue,
+                            const std::string& flags) {
+            return "# Generated random test program " + n + "\nscheme onefn\nprefix " + prefix + n +
+                   "\nnamespace translate65::" + tests + "::" + prefix + n +
+                   "\nbinding translate65::" + tests + "::Rand" + n +
+                   "Unit::Binding\nglue tools/translate65/tests/" + glue + "\n" + flags +
+                   "image_base 0x8000\nram 0x0000-0x3FFF\nram_mask 0x1FFF\nrom 0x8000-0xFFFF\nvector "
+                   "0xFFFE\nvector_entries 0xFFFC 0xFFFE\nbank 0\ntranslate 0x8000-0xFFFF\nhook " +
+                   hex(p.hook) + "\n";
+        };
+        const std::string description = describe("orand", "onefn_tests", "onefn_glue.h", "");
         const std::string packed =
-            "# Generated random test program " + n + ", P packed\nscheme onefn\nprefix prand" + n +
-            "\nnamespace translate65::packed_tests::prand" + n + "\nbinding translate65::packed_tests::Rand" +
-            n +
-            "Unit::Binding\nglue tools/translate65/tests/packed_glue.h\nflags packed\nfused no\nimage_base "
-            "0x8000\nram 0x0000-0x3FFF\nram_mask 0x1FFF\nrom 0x8000-0xFFFF\nvector 0xFFFE\nvector_entries "
-            "0xFFFC 0xFFFE\nbank 0\ntranslate 0x8000-0xFFFF\nhook " +
-            hex(p.hook) + "\n";
+            describe("prand", "packed_tests", "packed_glue.h", "flags packed\nfused no\n");
         if (!write(dir + "/onefn_rand_" + n + ".bin", p.rom.data(), p.rom.size()) ||
             !write(dir + "/onefn_rand_" + n + ".t65", description.data(), description.size()) ||
             !write(dir + "/onefn_rand_" + n + "_packed.t65", packed.data(), packed.size())) {

@@ -12,6 +12,7 @@
 #include "tools/translate65/tests/differential.h"
 #include "tools/translate65/tests/image_file.h"
 #include "tools/translate65/tests/onefn_glue.h"
+#include "tools/translate65/tests/onefn_programs.h"
 
 #if ONEFN_HAVE_EXAMPLES
 #include "oex_onefn.h"
@@ -114,28 +115,7 @@ TEST_F(FallbackLoop, FarBehindWindowIsCaughtUpWithoutInterrupts) {
     EXPECT_EQ(Lone::memory_[0xE0], 0);
 }
 
-// Two units on one image, translated and fallback-only, compared over random slices.
-template <class T, class I>
-void compare(const std::string& file, const OnefnConfig& config, int (*translated)(uint64_t), uint64_t cycles,
-             uint64_t seed, uint64_t max_slice, bool io = true) {
-    std::vector<uint8_t> image;
-    ASSERT_TRUE(harness::read_rom(std::string(T65_PROGRAMS_DIR) + "/" + file, 0x8000, image)) << file;
-    T::power_on(image, config, translated);
-    I::power_on(image, config, fallback_run<I>);
-    harness::DifferentialPlan plan;
-    plan.seed = seed;
-    plan.max_cycles = cycles;
-    plan.max_slice = max_slice;
-    const harness::DifferentialRun run =
-        harness::run_slices<T, I>(plan, [] { return onefn_harness::difference<T, I>(); });
-    EXPECT_TRUE(run.equal) << file;
-    EXPECT_GT(I::nodes_, 0u) << file << " never reached its hook";
-    if (io) {
-        EXPECT_GT(I::io_.size(), 0u) << file;
-    }
-    // Code reached only through computed transfers runs in the fallback loop, the rest natively.
-    EXPECT_LT(T::instructions_, I::instructions_) << file << ": nothing ran natively";
-}
+using onefn_programs::compare;
 
 #if ONEFN_HAVE_RANDOM
 struct Rand0F {};
@@ -143,22 +123,7 @@ struct Rand1F {};
 struct Rand2F {};
 struct Rand3F {};
 
-uint16_t hook_of(int k) {
-    std::ifstream in(std::string(T65_PROGRAMS_DIR) + "/onefn_rand_" + std::to_string(k) + ".t65");
-    std::string word;
-    while (in >> word)
-        if (word == "hook" && in >> word) return static_cast<uint16_t>(std::stoul(word, nullptr, 16));
-    return 0;
-}
-
-// Windows of 61 or 62 cycles every 1,750 1/4: the interrupt routine returns inside a
-// window, masked sections lose windows, and slices end inside windows often.
-OnefnConfig random_config(int k) {
-    OnefnConfig c;
-    c.windows = ::onefn::WindowRule{7001, 4, 3, 250};
-    c.hook_pc = hook_of(k);
-    return c;
-}
+using onefn_programs::random_config;
 
 #define ONEFN_RANDOM(k, cycles, seed)                             \
     compare<Rand##k##Unit, onefn_harness::OnefnUnit<Rand##k##F>>( \

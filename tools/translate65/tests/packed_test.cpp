@@ -4,13 +4,13 @@
 // map with RAM, a bus block and read-only memory inside and outside the image.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/translate65/packed_flags.h"
 #include "tools/translate65/tests/differential.h"
 #include "tools/translate65/tests/image_file.h"
+#include "tools/translate65/tests/onefn_programs.h"
 #include "tools/translate65/tests/packed_glue.h"
 
 #if PACKED_HAVE_EXAMPLES
@@ -137,45 +137,18 @@ struct Rand1F {};
 struct Rand2F {};
 struct Rand3F {};
 
-uint16_t hook_of(int k) {
-    std::ifstream in(std::string(T65_PROGRAMS_DIR) + "/onefn_rand_" + std::to_string(k) + "_packed.t65");
-    std::string word;
-    while (in >> word)
-        if (word == "hook" && in >> word) return static_cast<uint16_t>(std::stoul(word, nullptr, 16));
-    return 0;
-}
-
-// The random programs (loops, calls, computed jumps, decimal mode, masked sections, I/O by
-// every mode) with interrupt windows of 61 or 62 cycles every 1,750 1/4, from power-on.
-template <class T, class I>
-void random_program(int k, int (*translated)(uint64_t), uint64_t seed) {
-    std::vector<uint8_t> image;
-    const std::string file = "onefn_rand_" + std::to_string(k) + ".bin";
-    ASSERT_TRUE(harness::read_rom(std::string(T65_PROGRAMS_DIR) + "/" + file, 0x8000, image)) << file;
-    OnefnConfig config;
-    config.windows = ::onefn::WindowRule{7001, 4, 3, 250};
-    config.hook_pc = hook_of(k);
-    harness::DifferentialPlan plan;
-    plan.seed = seed;
-    plan.max_cycles = 3'000'000;
-    plan.max_slice = 3000;
-    T::power_on(image, config, translated);
-    I::power_on(image, config, fallback_run<I>);
-    const harness::DifferentialRun run =
-        harness::run_slices<T, I>(plan, [] { return onefn_harness::difference<T, I>(); });
-    EXPECT_TRUE(run.equal) << file;
-    EXPECT_GT(I::nodes_, 0u) << file << " never reached its hook";
-    EXPECT_GT(I::io_.size(), 0u) << file;
-    EXPECT_LT(T::instructions_, I::instructions_) << file << ": nothing ran natively";
-}
+#define PACKED_RANDOM(k, seed)                                                                          \
+    onefn_programs::compare<Rand##k##Unit, onefn_harness::OnefnUnit<Rand##k##F>>(                       \
+        "onefn_rand_" #k ".bin", onefn_programs::random_config(k), prand##k::prand##k##_run_translated, \
+        3'000'000, seed, 3000)
 #endif
 
 TEST(PackedUnits, RandomProgramsMatchTheInterpreter) {
 #if PACKED_HAVE_RANDOM
-    random_program<Rand0Unit, onefn_harness::OnefnUnit<Rand0F>>(0, prand0::prand0_run_translated, 1);
-    random_program<Rand1Unit, onefn_harness::OnefnUnit<Rand1F>>(1, prand1::prand1_run_translated, 2);
-    random_program<Rand2Unit, onefn_harness::OnefnUnit<Rand2F>>(2, prand2::prand2_run_translated, 3);
-    random_program<Rand3Unit, onefn_harness::OnefnUnit<Rand3F>>(3, prand3::prand3_run_translated, 4);
+    PACKED_RANDOM(0, 1);
+    PACKED_RANDOM(1, 2);
+    PACKED_RANDOM(2, 3);
+    PACKED_RANDOM(3, 4);
 #else
     GTEST_SKIP() << "the generated programs were not built (cross build without host tools)";
 #endif
