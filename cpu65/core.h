@@ -38,6 +38,15 @@ class Cpu65Core {
     // registers between steps.
     CPU65_INLINE int cpu65_interpret();
 
+    // Executes the instruction at PC, then the next ones for as long as
+    // go_on(pc, p, cycles) is true after an instruction (PC, P with bits 4 and 5 set, and the
+    // cycle count then): the same instructions, bus accesses and cycles as as many
+    // cpu65_interpret calls, with the registers held in host registers throughout. The
+    // Cpu65Block is brought up to date only on return, so neither the bus nor go_on may read
+    // it meanwhile.
+    template <class GoOn>
+    CPU65_INLINE void cpu65_interpret_while(GoOn&& go_on);
+
     // Reads the byte at PC through the bus and advances PC.
     uint8_t cpu65_fetch();
     // Fetches a branch offset; when taken, moves PC and raises extra_cycles (1, +1 on a page change).
@@ -254,6 +263,22 @@ CPU65_INLINE int Cpu65Core<Bus>::cpu65_interpret() {
     store(r);
     cpu.cycles += static_cast<uint64_t>(spent);
     return spent;
+}
+
+template <class Bus>
+template <class GoOn>
+CPU65_INLINE void Cpu65Core<Bus>::cpu65_interpret_while(GoOn&& go_on) {
+    Regs r = load();
+    uint64_t cycles = cpu.cycles;
+    do {
+        const uint8_t op = fetch(r);
+        r.extra = 0;
+        execute(r, op);
+        cycles += static_cast<uint64_t>(kBaseCycles[op] + r.extra);
+        r.p |= kFlagB | kFlagOne;
+    } while (go_on(r.pc, r.p, cycles));
+    store(r);
+    cpu.cycles = cycles;
 }
 
 template <class Bus>

@@ -64,6 +64,44 @@ TEST_P(FunctionalPrograms, ReachesItsSuccessTrap) {
     EXPECT_EQ(run.trap_pc, c.success_pc) << "trapped at a failed check, see the listing";
 }
 
+// The same program run one instruction per call and in runs of up to a few thousand
+// instructions held in host registers: equal registers, cycles and memory at every stop.
+TEST_P(FunctionalPrograms, RunsOfInstructionsMatchSingleSteps) {
+    const ProgramCase& c = GetParam();
+    std::vector<uint8_t> stepped;
+    if (!load_image(c.file, stepped)) GTEST_SKIP() << c.file << " not found under " << BRISEL_TESTDATA_DIR;
+    std::vector<uint8_t> batched = stepped;
+    Cpu65Core<FlatBus> one{FlatBus{stepped.data()}};
+    Cpu65Core<FlatBus> run{FlatBus{batched.data()}};
+    for (Cpu65Core<FlatBus>* core : {&one, &run}) {
+        core->cpu.PC = 0x0400;
+        core->cpu.S = 0xFF;
+        core->cpu.P = 0x34;
+    }
+    uint64_t seed = 12345;
+    for (int stop = 0; stop < 3000; ++stop) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const uint64_t length = 1 + (seed >> 33) % 2000;
+        uint64_t left = length;
+        uint16_t last_pc = 0;
+        run.cpu65_interpret_while([&](uint16_t pc, uint8_t, uint64_t) {
+            last_pc = pc;
+            return --left != 0;
+        });
+        for (uint64_t i = 0; i < length; ++i) one.cpu65_interpret();
+        ASSERT_EQ(last_pc, run.cpu.PC) << "stop " << stop;
+        ASSERT_EQ(run.cpu.PC, one.cpu.PC) << "stop " << stop;
+        ASSERT_EQ(run.cpu.cycles, one.cpu.cycles) << "stop " << stop;
+        ASSERT_EQ(run.cpu.A, one.cpu.A) << "stop " << stop;
+        ASSERT_EQ(run.cpu.X, one.cpu.X) << "stop " << stop;
+        ASSERT_EQ(run.cpu.Y, one.cpu.Y) << "stop " << stop;
+        ASSERT_EQ(run.cpu.S, one.cpu.S) << "stop " << stop;
+        ASSERT_EQ(run.cpu.P, one.cpu.P) << "stop " << stop;
+        ASSERT_EQ(run.cpu.extra_cycles, one.cpu.extra_cycles) << "stop " << stop;
+        ASSERT_TRUE(stepped == batched) << "memory differs at stop " << stop;
+    }
+}
+
 // The 65C02 program is assembled with WAI and STP left untested and ignores V in decimal
 // mode, so it agrees with this core's no-operation WAI and STP and its decimal V.
 INSTANTIATE_TEST_SUITE_P(Programs, FunctionalPrograms,

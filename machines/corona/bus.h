@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cpu65/core.h"
+
 namespace brisel::corona {
 
 inline constexpr int kKeyRows = 9;  // rows 0-7 of keys; row 8 a line held at 1
@@ -47,15 +49,28 @@ inline void cor_lcd_clock(CorIo& io, uint8_t nibble) {
     io.nibble_counter = c == kDataNibbles[io.lcd_command] ? 0 : static_cast<uint8_t>(c + 1);
 }
 
-// Bound to the machine's memory and I/O state; inline so that the interpreter's accesses
-// cost no call.
+// Bound to the machine's memory and I/O state. RAM and ROM accesses, nearly all of them, are
+// forced inline so that the interpreter's accesses cost no call; the I/O area is left to
+// the compiler.
 struct CorBus {
     uint8_t* memory = nullptr;
     CorIo* io = nullptr;
 
-    int read(uint16_t address) const {
-        // RAM and the ROM window, nearly every read, in one unsigned comparison.
+    CPU65_INLINE int read(uint16_t address) const {
+        // RAM and the ROM window in one unsigned comparison.
         if (static_cast<uint16_t>(address - 0x2000) >= 0x6000) return memory[address];
+        return read_io(address);
+    }
+
+    CPU65_INLINE void write(uint16_t address, uint8_t value) const {
+        if (address < 0x2000) {
+            memory[address] = value;
+            return;
+        }
+        write_io(address, value);
+    }
+
+    int read_io(uint16_t address) const {
         const uint8_t select = io->select_latch;
         switch (address) {
             case 0x2600:
@@ -71,11 +86,7 @@ struct CorBus {
         }
     }
 
-    void write(uint16_t address, uint8_t value) const {
-        if (address < 0x2000) {
-            memory[address] = value;
-            return;
-        }
+    void write_io(uint16_t address, uint8_t value) const {
         switch (address) {
             case 0x2000:
                 io->latch_2000 = value;

@@ -7,6 +7,7 @@
 
 #include "cpu65/core.h"
 #include "cpu65/machine_block.h"
+#include "cpu65/maskable_irq_run_loop.h"
 #include "machines/corona/bus.h"
 
 namespace brisel::corona {
@@ -22,7 +23,7 @@ inline constexpr uint32_t kBankOffsetOne = 65536;  // table-copy index of bank 1
 
 // Due cycle of IRQ tick n: n x 5,000,000 / 183 in double precision, truncated.
 inline uint64_t cor_tick_due(uint64_t n) {
-    return static_cast<uint64_t>(static_cast<double>(n) * 5000000.0 / kTicksPerSecond);
+    return cpu65::tick_on_grid(n, static_cast<double>(kClockHz), kTicksPerSecond);
 }
 
 struct CorMachine {
@@ -34,6 +35,9 @@ struct CorMachine {
     cpu65::Cpu65Core<CorBus> core;
     const uint8_t* rom;  // the 64 KB image of this power-on, bank 0 first (null: none)
     uint8_t bank;        // the bank in the window, 0-3 (0xFF during a restore)
+    // The table copies hold handlers (a translation); false: every entry is the
+    // untranslated-PC stub, and the run loop interprets without looking them up.
+    bool tables_translated;
 
     // Run loop timekeeping and counters.
     uint64_t tick_count;           // number of the next tick

@@ -1,10 +1,9 @@
 #include "machines/corona/run_loop.h"
 
-#include <cstring>
-
 #include "cpu65/handler_runtime.h"
+#include "cpu65/maskable_irq_run_loop.h"
+#include "cpu65/rom_banks.h"
 #include "cpu65/stub_table.h"
-#include "machines/common/maskable_irq_run_loop.h"
 #include "machines/corona/firmware.h"
 #include "machines/corona/machine.h"
 #include "machines/corona/translation_glue.h"
@@ -35,14 +34,14 @@ struct CorRunUnit {
     static CorMachine& state() { return cor_machine(); }
     static uint64_t tick_due(uint64_t n) { return cor_tick_due(n); }
     static constexpr bool kPendingClearedOnEntry = true;
-    static bool translated_at(uint16_t pc) {
-        const CorMachine& m = cor_machine();
-        return m.bank < 2 && m.block.table_copy[m.block.bank_offset + pc] != &cor_untranslated_stub;
+    static bool translated_at(const CorMachine& m, uint16_t pc) {
+        return m.tables_translated && m.bank < 2 &&
+               m.block.table_copy[m.block.bank_offset + pc] != &cor_untranslated_stub;
     }
-    static bool counts_node(uint16_t pc) { return pc == kHookPc && cor_machine().bank == 0; }
+    static bool counts_node(const CorMachine& m, uint16_t pc) { return pc == kHookPc && m.bank == 0; }
 };
 
-using Loop = machines::MaskableIrqRunLoop<CorRunUnit>;
+using Loop = cpu65::MaskableIrqRunLoop<CorRunUnit>;
 using Runtime = cpu65::HandlerRuntime<CorRunUnit>;
 
 }  // namespace
@@ -71,21 +70,15 @@ void cor_select_table(const uint8_t* rom_image) {
     const bool translated = false;
     (void)rom_image;
 #endif
+    // A changed choice remakes the copies at the next run until, from the tables chosen.
+    if (translated != g_table_choice.translated()) cor_machine().tables_translated = translated;
     g_table_choice.choose(translated, cor_machine().run);
 }
 
 void cor_select_bank(int bank) {
     CorMachine& m = cor_machine();
-    if (bank == m.bank) return;
-    m.bank = static_cast<uint8_t>(bank);
-    ++m.bank_switches;
-    m.block.exit_request = 1;
-    m.block.bank_offset = (bank & 1) != 0 ? kBankOffsetOne : 0;
-    uint8_t* window = m.block.memory + kRomBase;
-    if (bank < 2 && m.rom != nullptr)
-        std::memcpy(window, m.rom + static_cast<size_t>(bank) * kBankSize, kBankSize);
-    else
-        std::memset(window, 0xFF, kBankSize);
+    if (cpu65::select_rom_bank(m.block, cpu65::RomBanks{m.rom, kRomBase, kBankSize}, m.bank, bank))
+        ++m.bank_switches;
 }
 
 int cor_run_loop() { return Loop::run_loop(); }

@@ -1,38 +1,26 @@
 #include "machines/varlo65/run_loop.h"
 
 #include "machines/varlo65/machine.h"
+#include "machines/varlo65/translation_glue.h"
+#ifdef BRISEL_VARLO65_TRANSLATED
+#include "varlo_onefn.h"
+#endif
 
 namespace brisel::varlo65 {
 namespace {
 
 bool g_translated = false;
 VarloRunSeam g_seam = nullptr;
+VarloRunSeam g_override = nullptr;
 
 }  // namespace
 
-int varlo_fallback_loop(uint64_t target, const uint8_t* bitmap) {
-    VarloMachine& m = g_varlo;
-    cpu65::Cpu65Block& cpu = m.core.cpu;
-    ++m.interp_passages;
-    for (;;) {
-        // The target is tested before the NMI: when both fall due at one boundary the call
-        // returns and the next call takes the NMI first.
-        if (cpu.cycles >= target) return 0;
-        if (cpu.cycles >= m.next_nmi) {
-            m.next_nmi += kNmiPeriod;
-            m.core.cpu65_nmi();
-        } else {
-            m.core.cpu65_interpret();
-            ++m.interp_instructions;
-        }
-        if (bitmap != nullptr && ((bitmap[cpu.PC >> 3] >> (cpu.PC & 7)) & 1) != 0) return 1;
-    }
-}
-
 int varlo_run_interpreted(uint64_t target) {
-    // Every slot leads to the fallback loop: one passage per call.
-    varlo_fallback_loop(target, nullptr);
-    return 0;
+    // The frame without a translation: every PC goes to the fallback loop, one passage per
+    // call, the NMI taken by the interpreter's entry when it falls due.
+#define ONEFN_BINDING VarloOnefnBinding
+#include "tools/translate65/onefn_frame.inc"
+#undef ONEFN_BINDING
 }
 
 void varlo_select_translation(bool translated_image) {
@@ -44,11 +32,14 @@ void varlo_select_translation(bool translated_image) {
 #endif
 }
 
-bool varlo_translation_in_use() { return g_translated; }
+bool varlo_translation_in_use() { return g_translated || g_override != nullptr; }
+
+void varlo_use_translation(VarloRunSeam run) { g_override = run; }
 
 int varlo_run_until(uint64_t target) {
+    if (g_override != nullptr) return g_override(target);
 #ifdef BRISEL_VARLO65_TRANSLATED
-    if (g_translated) return varlo_translated_run_until(target);
+    if (g_translated) return varlo_run_translated(target);
 #endif
     return varlo_run_interpreted(target);
 }

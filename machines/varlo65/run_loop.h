@@ -25,16 +25,14 @@ int varlo_run_interpreted(uint64_t target);
 void varlo_select_translation(bool translated_image);
 bool varlo_translation_in_use();
 
-// The fallback loop of the frame, on the Cpu65Block: counts a passage, then interprets
-// (taking the NMIs that fall due) until the target, or until an instruction or an NMI
-// leaves PC on a bit of `bitmap` (null: none). Returns 0 at the target, 1 when translated
-// code is to go on at cpu.PC.
-int varlo_fallback_loop(uint64_t target, const uint8_t* bitmap);
+// Puts another translated run function in place (tests: the stand-in's translation) until
+// called with null; varlo_run_until then calls it whatever image is loaded.
+using VarloRunSeam = int (*)(uint64_t target);
+void varlo_use_translation(VarloRunSeam run);
 
 // The front end's way to run the machine: varlo_run_until, unless a test put a seam of
 // its own in place (null restores it), which must leave the cycle counter at or past the
 // target.
-using VarloRunSeam = int (*)(uint64_t target);
 void varlo_set_run_seam(VarloRunSeam seam);
 int varlo_run(uint64_t target);
 

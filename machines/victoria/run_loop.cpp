@@ -1,8 +1,8 @@
 #include "machines/victoria/run_loop.h"
 
 #include "cpu65/handler_runtime.h"
+#include "cpu65/maskable_irq_run_loop.h"
 #include "cpu65/stub_table.h"
-#include "machines/common/maskable_irq_run_loop.h"
 #include "machines/victoria/firmware.h"
 #include "machines/victoria/machine.h"
 #include "machines/victoria/translation_glue.h"
@@ -30,13 +30,13 @@ struct VicRunUnit {
     static VicMachine& state() { return vic_machine(); }
     static uint64_t tick_due(uint64_t n) { return n << kTickShift; }
     static constexpr bool kPendingClearedOnEntry = false;
-    static bool translated_at(uint16_t pc) {
-        return vic_machine().block.table_copy[pc] != &vic_untranslated_stub;
+    static bool translated_at(const VicMachine& m, uint16_t pc) {
+        return m.block.table_copy[pc] != &vic_untranslated_stub;
     }
-    static bool counts_node(uint16_t pc) { return pc == kHookPc; }
+    static bool counts_node(const VicMachine&, uint16_t pc) { return pc == kHookPc; }
 };
 
-using Loop = machines::MaskableIrqRunLoop<VicRunUnit>;
+using Loop = cpu65::MaskableIrqRunLoop<VicRunUnit>;
 
 using Runtime = cpu65::HandlerRuntime<VicRunUnit>;
 

@@ -205,7 +205,7 @@ class ChunkFunctionWriter {
                      "budget_handler; ";
                 break;
             case Flow::JumpIndirect:
-                o << "pc = " << translate65::split_flag_indirect_target(d_.base, in, names_)
+                o << "pc = " << translate65::indirect_jump_target(d_.base, in, names_)
                   << "; cycles += " << int(in.base_cycles) << "; goto dispatch; ";
                 break;
             case Flow::Break:

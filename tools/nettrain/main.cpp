@@ -5,7 +5,12 @@
 //        kelno_nettrain --data FILE [--data FILE ...] --width 1024|128 --checkpoint FILE
 //                       --model FILE [--resume] [--epochs X] [--batch N] [--threads N]
 //                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
-//                       [--validation N] [--description TEXT] [--report SECONDS]
+//                       [--validation N | --validation-games N] [--description TEXT]
+//                       [--report SECONDS]
+//
+// The validation set is either N positions drawn from every file (--validation; they come
+// from games whose other positions train, so its loss flatters over-fitting) or the last N
+// games read, none of whose positions train (--validation-games).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +33,8 @@ int usage() {
                  "usage: kelno_nettrain --data FILE [--data FILE ...] --width 1024|128 --checkpoint FILE\n"
                  "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
                  "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
-                 "                      [--validation N] [--description TEXT] [--report SECONDS]\n");
+                 "                      [--validation N | --validation-games N] [--description TEXT]\n"
+                 "                      [--report SECONDS]\n");
     return 2;
 }
 
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     unsigned width = 0;
     bool resume = false;
     double epochs = 1;
-    unsigned long long validation = 20000, seed = 1, report = 30;
+    unsigned long long validation = 20000, validation_games = 0, seed = 1, report = 30;
     Training::TrainingSettings s;
     s.threads = 6;
     for (int i = 1; i < argc; ++i) {
@@ -108,6 +114,8 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--validation" && has)
             validation = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--validation-games" && has)
+            validation_games = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--report" && has)
             report = std::strtoull(argv[++i], nullptr, 10);
         else
@@ -124,6 +132,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::size_t n = set.positions.size();
+    std::vector<std::uint32_t> order(n);
+    if (validation_games > 0) {
+        validation = Training::held_out_game_order(set, validation_games, seed, &order);
+    } else if (n > validation) {
+        std::iota(order.begin(), order.end(), 0u);
+        std::mt19937_64 random(seed);
+        std::shuffle(order.begin(), order.end(), random);
+    }
     if (n <= validation + s.batch) {
         std::fprintf(
             stderr,
@@ -131,15 +147,14 @@ int main(int argc, char** argv) {
             validation, s.batch);
         return 1;
     }
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::mt19937_64 random(seed);
-    std::shuffle(order.begin(), order.end(), random);
     const std::size_t train_begin = validation;
     const std::size_t train_size = n - validation;
     s.seed = seed;
-    // Steps of one batch each; an epoch is every whole batch of the training part once.
+    // Steps of one batch each; an epoch is every whole batch of the training part once. The
+    // run is counted in position-passes, not steps, so that a checkpoint continued with
+    // another batch size keeps its place in the epochs and in the learning-rate decay.
     const std::uint64_t per_epoch = train_size / s.batch;
+    const std::uint64_t epoch_passes = per_epoch * s.batch;
     const std::uint64_t total_steps =
         static_cast<std::uint64_t>(epochs * static_cast<double>(per_epoch) + 0.5);
     s.total_passes = total_steps * s.batch;
@@ -162,14 +177,14 @@ int main(int argc, char** argv) {
     const std::uint64_t start_passes = trainer.passes();
     double running = 0;
     int running_count = 0;
-    while (trainer.steps() < total_steps) {
+    while (trainer.passes() < s.total_passes) {
         // Each epoch takes the training part in a new order, fixed by the seed and the epoch,
         // so a run continued from a checkpoint sees the batches it would have seen.
-        const std::uint64_t epoch = trainer.steps() / per_epoch;
+        const std::uint64_t epoch = trainer.passes() / epoch_passes;
         std::mt19937_64 epoch_random(seed * 1000003ull + epoch);
         std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(train_begin), order.end(), epoch_random);
-        for (std::uint64_t k = trainer.steps() % per_epoch; k < per_epoch && trainer.steps() < total_steps;
-             ++k) {
+        for (std::uint64_t k = trainer.passes() % epoch_passes / s.batch;
+             k < per_epoch && trainer.passes() < s.total_passes; ++k) {
             const std::size_t at = train_begin + k * s.batch;
             running += trainer.step(set, order, at, at + s.batch);
             ++running_count;
@@ -182,10 +197,9 @@ int main(int argc, char** argv) {
                     stderr,
                     "training: epoch %.2f, %llu position-passes, %.0f positions/s (%.0f M per hour), "
                     "loss %.6f, time left %.0f s\n",
-                    static_cast<double>(trainer.steps()) / static_cast<double>(per_epoch),
+                    static_cast<double>(trainer.passes()) / static_cast<double>(epoch_passes),
                     static_cast<unsigned long long>(trainer.passes()), rate, rate * 3600 / 1e6,
-                    running / running_count,
-                    static_cast<double>(total_steps - trainer.steps()) * static_cast<double>(s.batch) / rate);
+                    running / running_count, static_cast<double>(s.total_passes - trainer.passes()) / rate);
                 running = 0;
                 running_count = 0;
             }

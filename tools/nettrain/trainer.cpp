@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <thread>
 
 namespace Kelno::Training {
@@ -33,6 +34,7 @@ void parallel(int threads, Body body) {
 bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error) {
     for (const std::string& path : paths) {
         const ScanResult r = read_training_file(path, [&](const TrainingGame& g) {
+            set->game_begins.push_back(set->positions.size());
             for (const TrainingPosition& p : g.positions) {
                 set->positions.push_back(p);
                 set->results.push_back(static_cast<std::int8_t>(p.side_to_move == 0 ? g.result : -g.result));
@@ -44,6 +46,20 @@ bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, 
         }
     }
     return true;
+}
+
+std::size_t held_out_game_order(const TrainingSet& set, std::size_t games, std::uint64_t seed,
+                                std::vector<std::uint32_t>* order) {
+    const std::size_t n = set.positions.size();
+    const std::size_t g = std::min(games, set.game_begins.size());
+    const std::size_t first = g == 0 ? n : set.game_begins[set.game_begins.size() - g];
+    order->clear();
+    order->reserve(n);
+    for (std::size_t i = first; i < n; ++i) order->push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < first; ++i) order->push_back(static_cast<std::uint32_t>(i));
+    std::mt19937_64 random(seed);
+    std::shuffle(order->begin() + static_cast<std::ptrdiff_t>(n - first), order->end(), random);
+    return n - first;
 }
 
 Trainer::Trainer(FloatNetwork& network, const TrainingSettings& settings)

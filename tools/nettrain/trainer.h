@@ -15,8 +15,15 @@ namespace Kelno::Training {
 
 struct TrainingSet {
     std::vector<TrainingPosition> positions;
-    std::vector<std::int8_t> results;  // for the side to move: 1 win, 0 draw, -1 loss
+    std::vector<std::int8_t> results;      // for the side to move: 1 win, 0 draw, -1 loss
+    std::vector<std::size_t> game_begins;  // index of each game's first position, in file order
 };
+
+// The order of a training run: the positions of the last `games` games read (whole games,
+// none of them trained on) come first, as the validation set, then every other position in
+// a shuffled order. Returns the number of validation positions.
+std::size_t held_out_game_order(const TrainingSet& set, std::size_t games, std::uint64_t seed,
+                                std::vector<std::uint32_t>* order);
 
 // Reads every file into the set; fails with the file name and offset of a damaged file.
 bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error);

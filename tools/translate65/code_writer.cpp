@@ -1,24 +1,21 @@
 #include "tools/translate65/code_writer.h"
 
-#include <cstring>
 #include <sstream>
 
 #include "tools/translate65/access_rules.h"
 #include "tools/translate65/costs.h"
 #include "tools/translate65/disassembly.h"
+#include "tools/translate65/emit_text.h"
 
 namespace translate65 {
 namespace {
 
 using cpu65::Mode;
 
-bool is(const Instruction& in, const char* m) { return std::strcmp(in.mnemonic, m) == 0; }
-bool starts(const Instruction& in, const char* m) {
-    return std::strncmp(in.mnemonic, m, std::strlen(m)) == 0;
-}
-
-std::string h2(unsigned v) { return hex_literal(v & 0xFF, 2); }
-std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
+using emit::h2;
+using emit::h4;
+using emit::is;
+using emit::starts;
 
 bool on_bus_member(const Description& d, uint32_t a) { return d.on_bus(a); }
 bool not_ram_member(const Description& d, uint32_t a) { return !d.in_ram(a); }

@@ -6,6 +6,8 @@
 
 #include "tools/translate65/costs.h"
 #include "tools/translate65/disassembly.h"
+#include "tools/translate65/emit_text.h"
+#include "tools/translate65/packed_flags.h"
 #include "tools/translate65/split_flags.h"
 
 namespace translate65::onefn {
@@ -29,7 +31,7 @@ bool cpp_name(const std::string& s) {
     return true;
 }
 
-std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
+using emit::h4;
 
 }  // namespace
 
@@ -87,6 +89,42 @@ std::optional<OnefnDescription> parse_onefn_description(const std::string& text,
             ok = addresses(vectors);
         } else if (key == "leader") {
             ok = addresses(d.leaders);
+        } else if (key == "machine") {
+            const size_t at = line.find("machine");
+            std::string name = line.substr(
+                at + 7, line.find('#') == std::string::npos ? std::string::npos : line.find('#') - at - 7);
+            while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(name.begin());
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+                name.pop_back();
+            ok = !name.empty();
+            d.machine = name;
+        } else if (key == "expect_native") {
+            ok = values.size() == 1 && number(values[0], 0x10000, v);
+            d.expect_native = static_cast<int>(v);
+        } else if (key == "expect_slots") {
+            uint64_t slots = 0, fallback = 0;
+            ok = values.size() == 2 && number(values[0], 0x10000, slots) &&
+                 number(values[1], 0x10000, fallback);
+            d.expect_slots = static_cast<int>(slots);
+            d.expect_fallback = static_cast<int>(fallback);
+        } else if (key == "expect_table" || key == "expect_run") {
+            AddressRange r;
+            uint64_t first = 0, last = 0, count = 0;
+            const size_t dash = values.empty() ? std::string::npos : values[0].find('-');
+            ok = dash != std::string::npos && number(values[0].substr(0, dash), 0xFFFF, first) &&
+                 number(values[0].substr(dash + 1), 0xFFFF, last) && first <= last &&
+                 values.size() == (key == "expect_run" ? 2u : 1u) &&
+                 (key == "expect_table" || number(values[1], 0x10000, count));
+            r.first = static_cast<uint16_t>(first);
+            r.last = static_cast<uint16_t>(last);
+            if (ok && key == "expect_table") d.expect_table = r;
+            if (ok && key == "expect_run") d.expect_runs.push_back({r, static_cast<int>(count)});
+        } else if (key == "flags") {
+            ok = values.size() == 1 && (values[0] == "packed" || values[0] == "split");
+            if (ok) d.packed = values[0] == "packed";
+        } else if (key == "fused") {
+            ok = values.size() == 1 && (values[0] == "yes" || values[0] == "no");
+            if (ok) d.fused = values[0] == "yes";
         } else {
             ours = false;
         }
@@ -171,6 +209,40 @@ OnefnPlan make_onefn_plan(const OnefnDescription& d, const std::vector<uint8_t>&
         while (!plan.native[plan.lowest]) ++plan.lowest;
         while (!plan.native[plan.highest]) --plan.highest;
     }
+    // The checks of the one image the description is made for.
+    const std::string who = d.machine.empty() ? d.base.prefix : d.machine;
+    const int native = static_cast<int>(plan.native.count());
+    if (d.expect_native >= 0 && native != d.expect_native) {
+        error = who + ": " + std::to_string(native) + " native instructions, " +
+                std::to_string(d.expect_native) +
+                " expected: not the image this translation is described for";
+        return plan;
+    }
+    if (d.expect_table && (plan.lowest != d.expect_table->first || plan.highest != d.expect_table->last)) {
+        error = who + ": native PCs " + h4(plan.lowest) + "-" + h4(plan.highest) + ", " +
+                h4(d.expect_table->first) + "-" + h4(d.expect_table->last) + " expected";
+        return plan;
+    }
+    if (d.expect_slots >= 0) {
+        const int slots = plan.has_native() ? plan.highest - plan.lowest + 1 : 0;
+        int fallback = 0;
+        for (int i = 0; i < slots; ++i) fallback += plan.native[static_cast<size_t>(plan.lowest + i)] ? 0 : 1;
+        if (slots != d.expect_slots || fallback != d.expect_fallback) {
+            error = who + ": " + std::to_string(slots) + " table slots, " + std::to_string(fallback) +
+                    " to the fallback loop; " + std::to_string(d.expect_slots) + " and " +
+                    std::to_string(d.expect_fallback) + " expected";
+            return plan;
+        }
+    }
+    for (const OnefnDescription::RunCount& run : d.expect_runs) {
+        int n = 0;
+        for (uint32_t pc = run.range.first; pc <= run.range.last; ++pc) n += plan.native[pc] ? 1 : 0;
+        if (n != run.instructions) {
+            error = who + ": " + std::to_string(n) + " native instructions in " + h4(run.range.first) + "-" +
+                    h4(run.range.last) + ", " + std::to_string(run.instructions) + " expected";
+            return plan;
+        }
+    }
     ok = true;
     return plan;
 }
@@ -179,7 +251,12 @@ namespace {
 
 class Writer {
   public:
-    Writer(const OnefnDescription& d, const OnefnPlan& plan) : d_(d), plan_(plan), c_(plan.coverage) {
+    Writer(const OnefnDescription& d, const OnefnPlan& plan)
+        : d_(d),
+          plan_(plan),
+          c_(plan.coverage),
+          known_{plan.coverage.memory.data() + d.base.image_base, d.base.image_base,
+                 0x10000u - d.base.image_base} {
         names_.memory = "m";
         names_.bus_read = "ONEFN_BUS_READ";
         names_.bus_write = "ONEFN_BUS_WRITE";
@@ -190,7 +267,7 @@ class Writer {
     // The label a transfer to pc enters: the head's fused form, else its stepped place.
     std::string entry(uint16_t pc) const {
         const Block& b = plan_.blocks[static_cast<size_t>(plan_.block_of[pc])];
-        return (b.head == pc && b.steps.size() > 1 ? "F_" : "S_") + hex4(pc);
+        return (d_.fused && b.head == pc && b.steps.size() > 1 ? "F_" : "S_") + hex4(pc);
     }
 
     std::string to(uint16_t t) const {
@@ -209,13 +286,12 @@ class Writer {
         std::ostringstream o;
         switch (in.flow) {
             case Flow::Next:
-                o << "{ " << split_flag_body(d_.base, in, names_) << "} cycles += " << int(in.base_cycles)
-                  << "; ";
+                o << "{ " << body(in) << "} cycles += " << int(in.base_cycles) << "; ";
                 if (last) o << to(in.next_pc());
                 break;
             case Flow::Branch:
-                o << "if (" << split_flag_condition(in, names_) << ") { cycles += " << taken_cost(in) << "; "
-                  << to(in.target()) << " } cycles += " << int(in.base_cycles) << "; ";
+                o << "if (" << condition(in) << ") { cycles += " << taken_cost(in) << "; " << to(in.target())
+                  << " } cycles += " << int(in.base_cycles) << "; ";
                 if (last) o << to(in.next_pc());
                 break;
             case Flow::Jump:
@@ -237,15 +313,14 @@ class Writer {
                      "cycles += 6; goto onefn_dispatch;";
                 break;
             case Flow::ReturnInterrupt:
-                o << "{ const uint8_t b_ = m[0x100 | static_cast<uint8_t>(s + 1)]; "
-                  << split_flag_unpack("b_")
+                o << "{ const uint8_t b_ = m[0x100 | static_cast<uint8_t>(s + 1)]; " << pull_status("b_")
                   << "pc = static_cast<uint16_t>(m[0x100 | static_cast<uint8_t>(s + 2)] | (m[0x100 | "
                      "static_cast<uint8_t>(s + 3)] << 8)); s = static_cast<uint8_t>(s + 3); } cycles += 6; "
                      "goto "
                      "onefn_dispatch;";
                 break;
             case Flow::JumpIndirect:
-                o << "pc = " << split_flag_indirect_target(d_.base, in, names_)
+                o << "pc = " << indirect_jump_target(d_.base, in, names_)
                   << "; cycles += " << int(in.base_cycles) << "; goto onefn_dispatch;";
                 break;
             case Flow::Break:  // always interpreted, never in a block
@@ -262,7 +337,7 @@ class Writer {
         o << "\n    // block " << hex4(b.head) << ", " << k << " instruction" << (k > 1 ? "s" : "") << "\n";
         ++out.blocks;
         out.longest = std::max(out.longest, static_cast<int>(k));
-        if (k > 1) {
+        if (k > 1 && d_.fused) {
             const int bound = run_bound(run.data(), run.size());
             ++out.multi_blocks;
             out.max_bound = std::max(out.max_bound, bound);
@@ -323,6 +398,7 @@ class Writer {
             o << "#define ONEFN_TRANSLATED 1\n#define ONEFN_LOWEST " << h4(plan_.lowest)
               << "\n#define ONEFN_HIGHEST " << h4(plan_.highest) << "\n#define ONEFN_BITMAP " << p
               << "_entry_bitmap\n#define ONEFN_VECTOR " << h4(plan_.vector_target) << "\n";
+            if (d_.packed) o << "#define ONEFN_P_PACKED 1\n";
             o << "    static const int32_t onefn_table[] = {\n";
             int column = 0;
             for (uint32_t pc = plan_.lowest; pc <= plan_.highest; ++pc) {
@@ -355,10 +431,22 @@ class Writer {
         return out;
     }
 
+    std::string body(const Instruction& in) const {
+        return d_.packed ? packed_flag_body(d_.base, in, names_, known_)
+                         : split_flag_body(d_.base, in, names_);
+    }
+    std::string condition(const Instruction& in) const {
+        return d_.packed ? packed_flag_condition(in, names_) : split_flag_condition(in, names_);
+    }
+    std::string pull_status(const std::string& byte) const {
+        return d_.packed ? packed_flag_pull(byte) : split_flag_unpack(byte);
+    }
+
   private:
     const OnefnDescription& d_;
     const OnefnPlan& plan_;
     const Coverage& c_;
+    KnownImage known_;
     SplitFlagNames names_;
 };
 

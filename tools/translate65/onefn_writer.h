@@ -21,6 +21,14 @@
 //                                 image is built into the code)
 //   vector_entries 0xFFFC 0xFFFE  the targets of these vectors are entries too
 //   leader 0xC8A0 ...             forced block heads (the hook PC always is one)
+//   flags split|packed            P kept as split holders (default) or packed in one byte
+//   fused yes|no                  no: no fused forms; the table enters every instruction at
+//                                 its own unit (budget test, operation, cost, continuation)
+//   machine Quorvelle Varlo65 C   the machine named when a check below fails
+//   expect_native 9990            the checks of the translation of the one image it is
+//   expect_table 0x8000-0xFE52    made for: native PCs, their lowest and highest, and the
+//   expect_run 0x8013-0xB096 6021 native instructions inside a range, and the table's
+//   expect_slots 32339 22349      slots, of them those that lead to the fallback loop
 // The scheme fixes blocks linear, no return prediction, no fall-through heads.
 #pragma once
 
@@ -43,6 +51,20 @@ struct OnefnDescription {
     std::string function;
     uint16_t vector = 0xFFFE;
     std::vector<uint16_t> leaders;
+    bool packed = false;  // "flags packed": P in one byte (packed_flags.h)
+    bool fused = true;    // "fused no": every instruction a unit of its own, no fused forms
+    // What the translation of the one image it is made for must come to (checked by
+    // make_onefn_plan, which fails naming the machine otherwise).
+    std::string machine;
+    int expect_native = -1;                    // native PCs
+    std::optional<AddressRange> expect_table;  // lowest..highest native PC
+    struct RunCount {
+        AddressRange range;
+        int instructions;
+    };
+    std::vector<RunCount> expect_runs;  // native instructions inside each range
+    int expect_slots = -1;              // DispatchTable slots (lowest..highest)
+    int expect_fallback = -1;           // of them, those that lead to the fallback loop
 };
 
 // True when the description's text selects this scheme ("scheme onefn").

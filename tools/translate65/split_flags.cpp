@@ -1,34 +1,17 @@
 #include "tools/translate65/split_flags.h"
 
-#include <cstring>
 #include <sstream>
 
-#include "tools/translate65/access_rules.h"
-#include "tools/translate65/disassembly.h"
+#include "tools/translate65/emit_text.h"
 
 namespace translate65 {
 namespace {
 
 using cpu65::Mode;
-
-bool is(const Instruction& in, const char* m) { return std::strcmp(in.mnemonic, m) == 0; }
-bool starts(const Instruction& in, const char* m) {
-    return std::strncmp(in.mnemonic, m, std::strlen(m)) == 0;
-}
-
-std::string h2(unsigned v) { return hex_literal(v & 0xFF, 2); }
-std::string h4(unsigned v) { return hex_literal(v & 0xFFFF, 4); }
-
-bool accumulator_form(const Instruction& in) {
-    return in.mode == Mode::Accumulator || in.opcode == 0x1A || in.opcode == 0x3A;
-}
-
-enum class Kind { Ram, Rom, Bus };
-Kind kind_of(const Description& d, uint32_t a) {
-    if (d.in_ram(a)) return Kind::Ram;
-    if (d.in_rom(a)) return Kind::Rom;
-    return Kind::Bus;
-}
+using emit::h2;
+using emit::h4;
+using emit::is;
+using emit::starts;
 
 // The test "var lies in one of the ranges where member holds", as C++.
 template <class Member>
@@ -58,39 +41,6 @@ std::string range_test(Member member, const std::string& var) {
 
 }  // namespace
 
-SplitAccess split_access(const Description& d, const Instruction& in) {
-    switch (in.mode) {
-        case Mode::ZeroPage:
-        case Mode::ZeroPageX:
-        case Mode::ZeroPageY:
-        case Mode::ZeroPageRelative:
-            return SplitAccess::Image;  // the zero page is RAM
-        case Mode::IndexedIndirect:
-        case Mode::IndirectIndexed:
-        case Mode::ZeroPageIndirect:
-            return SplitAccess::Rule;
-        case Mode::Absolute:
-        case Mode::AbsoluteX:
-        case Mode::AbsoluteY:
-            break;
-        default:
-            return SplitAccess::None;
-    }
-    const Reach r = data_reach(in);
-    if (r.span == 0) return SplitAccess::None;  // JMP abs, JSR
-    const Kind first = kind_of(d, r.first);
-    for (uint32_t i = 1; i < r.span; ++i)
-        if (kind_of(d, static_cast<uint16_t>(r.first + i)) != first) return SplitAccess::Rule;
-    switch (first) {
-        case Kind::Ram:
-            return SplitAccess::Image;
-        case Kind::Rom:
-            return SplitAccess::Rom;
-        default:
-            return SplitAccess::Bus;
-    }
-}
-
 std::string split_flag_pack() {
     return "static_cast<uint8_t>((n_value & 0x80) | p_rest | c_flag | (v_value != 0 ? 0x40 : 0) | "
            "(z_value == 0 ? 0x02 : 0))";
@@ -107,12 +57,7 @@ std::string split_flag_unpack(const std::string& byte) {
 }
 
 std::string split_flag_condition(const Instruction& in, const SplitFlagNames& names) {
-    if (in.mode == Mode::ZeroPageRelative) {
-        const unsigned mask = 1u << ((in.opcode >> 4) & 7);
-        const bool set_form = (in.opcode & 0x80) != 0;
-        return "(" + names.memory + "[" + h2(in.op1) + "] & " + h2(mask) + ") " + (set_form ? "!=" : "==") +
-               " 0";
-    }
+    if (in.mode == Mode::ZeroPageRelative) return bit_branch_condition(in, names);
     switch (in.opcode) {
         case 0x10:
             return "(n_value & 0x80) == 0";
@@ -133,26 +78,6 @@ std::string split_flag_condition(const Instruction& in, const SplitFlagNames& na
         default:
             return "true";
     }
-}
-
-std::string split_flag_indirect_target(const Description& d, const Instruction& in,
-                                       const SplitFlagNames& names) {
-    const std::string q = in.mode == Mode::AbsoluteIndirect
-                              ? h4(in.operand16())
-                              : "static_cast<uint16_t>(" + h4(in.operand16()) + " + x)";
-    const Reach r = data_reach(in);
-    bool on_bus = false;  // or on a RAM mirror: the run-time rule folds the address
-    for (uint32_t i = 0; i < r.span; ++i) {
-        const uint16_t a = static_cast<uint16_t>(r.first + i);
-        if (d.on_bus(a) || (d.in_ram(a) && a > d.ram_mask)) on_bus = true;
-    }
-    const std::string lo = "static_cast<uint16_t>(" + q + ")";
-    const std::string hi = "static_cast<uint16_t>(" + q + " + 1)";
-    if (on_bus)
-        return "static_cast<uint16_t>(" + names.rule_read + "(" + names.memory + ", " + lo + ") | (" +
-               names.rule_read + "(" + names.memory + ", " + hi + ") << 8))";
-    return "static_cast<uint16_t>(" + names.memory + "[" + lo + "] | (" + names.memory + "[" + hi +
-           "] << 8))";
 }
 
 std::string split_flag_rule_helpers(const Description& d, const SplitFlagNames& names) {
@@ -178,93 +103,11 @@ std::string split_flag_rule_helpers(const Description& d, const SplitFlagNames& 
 std::string split_flag_body(const Description& d, const Instruction& in, const SplitFlagNames& names) {
     std::ostringstream o;
     const std::string& m = names.memory;
-    const SplitAccess access = split_access(d, in);
-    const bool rmw = is_read_modify_write(in.opcode);
-    const bool reads = is_plain_read(in.opcode) || rmw;
-    const bool acc = accumulator_form(in);
-    // The memory cell of an in-place access; RAM above the mirror mask is folded.
-    std::string cell = m + "[ea_]";
-    if (access == SplitAccess::Image && d.ram_mask != 0xFFFF &&
-        (in.mode == Mode::Absolute || in.mode == Mode::AbsoluteX || in.mode == Mode::AbsoluteY)) {
-        const Reach r = data_reach(in);
-        if (r.first + r.span - 1 > d.ram_mask) cell = m + "[ea_ & " + h4(d.ram_mask) + "]";
-    }
-
-    // The effective address, into ea_.
-    switch (in.mode) {
-        case Mode::ZeroPage:
-            o << "const uint16_t ea_ = " << h2(in.op1) << "; ";
-            break;
-        case Mode::ZeroPageX:
-            o << "const uint16_t ea_ = static_cast<uint8_t>(" << h2(in.op1) << " + x); ";
-            break;
-        case Mode::ZeroPageY:
-            o << "const uint16_t ea_ = static_cast<uint8_t>(" << h2(in.op1) << " + y); ";
-            break;
-        case Mode::Absolute:
-            o << "const uint16_t ea_ = " << h4(in.operand16()) << "; ";
-            break;
-        case Mode::AbsoluteX:
-        case Mode::AbsoluteY: {
-            const std::string index = in.mode == Mode::AbsoluteX ? "x" : "y";
-            o << "const uint16_t ea_ = static_cast<uint16_t>(" << h4(in.operand16()) << " + " << index
-              << "); ";
-            const unsigned lo = in.operand16() & 0xFF;
-            if (reads_with_page_penalty(in.opcode) && lo != 0)
-                o << "cycles += " << index << " > " << h2(0xFF - lo) << " ? 1u : 0u; ";
-            break;
-        }
-        case Mode::IndexedIndirect:
-            o << "const uint8_t z_ = static_cast<uint8_t>(" << h2(in.op1) << " + x); const uint16_t ea_ = "
-              << "static_cast<uint16_t>(" << m << "[z_] | (" << m
-              << "[static_cast<uint8_t>(z_ + 1)] << 8)); ";
-            break;
-        case Mode::ZeroPageIndirect:
-            o << "const uint16_t ea_ = static_cast<uint16_t>(" << m << "[" << h2(in.op1) << "] | (" << m
-              << "[" << h2((in.op1 + 1) & 0xFF) << "] << 8)); ";
-            break;
-        case Mode::IndirectIndexed:
-            o << "const uint16_t p_ = static_cast<uint16_t>(" << m << "[" << h2(in.op1) << "] | (" << m << "["
-              << h2((in.op1 + 1) & 0xFF) << "] << 8)); const uint16_t ea_ = static_cast<uint16_t>(p_ + y); ";
-            if (reads_with_page_penalty(in.opcode)) o << "cycles += ((p_ & 0xFF) + y) >> 8; ";
-            break;
-        default:
-            break;
-    }
-
-    // The operand value.
-    if (in.mode == Mode::Immediate) {
-        o << "const uint8_t v_ = " << h2(in.op1) << "; ";
-    } else if (reads && !acc && in.mode != Mode::Implied && in.mode != Mode::SkipOne &&
-               in.mode != Mode::SkipTwo) {
-        switch (access) {
-            case SplitAccess::Bus:
-                o << "const uint8_t v_ = static_cast<uint8_t>(" << names.bus_read << "(ea_)); ";
-                break;
-            case SplitAccess::Rule:
-                o << "const uint8_t v_ = " << names.rule_read << "(" << m << ", ea_); ";
-                break;
-            default:
-                o << "const uint8_t v_ = " << cell << "; ";
-                break;
-        }
-    }
-    auto store = [&](const std::string& value) {
-        switch (access) {
-            case SplitAccess::Bus:
-                o << names.bus_write << "(ea_, static_cast<uint8_t>(" << value << ")); ";
-                break;
-            case SplitAccess::Rule:
-                o << names.rule_write << "(" << m << ", ea_, static_cast<uint8_t>(" << value << ")); ";
-                break;
-            case SplitAccess::Rom:
-                o << "(void)ea_; ";
-                break;
-            default:
-                o << cell << " = static_cast<uint8_t>(" << value << "); ";
-                break;
-        }
-    };
+    const DataPath path(d, in, names);
+    const bool rmw = path.read_modify_write();
+    const bool acc = path.accumulator();
+    o << path.operand();
+    auto store = [&](const std::string& value) { o << path.store(value); };
     auto nz = [&](const std::string& reg) { o << "n_value = z_value = " << reg << "; "; };
 
     if (is(in, "LDA")) {
@@ -305,14 +148,8 @@ std::string split_flag_body(const Description& d, const Instruction& in, const S
             o << "z_value = static_cast<uint8_t>(a & v_); ";
         else
             o << "n_value = v_; v_value = v_ & 0x40u; z_value = static_cast<uint8_t>(a & v_); ";
-    } else if (is(in, "STA")) {
-        store("a");
-    } else if (is(in, "STX")) {
-        store("x");
-    } else if (is(in, "STY")) {
-        store("y");
-    } else if (is(in, "STZ")) {
-        store("0");
+    } else if (const char* source = stored_value(in)) {
+        store(source);
     } else if (rmw || acc) {
         const std::string src = acc ? "a" : "v_";
         if (is(in, "ASL"))

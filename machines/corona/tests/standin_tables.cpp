@@ -30,6 +30,7 @@ void use_standin_tables(bool translated) {
         }
     }
     m.run.table_copied = 1;
+    m.tables_translated = translated;
 }
 
 size_t translated_entries() {

@@ -1,5 +1,5 @@
-# The stand-in firmware translated with the Corona's own description, for the tests that run
-# the unit translated against interpreted and call the worked examples' handlers one by one.
+# The stand-in firmware translated with the Corona's own description, for the test that runs
+# the unit translated against interpreted (the worked examples run in the translator's harness).
 # The stand-in's reset and IRQ routines lie where the real image has them, so the real
 # entries stay; the stand-in adds those of the code it reaches only through RAM or a
 # computed jump. The handlers live in a namespace of their own (brisel::corona::standin) so
@@ -19,7 +19,7 @@ translate65_add_translation(corona_standin_translation DESCRIPTION "${standin_fi
 if(corona_standin_translation_AVAILABLE)
   brisel_library(corona_standin_tables tests/standin_tables.cpp)
   target_link_libraries(corona_standin_tables PUBLIC machine_corona corona_standin_translation)
-  brisel_test(corona_translation_tests SOURCES tests/translated_standin_test.cpp tests/worked_examples_test.cpp
+  brisel_test(corona_translation_tests SOURCES tests/translated_standin_test.cpp
               LIBS corona_standin_tables corona_standin machine_test_support)
   brisel_slow_test(corona_translation_tests)
   brisel_executable(corona_bench bench/corona_bench.cpp)

@@ -12,6 +12,9 @@
 #include "machines/varlo65/power_on.h"
 #include "machines/varlo65/run_loop.h"
 #include "machines/varlo65/tests/standin_images.h"
+#ifdef VARLO_BENCH_TRANSLATED
+#include "machines/varlo65/tests/standin_translation.h"
+#endif
 
 namespace {
 
@@ -43,5 +46,10 @@ int main() {
     varlo_install_stand_in_firmware(brisel::varlo65::test::kStandIn0);
     double interpreted = 0;
     if (!measure("interpreter", varlo_run_interpreted, &interpreted)) return 1;
+#ifdef VARLO_BENCH_TRANSLATED
+    double translated = 0;
+    if (!measure("translated", brisel::varlo65::test::standin_run_translated, &translated)) return 1;
+    std::printf("varlo65 translated/interpreter: %.2f x\n", interpreted > 0 ? translated / interpreted : 0.0);
+#endif
     return 0;
 }

@@ -90,6 +90,8 @@ TEST_F(VarloPowerOn, FirstPowerOnBootsAndJournalsOnce) {
     std::vector<uint8_t> module = module_bytes(kModuleSize);
     varlo_install_stand_in_module(module.data());
     ASSERT_EQ(varlo_start(), 1);
+    // The translation belongs to the built-in image: the stand-in runs on the interpreter.
+    EXPECT_FALSE(varlo_translation_in_use());
     EXPECT_EQ(varlo_front().started, 1);
     EXPECT_EQ(varlo_front().game_in_place, 1);
     EXPECT_GE(varlo_cpu().cycles, 8 + kBootRun);

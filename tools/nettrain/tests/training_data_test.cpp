@@ -2,12 +2,14 @@
 // refused with the file name and the offset of the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/process.h"
+#include "tools/nettrain/trainer.h"
 #include "tools/nettrain/training_data.h"
 
 namespace Kelno::Training {
@@ -159,6 +161,33 @@ TEST(TrainingData, ImpossiblePositionRecordsAreRefused) {
     const ScanResult r = read_training_file(path, nullptr);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("offset 28: impossible position record"), std::string::npos) << r.error;
+}
+
+// Validation by held-out games: the last games read are the validation set, whole, and
+// none of their positions is among the training ones; the rest trains, each position once.
+TEST(TrainingData, HeldOutGamesAreWholeAndNeverTrained) {
+    const std::string a = write_sample("held_a.bin"), b = write_sample("held_b.bin");
+    TrainingSet set;
+    std::string error;
+    ASSERT_TRUE(load_training_set({a, b}, &set, &error)) << error;
+    ASSERT_EQ(set.positions.size(), 30u);  // per file: games of 0, 5 and 10 positions
+    ASSERT_EQ(set.game_begins, (std::vector<std::size_t>{0, 0, 5, 15, 15, 20}));
+    const struct {
+        std::size_t games, validation, first;  // held-out games, their positions, first index
+    } cases[] = {{0, 0, 30}, {1, 10, 20}, {2, 15, 15}, {4, 25, 5}, {6, 30, 0}, {9, 30, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> order;
+        EXPECT_EQ(held_out_game_order(set, c.games, 7, &order), c.validation) << c.games;
+        ASSERT_EQ(order.size(), 30u);
+        std::vector<int> seen(30, 0);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            ++seen[order[k]];
+            EXPECT_EQ(order[k] >= c.first, k < c.validation) << c.games << " games, at " << k;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 30) << c.games;
+    }
+    std::remove(a.c_str());
+    std::remove(b.c_str());
 }
 
 }  // namespace

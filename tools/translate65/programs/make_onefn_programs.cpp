@@ -1,7 +1,9 @@
 // translate65_onefn_programs: writes the one-function scheme's generated test images with
 // their descriptions: random programs on a mirrored-RAM map (RAM 0x0000-0x1FFF repeated at
 // 0x2000-0x3FFF, bus side 0x4000-0x7FFF, ROM 0x8000-0xFFFF) and the worked examples on the
-// same map (onefn_examples.bin, its description kept in the source tree).
+// same map (onefn_examples.bin, its description kept in the source tree); each random
+// program has a second description with P packed and one unit per instruction; and every
+// opcode in slots of its own (onefn_opcodes.bin, onefn_opcodes_packed.t65).
 //
 //   translate65_onefn_programs --output-dir DIR --count N
 #include <cstdio>
@@ -124,6 +126,39 @@ bool examples(std::vector<uint8_t>& rom, std::string& error) {
     return true;
 }
 
+// Every opcode in four copies, one 8-byte slot each at 0x8000 + 8 * (256 * copy + opcode):
+// the opcode, two operand bytes, five NOPs. The copies' operands (0x40 0x03, 0xC0 0x3F,
+// 0x40 0x50, 0xF0 0x90) put absolute addresses in RAM, across the end of RAM into the bus
+// side, on the bus side and in ROM inside the image, and zero-page indexes across the end of
+// the page. The description, with P packed and one unit per instruction, enters every slot.
+void opcode_slots(std::vector<uint8_t>& rom, std::string& description) {
+    static const uint8_t kOperands[4][2] = {{0x40, 0x03}, {0xC0, 0x3F}, {0x40, 0x50}, {0xF0, 0x90}};
+    std::vector<uint8_t> m(0x10000, 0xEA);
+    description =
+        "# Generated: every opcode in four copies, P packed, one unit per instruction\nscheme onefn\n"
+        "prefix popcodes\nnamespace translate65::packed_tests::popcodes\nbinding "
+        "translate65::packed_tests::OpcodesUnit::Binding\nglue tools/translate65/tests/packed_glue.h\n"
+        "flags packed\nfused no\nimage_base 0x8000\nram 0x0000-0x3FFF\nram_mask 0x1FFF\nrom "
+        "0x8000-0xFFFF\nvector 0xFFFE\nvector_entries 0xFFFC 0xFFFE\nbank 0\ntranslate 0x8000-0x9FFF\n";
+    for (unsigned copy = 0; copy < 4; ++copy) {
+        description += "entry";
+        for (unsigned op = 0; op < 256; ++op) {
+            const unsigned at = 0x8000 + 8 * (256 * copy + op);
+            m[at] = static_cast<uint8_t>(op);
+            m[at + 1] = kOperands[copy][0];
+            m[at + 2] = kOperands[copy][1];
+            description.push_back(' ');
+            description.append(hex(at));
+        }
+        description += "\n";
+    }
+    for (unsigned v = 0xFFFA; v < 0x10000; v += 2) {
+        m[v] = 0x00;
+        m[v + 1] = 0x80;
+    }
+    rom.assign(m.begin() + 0x8000, m.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,19 +185,35 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string n = std::to_string(k);
-        const std::string description =
-            "# Generated random test program " + n + "\nscheme onefn\nprefix orand" + n +
-            "\nnamespace translate65::onefn_tests::orand" + n + "\nbinding translate65::onefn_tests::Rand" +
-            n +
-            "Unit::Binding\nglue tools/translate65/tests/onefn_glue.h\nimage_base 0x8000\nram "
-            "0x0000-0x3FFF\nram_mask 0x1FFF\nrom 0x8000-0xFFFF\nvector 0xFFFE\nvector_entries 0xFFFC "
-            "0xFFFE\nbank 0\ntranslate 0x8000-0xFFFF\nhook " +
-            hex(p.hook) + "\n";
+        // Split flags for the one-function tests, and the same program again with P packed
+        // and one unit per instruction for the packed tests.
+        auto describe = [&](const std::string& prefix, const std::string& tests, const std::string& glue,
+                            const std::string& flags) {
+            return "# Generated random test program " + n + "\nscheme onefn\nprefix " + prefix + n +
+                   "\nnamespace translate65::" + tests + "::" + prefix + n +
+                   "\nbinding translate65::" + tests + "::Rand" + n +
+                   "Unit::Binding\nglue tools/translate65/tests/" + glue + "\n" + flags +
+                   "image_base 0x8000\nram 0x0000-0x3FFF\nram_mask 0x1FFF\nrom 0x8000-0xFFFF\nvector "
+                   "0xFFFE\nvector_entries 0xFFFC 0xFFFE\nbank 0\ntranslate 0x8000-0xFFFF\nhook " +
+                   hex(p.hook) + "\n";
+        };
+        const std::string description = describe("orand", "onefn_tests", "onefn_glue.h", "");
+        const std::string packed =
+            describe("prand", "packed_tests", "packed_glue.h", "flags packed\nfused no\n");
         if (!write(dir + "/onefn_rand_" + n + ".bin", p.rom.data(), p.rom.size()) ||
-            !write(dir + "/onefn_rand_" + n + ".t65", description.data(), description.size())) {
+            !write(dir + "/onefn_rand_" + n + ".t65", description.data(), description.size()) ||
+            !write(dir + "/onefn_rand_" + n + "_packed.t65", packed.data(), packed.size())) {
             std::fprintf(stderr, "translate65_onefn_programs: cannot write into %s\n", dir.c_str());
             return 1;
         }
+    }
+    std::vector<uint8_t> slots;
+    std::string slots_description;
+    opcode_slots(slots, slots_description);
+    if (!write(dir + "/onefn_opcodes.bin", slots.data(), slots.size()) ||
+        !write(dir + "/onefn_opcodes_packed.t65", slots_description.data(), slots_description.size())) {
+        std::fprintf(stderr, "translate65_onefn_programs: cannot write into %s\n", dir.c_str());
+        return 1;
     }
     std::vector<uint8_t> ex;
     if (!examples(ex, error) || !write(dir + "/onefn_examples.bin", ex.data(), ex.size())) {

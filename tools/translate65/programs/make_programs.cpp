@@ -1,6 +1,7 @@
 // translate65_programs: writes the harness's generated test images and their translation
 // descriptions into a folder: random programs rand_<n>.bin with rand_<n>.t65, and the
-// worked-example image examples.bin (its description is kept in the source tree).
+// worked-example images examples.bin and two_bank_examples.bin (their descriptions are kept
+// in the source tree).
 //
 //   translate65_programs --output-dir DIR --count N
 #include <cstdio>
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     if (!translate65::programs::make_example_program(ex, error) ||
         !write(dir + "/examples.bin", ex.rom.data(), ex.rom.size())) {
         std::fprintf(stderr, "translate65_programs: examples: %s\n", error.c_str());
+        return 1;
+    }
+    translate65::programs::GeneratedProgram two_banks;
+    if (!translate65::programs::make_two_bank_examples(two_banks, error) ||
+        !write(dir + "/two_bank_examples.bin", two_banks.rom.data(), two_banks.rom.size())) {
+        std::fprintf(stderr, "translate65_programs: two-bank examples: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -11,7 +11,7 @@
 namespace translate65::programs {
 
 struct GeneratedProgram {
-    std::vector<uint8_t> rom;  // 32 KB at 0x8000
+    std::vector<uint8_t> rom;  // 32 KB at 0x8000 (two banks: 64 KB, bank 0 first)
     uint16_t hook = 0;         // the main loop's first instruction
     uint16_t irq = 0;          // the interrupt routine
 };
@@ -31,6 +31,11 @@ bool make_random_program(uint64_t seed, const ProgramMap& map, GeneratedProgram&
 // The worked examples of the Victoria's translation at their own addresses, with a main
 // loop at 0x8000 that runs them and an interrupt routine at 0x8F00.
 bool make_example_program(GeneratedProgram& out, std::string& error);
+
+// The worked examples of the two-bank translation (RAM 0x0000-0x1FFF, bus side 0x2000-0x7FFF,
+// a bank latch at 0x6600, two ROM banks in the window 0x8000-0xFFFF): rom holds the 64 KB
+// image, bank 0 first, with the reset at 0xF3E1 and the IRQ routine at 0xFBF3 in bank 0.
+bool make_two_bank_examples(GeneratedProgram& out, std::string& error);
 
 // The worked examples of the first-generation translation (the MM IV's memory map: RAM
 // 0x0000-0x1FFF, bus side 0x2000-0x3FFF, 0xFF-filled 0x4000-0x7FFF, ROM from 0x8000) at their

@@ -23,6 +23,7 @@ struct DifferentialRun {
     uint64_t nodes = 0;
     uint64_t io_accesses = 0;
     uint64_t ticks = 0;
+    uint64_t bank_switches = 0;
     bool stopped_at = false;  // reached the stop PC
     bool equal = true;
 };
@@ -51,10 +52,15 @@ std::string difference() {
     if (t.Y != i.Y) return reg("Y", t.Y, i.Y);
     if (t.S != i.S) return reg("S", t.S, i.S);
     if ((t.P | 0x30) != (i.P | 0x30)) return reg("P", t.P, i.P);
-    if (T::nodes_ != I::nodes_)
-        return reg("nodes", static_cast<unsigned>(T::nodes_), static_cast<unsigned>(I::nodes_));
+    if (T::run_.node_counter != I::run_.node_counter)
+        return reg("nodes", static_cast<unsigned>(T::run_.node_counter),
+                   static_cast<unsigned>(I::run_.node_counter));
     if (T::block_.irq_pending != I::block_.irq_pending) return "IRQ pending differs";
-    if (T::tick_count_ != I::tick_count_) return "tick count differs";
+    if (T::run_.tick_count != I::run_.tick_count) return "tick count differs";
+    if (T::bank_ != I::bank_) return reg("bank", T::bank_, I::bank_);
+    if (T::bank_switches_ != I::bank_switches_)
+        return reg("bank switches", static_cast<unsigned>(T::bank_switches_),
+                   static_cast<unsigned>(I::bank_switches_));
     if (T::io_ != I::io_) {
         const size_t n = std::min(T::io_.size(), I::io_.size());
         size_t k = 0;
@@ -112,10 +118,11 @@ DifferentialRun run_differential(const std::vector<uint8_t>& image, const Machin
     T::power_on(image, config, plan.start_pc);
     I::power_on(image, config, plan.start_pc);
     DifferentialRun run = run_slices<T, I>(plan, [] { return difference<T, I>(); });
-    run.translated_interpreted = T::interpreted_;
-    run.nodes = I::nodes_;
+    run.translated_interpreted = T::run_.passage_counter;
+    run.nodes = I::run_.node_counter;
     run.io_accesses = I::io_.size();
-    run.ticks = I::tick_count_;
+    run.ticks = I::run_.tick_count;
+    run.bank_switches = I::bank_switches_;
     return run;
 }
 

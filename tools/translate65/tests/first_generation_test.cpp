@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/translate65/tests/differential.h"
+#include "tools/translate65/tests/handler_fixture.h"
 #include "tools/translate65/tests/image_file.h"
 
 #if T65_HAVE_FIRST_GENERATION
@@ -76,7 +77,7 @@ MachineConfig mm4_like(uint64_t gap, uint64_t jitter, uint64_t seed) {
 #if T65_HAVE_FIRST_GENERATION
 namespace fg = translate65::tests::first_generation;
 
-class FirstGeneration : public ::testing::Test {
+class FirstGeneration : public HandlerFixture<Fg> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(read_rom(std::string(T65_PROGRAMS_DIR) + "/first_generation.bin", 0x8000, image_));
@@ -86,24 +87,10 @@ class FirstGeneration : public ::testing::Test {
         Fg::Runtime::copy_table_once();
         Fg::hook_pc_ = 0xB6A8;
         Fg::hook_on_ = true;
-        Fg::block_.flag_slot = 0x34;
-        state_ = cpu65::HandlerState{};
-        state_.block = &Fg::block_;
-        state_.s = 0xFF;
-        state_.nz = 1;
-    }
-    uint8_t* mem() { return Fg::block_.memory; }
-    void push(uint8_t v) {
-        mem()[0x100 | state_.s] = v;
-        state_.s = (state_.s - 1) & 0xFF;
-    }
-    void push_return(uint16_t ret) {  // as a JSR at ret - 2 would
-        push(static_cast<uint8_t>(ret >> 8));
-        push(static_cast<uint8_t>(ret));
+        reset_state();
     }
 
     std::vector<uint8_t> image_;
-    cpu65::HandlerState state_{};
 };
 
 TEST_F(FirstGeneration, Block83EARunsAboveItsBoundOf32AndChargesEachPath) {
@@ -153,14 +140,14 @@ TEST_F(FirstGeneration, NodeHookInsideBlockB690CountsOnceWhoeverRunsIt) {
         state_.x = 1;
         state_.y = 2;
         state_.budget = budget;
-        const uint64_t nodes = Fg::nodes_;
+        const uint64_t nodes = Fg::run_.node_counter;
         cpu65::HandlerFn next = &fg::fgex_pc_b690;
         int handlers = 0;
         while (next != &fg::fgex_untranslated_stub && handlers < 20) {
             next = next(state_).next;
             ++handlers;
         }
-        EXPECT_EQ(Fg::nodes_, nodes + 1) << budget;
+        EXPECT_EQ(Fg::run_.node_counter, nodes + 1) << budget;
         EXPECT_EQ(state_.budget, budget - 48) << budget;
         EXPECT_EQ(Fg::block_.exit_pc, 0x1234u);
         EXPECT_EQ(handlers, budget == 73 ? 1 : 13) << budget;  // the block, or its test and 12 steps

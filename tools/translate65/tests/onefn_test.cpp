@@ -3,13 +3,16 @@
 // windows, and the worked examples under the real 600 Hz windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/translate65/onefn_writer.h"
 #include "tools/translate65/tests/differential.h"
 #include "tools/translate65/tests/image_file.h"
 #include "tools/translate65/tests/onefn_glue.h"
+#include "tools/translate65/tests/onefn_programs.h"
 
 #if ONEFN_HAVE_EXAMPLES
 #include "oex_onefn.h"
@@ -112,28 +115,7 @@ TEST_F(FallbackLoop, FarBehindWindowIsCaughtUpWithoutInterrupts) {
     EXPECT_EQ(Lone::memory_[0xE0], 0);
 }
 
-// Two units on one image, translated and fallback-only, compared over random slices.
-template <class T, class I>
-void compare(const std::string& file, const OnefnConfig& config, int (*translated)(uint64_t), uint64_t cycles,
-             uint64_t seed, uint64_t max_slice, bool io = true) {
-    std::vector<uint8_t> image;
-    ASSERT_TRUE(harness::read_rom(std::string(T65_PROGRAMS_DIR) + "/" + file, 0x8000, image)) << file;
-    T::power_on(image, config, translated);
-    I::power_on(image, config, fallback_run<I>);
-    harness::DifferentialPlan plan;
-    plan.seed = seed;
-    plan.max_cycles = cycles;
-    plan.max_slice = max_slice;
-    const harness::DifferentialRun run =
-        harness::run_slices<T, I>(plan, [] { return onefn_harness::difference<T, I>(); });
-    EXPECT_TRUE(run.equal) << file;
-    EXPECT_GT(I::nodes_, 0u) << file << " never reached its hook";
-    if (io) {
-        EXPECT_GT(I::io_.size(), 0u) << file;
-    }
-    // Code reached only through computed transfers runs in the fallback loop, the rest natively.
-    EXPECT_LT(T::instructions_, I::instructions_) << file << ": nothing ran natively";
-}
+using onefn_programs::compare;
 
 #if ONEFN_HAVE_RANDOM
 struct Rand0F {};
@@ -141,22 +123,7 @@ struct Rand1F {};
 struct Rand2F {};
 struct Rand3F {};
 
-uint16_t hook_of(int k) {
-    std::ifstream in(std::string(T65_PROGRAMS_DIR) + "/onefn_rand_" + std::to_string(k) + ".t65");
-    std::string word;
-    while (in >> word)
-        if (word == "hook" && in >> word) return static_cast<uint16_t>(std::stoul(word, nullptr, 16));
-    return 0;
-}
-
-// Windows of 61 or 62 cycles every 1,750 1/4: the interrupt routine returns inside a
-// window, masked sections lose windows, and slices end inside windows often.
-OnefnConfig random_config(int k) {
-    OnefnConfig c;
-    c.windows = ::onefn::WindowRule{7001, 4, 3, 250};
-    c.hook_pc = hook_of(k);
-    return c;
-}
+using onefn_programs::random_config;
 
 #define ONEFN_RANDOM(k, cycles, seed)                             \
     compare<Rand##k##Unit, onefn_harness::OnefnUnit<Rand##k##F>>( \
@@ -328,6 +295,59 @@ TEST(OnefnPlan, BlocksPartitionTheNativePcs) {
     EXPECT_EQ(b13.steps.back().pc, 0xC009);  // the JSR ends it
     EXPECT_EQ(plan.vector_target, 0xD000);
     EXPECT_EQ(plan.lowest, 0x8000);
+}
+
+// The checks of the image a translation is described for, on a small image of two runs:
+// 0x8000 LDA #1, LDA #2, LDA #3, RTS and 0x8100 LDX #5, RTS, six native PCs in a table of
+// 0x8000-0x8102 (259 slots, 253 to the fallback loop). A count that differs fails the plan
+// with a message that names the machine.
+TEST(OnefnPlan, ImageChecksNameTheMachine) {
+    std::vector<uint8_t> image(0x8000, 0xFF);
+    const uint8_t run1[] = {0xA9, 0x01, 0xA9, 0x02, 0xA9, 0x03, 0x60};
+    const uint8_t run2[] = {0xA2, 0x05, 0x60};
+    std::copy(std::begin(run1), std::end(run1), image.begin());
+    std::copy(std::begin(run2), std::end(run2), image.begin() + 0x100);
+    image[0x7FFA] = 0x00;  // NMI vector 0x8100
+    image[0x7FFB] = 0x81;
+    const std::string base =
+        "scheme onefn\nprefix p\nnamespace n\nbinding b\nglue g.h\nimage_base 0x8000\n"
+        "ram 0x0000-0x1FFF\nrom 0x4000-0xFFFF\nvector 0xFFFA\nsweep yes\nbank 0\n"
+        "translate 0x8000-0x8006 0x8100-0x8102\nentry 0x8000 0x8100\nmachine Banc d'essai 2\n";
+    struct Case {
+        const char* checks;
+        const char* error;  // nullptr: the plan is made
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"expect_native 6\nexpect_table 0x8000-0x8102\nexpect_slots 259 253\n"
+         "expect_run 0x8000-0x8006 4\nexpect_run 0x8100-0x8102 2\n",
+         nullptr},
+        {"expect_native 7\n", "Banc d'essai 2: 6 native instructions, 7 expected"},
+        {"expect_table 0x8000-0x8104\n", "Banc d'essai 2: native PCs 0x8000-0x8102, 0x8000-0x8104 expected"},
+        {"expect_slots 260 253\n", "Banc d'essai 2: 259 table slots, 253 to the fallback loop; 260 and 253"},
+        {"expect_slots 259 254\n", "Banc d'essai 2: 259 table slots, 253 to the fallback loop; 259 and 254"},
+        {"expect_run 0x8000-0x8006 4\nexpect_run 0x8100-0x8102 3\n",
+         "Banc d'essai 2: 2 native instructions in 0x8100-0x8102, 3 expected"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto d = onefn::parse_onefn_description(base + c.checks, image, error);
+        ASSERT_TRUE(d) << c.checks << error;
+        bool ok = false;
+        (void)onefn::make_onefn_plan(*d, image, error, ok);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(ok) << c.checks << error;
+        } else {
+            EXPECT_FALSE(ok) << c.checks;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.checks << error;
+        }
+    }
+    // A malformed check is refused with the description.
+    for (const char* bad : {"expect_slots 259\n", "expect_run 0x8000-0x8006\n",
+                            "expect_table 0x8006-0x8000\n", "expect_native many\n"}) {
+        std::string error;
+        EXPECT_FALSE(onefn::parse_onefn_description(base + bad, image, error)) << bad;
+    }
 }
 
 TEST(OnefnDescription, RefusesWhatTheSchemeCannotTake) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/translate65/tests/differential.h"
+#include "tools/translate65/tests/handler_fixture.h"
 #include "tools/translate65/tests/image_file.h"
 
 #if T65_HAVE_EXAMPLES
@@ -21,7 +22,7 @@ namespace {
 
 namespace ex = translate65::tests::examples;
 
-class WorkedExamples : public ::testing::Test {
+class WorkedExamples : public HandlerFixture<Ex> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(read_rom(std::string(T65_PROGRAMS_DIR) + "/examples.bin", 0x8000, image_));
@@ -30,23 +31,10 @@ class WorkedExamples : public ::testing::Test {
         Ex::Runtime::copy_table_once();
         Ex::hook_pc_ = 0xA91D;
         Ex::hook_on_ = true;
-        Ex::block_.flag_slot = 0x34;
-        state_ = cpu65::HandlerState{};
-        state_.block = &Ex::block_;
-        state_.s = 0xFF;
-        state_.nz = 1;
-    }
-    uint8_t* mem() { return Ex::block_.memory; }
-    // Pushes a return address as a JSR at ret - 2 would.
-    void push_return(uint16_t ret) {
-        mem()[0x100 | state_.s] = static_cast<uint8_t>(ret >> 8);
-        state_.s = (state_.s - 1) & 0xFF;
-        mem()[0x100 | state_.s] = static_cast<uint8_t>(ret);
-        state_.s = (state_.s - 1) & 0xFF;
+        reset_state();
     }
 
     std::vector<uint8_t> image_;
-    cpu65::HandlerState state_{};
 };
 
 TEST_F(WorkedExamples, A848RunsOnlyAboveItsThresholdOf106) {
@@ -83,9 +71,9 @@ TEST_F(WorkedExamples, A848CountsTheNodeAndDispatchesOnTheReturnAddress) {
     mem()[0xCD] = 0x01;  // LDA $0A0A,X reads 0: on to the hook PC
     push_return(0x1233);
     state_.budget = 500;
-    const uint64_t nodes = Ex::nodes_;
+    const uint64_t nodes = Ex::run_.node_counter;
     const cpu65::Transfer t = ex::vic_pc_a848(state_);
-    EXPECT_EQ(Ex::nodes_, nodes + 1);
+    EXPECT_EQ(Ex::run_.node_counter, nodes + 1);
     EXPECT_EQ(Ex::block_.exit_pc, 0x1234u);
     EXPECT_EQ(t.next, Ex::block_.table_copy[0x1234]);
     EXPECT_EQ(t.next, &ex::vic_untranslated_stub);

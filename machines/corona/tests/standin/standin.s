@@ -99,6 +99,8 @@ passes   = $28
 patched  = $29
 chk      = $2A            ; bank 1's checksum
 ticks1   = $2B            ; ticks seen while bank 1 was selected
+b1_every = $2C            ; bank 1 is called at the nodes whose count ANDed with this is 0
+                          ; (0 from the power-on: every node; the bench sets a sparser mask)
 prevk    = $30            ; $30-$37 keys held per row at the last scan
 newk     = $38            ; $38-$3F keys pressed since the last scan
 sens     = $40            ; $40-$47 sensor bits per file at the last scan
@@ -752,10 +754,15 @@ start_think:
 .endif
 
 ; One node: the instruction at $8A45 (through the BRA at $8A32), bank 1's routine through
-; the RAM trampoline, the history scan; the depth grows every 1,024 nodes.
+; the RAM trampoline (at every node unless b1_every says otherwise), the history scan; the
+; depth grows every 1,024 nodes.
 search_step:
         JSR $8A32
+        LDA nodes_lo
+        AND b1_every
+        BNE @bank0
         JSR RAMCODE
+@bank0:
         LDA nodes_lo
         AND #$0F
         TAX

@@ -901,6 +901,14 @@ show_move:
         sta STATE
         rts
 
+.segment "TMPL"
+; Single instructions for the tests of the translation, never reached by the program.
+        adc $40                                 ; $A000
+        lda ($42),y                             ; $A002
+        sta ($44),y                             ; $A004
+        inc $1FF0,x                             ; $A006
+        rts                                     ; $A009
+
 .segment "TAIL"
         rts
         .byte $00
