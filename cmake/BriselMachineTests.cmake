@@ -10,8 +10,9 @@ find_program(BRISEL_LD65 ld65)
 #   [SYMBOL kStandIn] [DEFINE STANDIN_MODE] [VARIANTS 0 1 2 ...])
 # Assembles the program once per variant (ca65 -D <DEFINE>=<variant>; one build without a
 # define when VARIANTS is not given) into <binary dir>/standin<variant>.bin and embeds each
-# as <NAMESPACE>::<SYMBOL><variant> in the static library <target>. Without ca65 and ld65
-# nothing is made and <target>_AVAILABLE is FALSE in the caller's scope.
+# as <NAMESPACE>::<SYMBOL><variant> in the static library <target>. The program may include
+# the stand-ins' shared sources in machines/common/testing/standin by their file names.
+# Without ca65 and ld65 nothing is made and <target>_AVAILABLE is FALSE in the caller's scope.
 function(brisel_standin_firmware target)
   cmake_parse_arguments(S "" "SOURCE;CONFIG;NAMESPACE;SYMBOL;DEFINE" "VARIANTS;DEPENDS" ${ARGN})
   if(NOT S_SOURCE OR NOT S_CONFIG OR NOT S_NAMESPACE)
@@ -31,6 +32,8 @@ function(brisel_standin_firmware target)
   if(S_VARIANTS)
     set(variants ${S_VARIANTS})
   endif()
+  set(shared_dir "${CMAKE_SOURCE_DIR}/machines/common/testing/standin")
+  file(GLOB shared_sources CONFIGURE_DEPENDS "${shared_dir}/*.inc")
   set(sources "")
   foreach(variant IN LISTS variants)
     set(suffix "${variant}")
@@ -43,9 +46,9 @@ function(brisel_standin_firmware target)
     set(bin "${CMAKE_CURRENT_BINARY_DIR}/standin${suffix}.bin")
     set(src "${CMAKE_CURRENT_BINARY_DIR}/standin${suffix}_image.cpp")
     add_custom_command(OUTPUT "${bin}"
-      COMMAND "${BRISEL_CA65}" ${define_args} -o "${obj}" "${S_SOURCE}"
+      COMMAND "${BRISEL_CA65}" ${define_args} -I "${shared_dir}" -o "${obj}" "${S_SOURCE}"
       COMMAND "${BRISEL_LD65}" -C "${S_CONFIG}" -o "${bin}" "${obj}"
-      DEPENDS "${S_SOURCE}" "${S_CONFIG}" ${S_DEPENDS}
+      DEPENDS "${S_SOURCE}" "${S_CONFIG}" ${shared_sources} ${S_DEPENDS}
       COMMENT "Assembling the stand-in firmware ${target} ${suffix}" VERBATIM)
     add_custom_command(OUTPUT "${src}"
       COMMAND "${CMAKE_COMMAND}" -DINPUT=${bin} -DOUTPUT=${src} -DNAMESPACE=${S_NAMESPACE}

@@ -5,6 +5,7 @@
 #include "ensemble/go.h"
 #include "ensemble/machine_link.h"
 #include "ensemble/text.h"
+#include "toolkit/input_reader.h"
 
 namespace brisel::ensemble {
 
@@ -90,6 +91,11 @@ void start_once(Ensemble& ens) {
 }  // namespace
 
 bool ens_handle_line(Ensemble& ens, const char* line) {
+    if (const unsigned long long length = toolkit::discarded_position_length(line); length > 0) {
+        ens_journal(ens, "< position (ligne de %llu caracteres, ignoree)", length);
+        ens.ens_position_refused_length = length;
+        return false;
+    }
     ens_journal(ens, "< %s", line);
     char copy[Ensemble::kPositionRoom];
     copy_cut(copy, sizeof copy, line);
@@ -112,6 +118,7 @@ bool ens_handle_line(Ensemble& ens, const char* line) {
         ens.go_lines_done.store(ens.go_lines_run);
     } else if (std::strcmp(command, "position") == 0) {
         copy_cut(ens.ens_position_line, sizeof ens.ens_position_line, line);
+        ens.ens_position_refused_length = 0;
     } else if (std::strcmp(command, "ucinewgame") == 0) {
         new_game(ens);
     } else if (std::strcmp(command, "quit") == 0) {

@@ -52,6 +52,9 @@ struct Ensemble {
     double ens_target_seconds = kTargetDefault;
     double ens_speed = 1.0;
     char ens_position_line[kPositionRoom] = "position startpos";
+    // > 0: the last "position" line had this many characters, too many to be read; a "go"
+    // then refuses the position instead of playing ens_position_line, the one before.
+    unsigned long long ens_position_refused_length = 0;
     std::atomic<std::int32_t> ens_stop{0};
     std::int32_t ens_infinite = 0;
     std::int32_t ens_bank_moves = 0;

@@ -1,5 +1,6 @@
 #include "ensemble/go.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ensemble/machine_turns.h"
@@ -23,7 +24,15 @@ void ens_go(Ensemble& ens, char** words, int count) {
 
     // The position, rebuilt from the stored "position" line.
     const char* refusal = nullptr;
-    if (ens_read_position(ens.ens_position_line, g, &refusal) == 0) {
+    int root_count = 0;
+    if (ens.ens_position_refused_length > 0) {
+        std::snprintf(g.refusal, sizeof g.refusal, "ligne de %llu caracteres, une ligne en tient au plus %d",
+                      ens.ens_position_refused_length, LineQueue::kLineRoom - 1);
+        refusal = g.refusal;
+    } else {
+        root_count = ens_read_position(ens.ens_position_line, g, &refusal);
+    }
+    if (root_count == 0) {
         if (refusal != nullptr) {
             ens_journal(ens, "position refusee : %s", refusal);
             ens_uci_send(ens, "info string position refusee : %s", refusal);

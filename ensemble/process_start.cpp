@@ -11,6 +11,24 @@
 
 namespace brisel::ensemble {
 
+namespace {
+
+// Queues one line for the command loop; a line the queue cannot hold either is refused
+// with a journal line and an "info string".
+void queue_line(Ensemble& ens, const char* line, bool is_go) {
+    if (is_go) ens.go_lines_queued.fetch_add(1);
+    if (push_line(ens.ens_stdin_queue, line, FullQueue::hold)) {
+        ens.lines_queued.fetch_add(1);
+        return;
+    }
+    if (is_go) ens.go_lines_queued.fetch_sub(1);
+    ens_journal(ens, "file d'entree pleine (%llu lignes en attente) : ligne refusee : %.200s",
+                static_cast<unsigned long long>(toolkit::LineBacklog::max_lines), line);
+    ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
+}
+
+}  // namespace
+
 void ens_stdin_line(Ensemble& ens, char* line) {
     ens_trim_line(line);
     if (line[0] == '\0') return;
@@ -38,18 +56,12 @@ void ens_stdin_line(Ensemble& ens, char* line) {
     }
     // The command loop counts the "go" lines it runs the same way.
     bool is_go = std::strncmp(line, "go", 2) == 0 && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
-    if (is_go) ens.go_lines_queued.fetch_add(1);
-    if (push_line(ens.ens_stdin_queue, line, FullQueue::hold)) {
-        ens.lines_queued.fetch_add(1);
-    } else {
-        if (is_go) ens.go_lines_queued.fetch_sub(1);
-        ens_journal(ens, "file d'entree pleine (%llu lignes en attente) : ligne refusee : %.200s",
-                    static_cast<unsigned long long>(toolkit::LineBacklog::max_lines), line);
-        ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
-    }
+    queue_line(ens, line, is_go);
 }
 
 // One line from the reader's stream: a line too long for the buffer is discarded whole.
+// When it was a "position", the command loop takes a mark in its place and refuses the
+// position, so that the next "go" does not play the one before.
 void ens_stdin_read(Ensemble& ens, std::FILE* in) {
     char line[LineQueue::kLineRoom];
     for (;;) {
@@ -59,6 +71,11 @@ void ens_stdin_read(Ensemble& ens, std::FILE* in) {
         if (read == toolkit::LineRead::too_long) {
             ens_journal(ens, "ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
                         static_cast<unsigned long long>(length), LineQueue::kLineRoom - 1);
+            if (toolkit::discarded_line_is_position(line)) {
+                char mark[toolkit::discarded_position_mark_room];
+                toolkit::discarded_position_mark(length, mark);
+                queue_line(ens, mark, false);
+            }
             continue;
         }
         ens_stdin_line(ens, line);

@@ -16,10 +16,11 @@ GoLimits ens_parse_go_limits(char** words, int count) {
     for (int i = 1; i <= count - 2; ++i) {
         const char* key = words[i];
         int value = read_int32(words[i + 1]);
+        // A clock given below zero has run out: it is a clock of 0, never one not given.
         if (std::strcmp(key, "wtime") == 0)
-            limits.wtime = value;
+            limits.wtime = std::max(0, value);
         else if (std::strcmp(key, "btime") == 0)
-            limits.btime = value;
+            limits.btime = std::max(0, value);
         else if (std::strcmp(key, "winc") == 0)
             limits.winc = value;
         else if (std::strcmp(key, "binc") == 0)

@@ -39,7 +39,8 @@ struct GoLimits {
 };
 
 // Reads the limits from the "go" words (word 0 is "go"): every word from 1 to count - 2
-// is tried as a key whose value is the next word; the last occurrence wins.
+// is tried as a key whose value is the next word; the last occurrence wins. A "wtime" or
+// "btime" below zero (a clock already overrun) reads as 0, so that it still limits the move.
 GoLimits ens_parse_go_limits(char** words, int count);
 
 // The time planned for one move.

@@ -35,11 +35,25 @@ bool first_word_is(const char* line, const char* word) {
 // A line whose first word is exactly "go": the main answers each with one "bestmove".
 bool is_go_command(const char* line) { return first_word_is(line, "go"); }
 
-// Queued in the place of a "position" line discarded as too long, followed by its length: a
-// received line never begins with a newline (the reader trims it away).
-constexpr char discarded_position_mark = '\n';
+// The mark's first character, followed by the discarded line's length.
+constexpr char discarded_position_mark_start = '\n';
 
 }  // namespace
+
+bool discarded_line_is_position(const char* start) {
+    while (*start != '\0' && is_white_space(*start)) ++start;
+    return first_word_is(start, "position");
+}
+
+void discarded_position_mark(std::size_t length, char (&mark)[discarded_position_mark_room]) {
+    std::snprintf(mark, sizeof mark, "%c%llu", discarded_position_mark_start,
+                  static_cast<unsigned long long>(length));
+}
+
+unsigned long long discarded_position_length(const char* line) {
+    if (line[0] != discarded_position_mark_start) return 0;
+    return std::strtoull(line + 1, nullptr, 10);
+}
 
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length) {
     if (in == nullptr || std::fgets(buffer, room, in) == nullptr) return LineRead::end;
@@ -98,9 +112,8 @@ int FrontEndUnit::input_queue_push(const char* text) {
 void FrontEndUnit::input_queue_pop() {
     queue.take(command);
     lines_taken.fetch_add(1);
-    discarded_position_length = 0;
-    if (command[0] == discarded_position_mark) {
-        discarded_position_length = std::strtoull(command + 1, nullptr, 10);
+    discarded_position_length = toolkit::discarded_position_length(command);
+    if (discarded_position_length > 0) {
         std::snprintf(command, sizeof command, "position");
         journal_write("< position (ligne de %llu caracteres, ignoree)",
                       static_cast<unsigned long long>(discarded_position_length));
@@ -128,10 +141,9 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
                                 static_cast<unsigned long long>(length), input_line_room - 1);
             // A position the main never sees must not leave it playing the one before: it
             // hears of the discarded line in that line's place.
-            if (first_word_is(trim(buffer), "position")) {
-                char mark[32];
-                std::snprintf(mark, sizeof mark, "%c%llu", discarded_position_mark,
-                              static_cast<unsigned long long>(length));
+            if (discarded_line_is_position(buffer)) {
+                char mark[discarded_position_mark_room];
+                discarded_position_mark(length, mark);
                 unit->input_queue_push(mark);
             }
             continue;

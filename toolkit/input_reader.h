@@ -21,6 +21,23 @@ enum class LineRead {
 // buffer keeps its first room - 1 characters, for the caller to tell which command it was.
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length);
 
+// A "position" line discarded as too long must not leave the reader's main playing the
+// position before it: the reader queues a mark in the line's place, which the main reads
+// back as the discarded line's length and refuses the position with. A received line
+// never begins with a newline (the readers trim it away), so the mark cannot be mistaken
+// for one.
+constexpr int discarded_position_mark_room = 32;
+
+// True when the start of a discarded line, as read_input_line left it in the buffer, is a
+// "position" command (its first word, after any white space, is exactly "position").
+bool discarded_line_is_position(const char* start);
+
+// Writes the mark standing for a discarded "position" line of length characters.
+void discarded_position_mark(std::size_t length, char (&mark)[discarded_position_mark_room]);
+
+// The length a mark carries; 0 when line is no mark.
+unsigned long long discarded_position_length(const char* line);
+
 // How long the main thread may go without taking a line once "quit" is queued behind the
 // lines before it (a running search has been told to stop).
 constexpr int quit_grace_ms = 1000;

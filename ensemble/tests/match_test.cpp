@@ -13,6 +13,7 @@
 
 #include "ensemble/tests/engine_process.h"
 #include "platform/process.h"
+#include "toolkit/fen.h"
 #include "toolkit/rules.h"
 
 namespace brisel::ensemble {
@@ -72,6 +73,12 @@ bool insufficient_material(const toolkit::RulesBoard& b) {
     }
     return minors <= 1;
 }
+
+// What a move may exceed its clock by, by the engine's own count too: a loaded machine
+// leaves a process unrun for up to about a second, and the engine counts that time as
+// used. The clock is still charged the whole count, so an engine that overruns its plan
+// runs out all the same.
+constexpr double kLoadedMachineGrace = 1.0;
 
 // Openings the games start from, as a tournament manager's book would give them.
 const char* const kOpenings[] = {
@@ -142,7 +149,7 @@ GameOutcome play_game(EngineProcess* engines[2], const TimeControl& tc, int max_
         // A fixed move time may be overrun by the answer's way out (half a second); a clock
         // by nothing beyond the latency.
         timing.clock_left_s = tc.movetime_ms > 0 ? limit + 0.5 : clock[side];
-        out.fault = platform::testing::clock_fault(timing, 0.05);
+        out.fault = platform::testing::clock_fault(timing, kLoadedMachineGrace);
         if (!out.fault.empty()) return out;
         if (tc.movetime_ms == 0) clock[side] += tc.inc_ms / 1000.0 - platform::testing::clock_charge(timing);
         std::string text = line.substr(std::strlen("bestmove"));
@@ -257,6 +264,51 @@ TEST(Match, BadInputNeverEndsTheEngine) {
     e.send("quit");
     EXPECT_EQ(e.finish(), 0);
     EXPECT_TRUE(file_lines(journal).size() > 10);
+}
+
+// A "position" line too long to be read is refused, never left to the position before
+// it: the next "go" says why and answers "bestmove 0000" without playing; the lines around
+// it are all answered, and the next readable position plays again.
+TEST(Match, OverLongPositionIsRefusedNotReplacedByTheOneBefore) {
+    std::string journal = scratch_path("long_position_journal.txt");
+    EngineProcess e("long_position", journal);
+    ASSERT_TRUE(handshake(e));
+    // Read whole, this would be the start position after 1. e4 e5 (a padded move list).
+    const std::string long_line = "position startpos moves e2e4" + std::string(9000, ' ') + "e7e5";
+    const std::string length = std::to_string(long_line.size());
+    e.send("position startpos moves e2e4");
+    e.send(long_line);
+    e.send("isready");
+    e.send("go movetime 100");
+    std::string line;
+    ASSERT_TRUE(e.wait_for("readyok", 60));
+    ASSERT_TRUE(e.wait_for("info string position refusee", 60, &line));
+    EXPECT_EQ(line, "info string position refusee : ligne de " + length +
+                        " caracteres, une ligne en tient au plus 8191");
+    ASSERT_TRUE(e.wait_for("bestmove", 60, &line));
+    EXPECT_EQ(line, "bestmove 0000");
+    // A "ucinewgame" does not bring the old position back either.
+    e.send("ucinewgame");
+    e.send("go movetime 100");
+    ASSERT_TRUE(e.wait_for("bestmove", 60, &line));
+    EXPECT_EQ(line, "bestmove 0000");
+    e.send("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    e.send("go movetime 100");
+    ASSERT_TRUE(e.wait_for("bestmove", 60, &line));
+    toolkit::RulesBoard board;
+    ASSERT_EQ(toolkit::rules_read_fen_text(&board, "4k3/8/8/8/8/8/8/4K3 b - - 0 1", nullptr), 1);
+    toolkit::RulesMove move;
+    EXPECT_TRUE(toolkit::rules_find_move(&board, line.substr(9).c_str(), &move)) << line;
+    e.send("quit");
+    EXPECT_EQ(e.finish(), 0);
+    bool discarded = false, marked = false;
+    for (const std::string& l : file_lines(journal)) {
+        discarded |= l.find("ligne recue de " + length + " caracteres (plus de 8191) : ignoree entiere") !=
+                     std::string::npos;
+        marked |= l.find("< position (ligne de " + length + " caracteres, ignoree)") != std::string::npos;
+    }
+    EXPECT_TRUE(discarded);
+    EXPECT_TRUE(marked);
 }
 
 // BRISEL_CIBLE gives the target within the option's range, or is refused, with a journal

@@ -101,6 +101,19 @@ TEST(MoveTime, GarbageTokensGiveNoCrashAndSaneTimes) {
     EXPECT_DOUBLE_EQ(plan("go wtime", 1).move_time, 15.0);         // key without value
 }
 
+// A clock that has already run out (an interface may send it below zero) leaves the move
+// nothing to spend: it is never taken for a clock not given, which would plan the target.
+TEST(MoveTime, OverrunClockLimitsTheMoveToNothing) {
+    for (const char* go :
+         {"go wtime -449 btime 3000 winc 50 binc 50", "go wtime 0 btime 3000", "go wtime -1"}) {
+        MoveTimePlan p = plan(go, 1);
+        EXPECT_TRUE(p.clock_limited) << go;
+        EXPECT_DOUBLE_EQ(p.hard_limit, 0.0) << go;
+        EXPECT_DOUBLE_EQ(p.move_time, 0.0) << go;
+    }
+    EXPECT_DOUBLE_EQ(plan("go wtime -449 btime 60000", 0).move_time, 5.0);  // Black's clock is whole
+}
+
 TEST(Slices, WorkedNumbers) {
     // T 15, empty bank, eight machines, no overhead: E = 13.7 s, V = 1.7125 s, go 1562 ms.
     double move_time = 15.0, start = 0.0;

@@ -11,6 +11,7 @@
 #include "machines/amsterdam/power_on.h"
 #include "machines/amsterdam/run_time.h"
 #include "machines/common/uci_main.h"
+#include "machines/common/unit_hooks.h"
 #include "platform/process.h"
 
 namespace brisel::amsterdam {
@@ -103,9 +104,7 @@ const machines::UnitDescription& description() {
         .io = &ams_unit(),
         .id_name = "id name Mephisto Amsterdam QZ UCI",
         .id_author = "id author auteur du programme de la machine / Hegener + Glaser (1985)",
-        .option_line =
-            "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 "
-            "var x5 var x10 var x20 var x50",
+        .option_line = machines::kComboSpeedOption,
         .journal_variable = "AMS_JOURNAL",
         .speed_variable = nullptr,
         .rom_variable = nullptr,
@@ -132,10 +131,10 @@ const machines::UnitDescription& description() {
             "ou "
             "panne ; voir le journal)",
         .before_answer = before_answer,
-        .unreadable_info = "info string position FEN illisible",
+        .unreadable_info = machines::kUnreadableFenInfo,
         .journal_unreadable_answer = false,
         .firmware = &ams_firmware_slot(),
-        .absent_info = "info string image du micrologiciel absente (%s attendu : %s)",
+        .absent_info = machines::kAbsentImageInfo,
     };
     return unit;
 }

@@ -24,4 +24,18 @@ SpeedSetting speed_from_option(const char* value);
 // An environment value (VIC_VITESSE and the like): a plain decimal number.
 SpeedSetting speed_from_number_text(const char* text);
 
+// The two ways the units offer the speed in their "uci" answer, each with its journal
+// lines (a value; the word for 0; a value brought back into range): a combo of factors,
+// read with speed_from_option, and a spin of numbers.
+inline constexpr const char* kComboSpeedOption =
+    "option name Vitesse type combo default maximum var maximum var x1 var x2 var x4 var x5 var x10 var x20 "
+    "var x50";
+inline constexpr const char* kComboSpeedJournal = "Vitesse : %s";
+inline constexpr const char* kComboSpeedMaxWord = "max";
+inline constexpr const char* kComboSpeedClampJournal = "Vitesse %s hors bornes : ramenee a %.4f";
+inline constexpr const char* kSpinSpeedOption = "option name Vitesse type spin default 0 min 0 max 100000";
+inline constexpr const char* kSpinSpeedJournal = "vitesse : %s";
+inline constexpr const char* kSpinSpeedMaxWord = "maximum";
+inline constexpr const char* kSpinSpeedClampJournal = "vitesse %s hors bornes : ramenee a %.4f";
+
 }  // namespace brisel::machines

@@ -4,6 +4,7 @@
 
 #include "machines/common/fallback.h"
 #include "machines/common/uci_main.h"
+#include "machines/common/unit_hooks.h"
 #include "machines/fortea/firmware.h"
 #include "machines/fortea/game.h"
 #include "machines/fortea/machine.h"
@@ -16,16 +17,8 @@ namespace {
 
 constexpr const char* kBareFen = "(position seule)";
 
-int powered_on() { return fa_front().powered_on; }
-
 void new_game() {
     if (fa_unit().record.count >= 1) fa_front().in_step = 0;
-}
-
-void clear_in_step() { fa_front().in_step = 0; }
-
-int play(machines::GoContext& go, toolkit::RulesMove* move) {
-    return fa_play(go.move_count, go.budget, go.go_time, move);
 }
 
 // After a failed placing (2): once more from a fresh power-on, on the bare current position
@@ -62,7 +55,7 @@ const machines::UnitDescription& description() {
         .io = &fa_unit(),
         .id_name = "id name Novag Constellation Forte A QZ UCI",
         .id_author = "id author auteur du programme de la machine / Novag (1986)",
-        .option_line = "option name Vitesse type spin default 0 min 0 max 100000",
+        .option_line = machines::kSpinSpeedOption,
         .journal_variable = "FA_JOURNAL",
         .speed_variable = "FA_VITESSE",
         .rom_variable = "FA_ROM",
@@ -70,26 +63,26 @@ const machines::UnitDescription& description() {
         .speed = &fa_speed(),
         .read_speed_option = machines::speed_from_number_text,
         .read_speed_environment = machines::speed_from_number_text,
-        .speed_journal = "vitesse : %s",
-        .speed_max_word = "maximum",
-        .speed_clamp_journal = "vitesse %s hors bornes : ramenee a %.4f",
+        .speed_journal = machines::kSpinSpeedJournal,
+        .speed_max_word = machines::kSpinSpeedMaxWord,
+        .speed_clamp_journal = machines::kSpinSpeedClampJournal,
         .position = fa_received().parts(),
         .budget_margin = machines::kBudgetMargin,
         .budget_floor = machines::kBudgetFloor,
         .reset = fa_front_reset,
         .start = fa_start,
-        .powered_on = powered_on,
+        .powered_on = machines::front_powered_on<fa_front>,
         .new_game = new_game,
-        .play = play,
+        .play = machines::play_received_moves<fa_play>,
         .retry = retry,
-        .clear_in_step = clear_in_step,
+        .clear_in_step = machines::front_clear_in_step<fa_front>,
         .fallback = machines::FallbackRule::kFirstLegal,
         .fallback_info = machines::kFallbackInfo,
         .before_answer = before_answer,
-        .unreadable_info = "info string position FEN illisible",
+        .unreadable_info = machines::kUnreadableFenInfo,
         .journal_unreadable_answer = false,
         .firmware = &fa_firmware_slot(),
-        .absent_info = "info string image du micrologiciel absente (%s attendu : %s)",
+        .absent_info = machines::kAbsentImageInfo,
     };
     return unit;
 }

@@ -2,6 +2,7 @@
 
 #include "machines/common/fallback.h"
 #include "machines/common/uci_main.h"
+#include "machines/common/unit_hooks.h"
 #include "machines/mm4/firmware.h"
 #include "machines/mm4/game.h"
 #include "machines/mm4/machine.h"
@@ -11,18 +12,6 @@
 
 namespace brisel::mm4 {
 namespace {
-
-int powered_on() { return mm4_front().powered_on; }
-
-void new_game() {
-    if (mm4_game().count >= 1) mm4_front().in_step = 0;
-}
-
-void clear_in_step() { mm4_front().in_step = 0; }
-
-int play(machines::GoContext& go, toolkit::RulesMove* move) {
-    return mm4_play(go.move_count, go.budget, go.go_time, move);
-}
 
 void before_answer() {
     const machines::PeriodicNmiState& n = mm4_machine().nmi;
@@ -34,7 +23,7 @@ const machines::UnitDescription& description() {
         .io = &mm4_io(),
         .id_name = "id name Mephisto MM IV QZ UCI",
         .id_author = "id author auteur du programme de la machine / Hegener + Glaser (1987)",
-        .option_line = "option name Vitesse type spin default 0 min 0 max 100000",
+        .option_line = machines::kSpinSpeedOption,
         .journal_variable = "MM4_JOURNAL",
         .speed_variable = "MM4_VITESSE",
         .rom_variable = "MM4_ROM",
@@ -42,26 +31,26 @@ const machines::UnitDescription& description() {
         .speed = &mm4_speed(),
         .read_speed_option = machines::speed_from_number_text,
         .read_speed_environment = machines::speed_from_number_text,
-        .speed_journal = "vitesse : %s",
-        .speed_max_word = "maximum",
-        .speed_clamp_journal = "vitesse %s hors bornes : ramenee a %.4f",
+        .speed_journal = machines::kSpinSpeedJournal,
+        .speed_max_word = machines::kSpinSpeedMaxWord,
+        .speed_clamp_journal = machines::kSpinSpeedClampJournal,
         .position = mm4_received().parts(),
         .budget_margin = machines::kBudgetMargin,
         .budget_floor = machines::kBudgetFloor,
         .reset = mm4_front_reset,
         .start = mm4_start,
-        .powered_on = powered_on,
-        .new_game = new_game,
-        .play = play,
+        .powered_on = machines::front_powered_on<mm4_front>,
+        .new_game = machines::front_new_game<mm4_front, mm4_game>,
+        .play = machines::play_received_moves<mm4_play>,
         .retry = nullptr,
-        .clear_in_step = clear_in_step,
+        .clear_in_step = machines::front_clear_in_step<mm4_front>,
         .fallback = machines::FallbackRule::kFirstLegal,
         .fallback_info = machines::kFallbackInfo,
         .before_answer = before_answer,
-        .unreadable_info = "info string position FEN illisible",
+        .unreadable_info = machines::kUnreadableFenInfo,
         .journal_unreadable_answer = false,
         .firmware = &mm4_firmware_slot(),
-        .absent_info = "info string image du micrologiciel absente (%s attendu : %s)",
+        .absent_info = machines::kAbsentImageInfo,
     };
     return unit;
 }

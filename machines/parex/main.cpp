@@ -2,6 +2,7 @@
 
 #include "machines/common/fallback.h"
 #include "machines/common/uci_main.h"
+#include "machines/common/unit_hooks.h"
 #include "machines/parex/firmware.h"
 #include "machines/parex/game.h"
 #include "machines/parex/machine.h"
@@ -12,13 +13,9 @@
 namespace brisel::parex {
 namespace {
 
-int powered_on() { return parex_front().powered_on; }
-
 void new_game() {
     if (parex_unit().record.count >= 1) parex_front().in_step = 0;
 }
-
-void clear_in_step() { parex_front().in_step = 0; }
 
 int play(machines::GoContext& go, toolkit::RulesMove* move) {
     return parex_play(go.move_count, go.budget, go.go_time, go.legal, go.legal_count, move);
@@ -37,7 +34,7 @@ const machines::UnitDescription& description() {
         .io = &parex_unit(),
         .id_name = "id name Fidelity Par Excellence QZ UCI",
         .id_author = "id author auteurs du programme de la machine / Fidelity Electronics (1986)",
-        .option_line = "option name Vitesse type spin default 0 min 0 max 100000",
+        .option_line = machines::kSpinSpeedOption,
         .journal_variable = "PAREX_JOURNAL",
         .speed_variable = nullptr,
         .rom_variable = "PAREX_ROM",
@@ -53,20 +50,20 @@ const machines::UnitDescription& description() {
         .budget_floor = machines::kBudgetFloor,
         .reset = parex_front_reset,
         .start = parex_start,
-        .powered_on = powered_on,
+        .powered_on = machines::front_powered_on<parex_front>,
         .new_game = new_game,
         .play = play,
         .retry = no_retry,
-        .clear_in_step = clear_in_step,
+        .clear_in_step = machines::front_clear_in_step<parex_front>,
         .fallback = machines::FallbackRule::kSafety,
         .fallback_info =
             "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare "
             "terminee, ou panne ; voir le journal)",
         .before_answer = before_answer,
-        .unreadable_info = "info string position FEN illisible",
+        .unreadable_info = machines::kUnreadableFenInfo,
         .journal_unreadable_answer = false,
         .firmware = &parex_firmware_slot(),
-        .absent_info = "info string image du micrologiciel absente (%s attendu : %s)",
+        .absent_info = machines::kAbsentImageInfo,
     };
     return unit;
 }

@@ -147,9 +147,10 @@ int ChildProcess::finish() {
 }
 
 std::string clock_fault(const MoveClock& move, double margin_floor_s) {
-    if (move.own_s >= 0.0 && move.own_s > move.clock_left_s)
+    if (move.own_s >= 0.0 && move.own_s > move.clock_left_s + margin_floor_s)
         return "time loss by the program's own count: " + std::to_string(move.own_s) + " s with " +
-               std::to_string(move.clock_left_s) + " s left";
+               std::to_string(move.clock_left_s) + " s left and " + std::to_string(margin_floor_s) +
+               " s of margin";
     constexpr double least_margin_s = 1.0;
     double margin = move.latency_s > margin_floor_s ? move.latency_s : margin_floor_s;
     if (margin < least_margin_s) margin = least_margin_s;

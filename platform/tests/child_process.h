@@ -67,10 +67,13 @@ class ChildProcess {
 
 // One move's time at a clock, judged as a tournament manager would on a loaded machine:
 // the program's own count (the "time" of its last info line, in ms; negative when it gave
-// none) may not exceed what its clock had left, and the time the test measured may exceed
-// it only by the latency margin: the measured round trips, at least margin_floor_s, and
-// never less than a second (a loaded machine delays single answers by that much; no
-// wall-clock bound in a test is tighter).
+// none) may exceed what its clock had left by margin_floor_s at most, and the time the test
+// measured only by the latency margin: the measured round trips, at least margin_floor_s,
+// and never less than a second (a loaded machine delays single answers by that much; no
+// wall-clock bound in a test is tighter). The program's own count is wall time too: a
+// program the machine does not run for a while counts that while as used, so games on a
+// shared machine grant it a margin_floor_s of a second; the clock is still charged the
+// whole count (clock_charge), so a program that overruns its plan runs out all the same.
 struct MoveClock {
     double clock_left_s = 0.0;  // the mover's clock when the "go" was sent
     double wall_s = 0.0;        // "go" sent to "bestmove" read, as the test measured it

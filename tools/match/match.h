@@ -23,9 +23,10 @@ struct MatchSettings {
     int concurrency = 1;
     long long base_ms = 10000;
     long long increment_ms = 100;
-    // The least overrun of a move's measured time tolerated before a time loss (at least a
-    // second, more when the engine's measured round trip is longer); the time beyond the
-    // round trip is still charged to the clock, so an engine that overruns loses its time.
+    // The overrun of a move tolerated before a time loss: by the engine's own count at most
+    // this; by the measured time at least this, at least a second, and more when the
+    // engine's measured round trip is longer. The time beyond the round trip is still
+    // charged to the clock, so an engine that overruns loses its time.
     long long grace_ms = 0;
     std::uint64_t nodes = 0;            // a fixed node count per move instead of the clock
     std::vector<std::string> openings;  // move lists from the start position

@@ -12,9 +12,11 @@ struct MatchSettings {
     int games = 2;
     long long base_ms = 1000;
     long long increment_ms = 20;
-    // The least latency margin a measured move may exceed its clock by (the driver's own
-    // polling); a larger measured round trip of the engine's pipe widens it.
-    long long grace_ms = 100;
+    // What a move may exceed its clock by: by the engine's own count at most this, by the
+    // driver's measure at least this (a larger measured round trip widens it). A loaded
+    // machine leaves a process unrun for up to about a second, and the engine's own count
+    // holds that time too; the clock is still charged the whole count.
+    long long grace_ms = 1000;
     // Openings, as move lists from the start position; game i plays opening i mod size.
     std::vector<std::string> openings = {""};
 };

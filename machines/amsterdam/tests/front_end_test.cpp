@@ -22,9 +22,7 @@ namespace brisel::amsterdam::test {
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using machines::testing::contains;
 
 TEST(AmsFrontEnd, PlaysAGameReadsItsSearchAndSetsUpAFen) {
     UciSession s(kStandIn0);

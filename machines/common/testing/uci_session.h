@@ -67,6 +67,16 @@ class UciSession {
     SessionUnit unit_;
 };
 
+// True when text holds part; the number of times it does (overlaps counted).
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+inline int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // A unit with its real image built in plays `plies` moves from the start position, one
 // "go movetime <ms>" each, and must answer every one with a move (a failure is reported).
 // Then the session is finished; the journal must show `power_on_line` and no fallback move.

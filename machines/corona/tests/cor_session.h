@@ -29,14 +29,7 @@ class UciSession : public machines::testing::UciSession {
         : machines::testing::UciSession(corona_session_unit(), firmware, environment) {}
 };
 
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-inline int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using machines::testing::contains;
+using machines::testing::count_of;
 
 }  // namespace brisel::corona::test

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "machines/common/testing/standin_games.h"
 #include "machines/corona/game.h"
 #include "machines/corona/play.h"
 #include "machines/corona/tests/cor_session.h"
@@ -32,23 +33,9 @@ TEST(CoronaUci, AnswersUciAndIsReady) {
 }
 
 TEST(CoronaUci, GameOnTheFastPathWithInfoLines) {
-    UciSession s(kStandIn0);
-    s.send("position startpos");
-    s.send("go movetime 1500");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a2a3");
-    s.send("position startpos moves a2a3 e7e5");
-    s.send("go movetime 1500");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a3a4");
-    s.finish();
-    const std::string j = s.journal();
-    EXPECT_TRUE(contains(j, "partie remise en place (0 coups) en ")) << j;
-    EXPECT_EQ(count_of(j, "partie remise en place"), 1) << "the second go took the fast path\n" << j;
-    EXPECT_TRUE(contains(j, "  reflexion : ")) << j;
-    bool pv_line = false;
-    for (const std::string& line : s.received())
-        if (line.rfind("info depth ", 0) == 0 && contains(line, " score cp ") && contains(line, " pv a"))
-            pv_line = true;
-    EXPECT_TRUE(pv_line);
+    // The Corona's stand-in moves its a-pawn.
+    machines::testing::expect_fast_path_game(corona_session_unit(), kStandIn0,
+                                             {"a2a3", "a3a4", " score cp ", " pv a"});
 }
 
 TEST(CoronaUci, AnalysisReplayWithCastlingAndEnPassantThenTheStoredGame) {

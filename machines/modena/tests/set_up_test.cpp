@@ -14,9 +14,7 @@
 namespace brisel::modena::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using machines::testing::contains;
 
 const std::string kTenMoves = " g1f3 g8f6 b1c3 b8c6 f3g1 f6g8 c3b1 c6b8 g1f3 g8f6";
 

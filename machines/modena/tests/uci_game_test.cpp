@@ -6,21 +6,14 @@
 
 #include <string>
 
+#include "machines/common/testing/standin_games.h"
 #include "machines/modena/game.h"
 #include "machines/modena/tests/mod_session.h"
 
 namespace brisel::modena::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using machines::testing::contains;
 
 TEST(ModUci, AnswersUciAndIsReady) {
     UciSession s(kStandIn0);
@@ -41,99 +34,36 @@ TEST(ModUci, AnswersUciAndIsReady) {
 }
 
 TEST(ModUci, GameOnTheFastPathWithInfoLines) {
-    UciSession s(kStandIn0);
-    s.send("position startpos");
-    s.send("go movetime 1500");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
-    s.send("position startpos moves b1c3 e7e5");
-    s.send("go movetime 1500");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1h3");
-    s.finish();
-    const std::string j = s.journal();
-    EXPECT_TRUE(contains(j, "partie remise en place (0 coups) en ")) << j;
-    EXPECT_EQ(count_of(j, "partie remise en place"), 1) << "the second go took the fast path\n" << j;
-    EXPECT_TRUE(contains(j, "  reflexion : ")) << j;
-    bool pv_line = false;
-    for (const std::string& line : s.received())
-        if (line.rfind("info depth ", 0) == 0 && contains(line, " score cp 150 time ") &&
-            contains(line, " pv "))
-            pv_line = true;
-    EXPECT_TRUE(pv_line);
+    machines::testing::expect_fast_path_game(mod_session_unit(), kStandIn0);
 }
 
 TEST(ModUci, MemModeReplayWithCastlingAndEnPassantThenTheChain) {
-    UciSession s(kStandIn0);
-    // White: e4 e5 Nf3 Be2 O-O, with Black's d5 taken en passant on d6.
-    s.send("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6 a6a5 g1f3 h7h6 f1e2 g7g6 e1g1");
-    s.send("go movetime 1000");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a5a4");
-    // Another continuation after the first six moves: the chain gives slot 6.
-    s.send("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6 a6a5 b1c3");
-    s.send("go movetime 1000");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a5a4");
-    s.finish();
-    const std::string j = s.journal();
-    EXPECT_TRUE(contains(j, "partie remise en place (11 coups) en ")) << j;
-    EXPECT_TRUE(contains(j, "partie remise en place (7 coups) en ")) << j;
-    EXPECT_FALSE(contains(j, "non pris")) << j;
+    machines::testing::expect_replay_then_stored_game(mod_session_unit(), kStandIn0);
     EXPECT_EQ(mod_front().store.count, 8) << "slots 0 to 6 kept, one more for b1c3";
 }
 
 TEST(ModUci, FenSetUpThroughPosWithBlackToMove) {
-    UciSession s(kStandIn0);
-    s.send("position fen 4k3/4p3/8/8/8/2n5/4P3/4K3 b - - 0 1");
-    s.send("go movetime 1000");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove c3d5");
-    s.finish();
-    EXPECT_TRUE(contains(s.journal(), "partie remise en place (0 coups, depuis une FEN) en ")) << s.journal();
+    machines::testing::expect_fen_set_up_with_black_to_move(mod_session_unit(), kStandIn0);
 }
 
 TEST(ModUci, PromotionPieceReadFromTheMachinesBoard) {
-    UciSession s(kStandIn0);
-    s.send("position fen k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    s.send("go movetime 800");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove e7e8b");
-    s.finish();
-    EXPECT_FALSE(contains(s.journal(), "promotion de la machine")) << s.journal();
-    EXPECT_FALSE(contains(s.journal(), "pas de demande")) << s.journal();
+    const std::string j = machines::testing::expect_promotion_to_bishop(mod_session_unit(), kStandIn0);
+    EXPECT_FALSE(contains(j, "promotion de la machine")) << j;
+    EXPECT_FALSE(contains(j, "pas de demande")) << j;
 }
 
 TEST(ModUci, BookReplyAnswersDepthZero) {
-    UciSession s(kStandIn2);
-    s.send("position startpos moves e2e4");
-    s.send("go movetime 1000");
-    const std::string info = s.wait_for("info");
-    EXPECT_EQ(info.rfind("info depth 0 score cp 0 time ", 0), 0u) << info;
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
-    s.finish();
-    EXPECT_TRUE(contains(s.journal(), "  livre : ")) << s.journal();
+    machines::testing::expect_book_reply_at_depth_zero(mod_session_unit(), kStandIn2);
 }
 
 TEST(ModUci, NoMoveAfterEntEndsInTheFallbackAfterOneRetry) {
-    UciSession s(kStandIn1);
-    s.send("position startpos");
-    s.send("go movetime 300");
-    EXPECT_EQ(s.wait_for("info string coup de secours"),
-              "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
-    s.finish();
-    const std::string j = s.journal();
-    EXPECT_EQ(count_of(j, "pas de coup apres ENT"), 2) << j;
-    EXPECT_TRUE(contains(j, "pas de coup : nouvel essai, partie remise en place")) << j;
+    const std::string j = machines::testing::expect_fallback_after_one_retry(mod_session_unit(), kStandIn1);
     EXPECT_TRUE(contains(j, "  afficheur attente : [    ] echiquier ")) << j;
 }
 
 TEST(ModUci, RefusedPosModePowerCyclesTwiceThenFallsBack) {
-    UciSession s(kStandIn3);
-    s.send("position fen 4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");
-    s.send("go movetime 300");
-    EXPECT_EQ(s.wait_for("info string echiquier"),
-              "info string echiquier de la machine different de la partie");
-    EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove e1", 0), 0u);
-    s.finish();
-    const std::string j = s.journal();
+    const std::string j = machines::testing::expect_refused_set_up_falls_back(mod_session_unit(), kStandIn3);
     EXPECT_TRUE(contains(j, "mode POS refuse [PLAy]")) << j;
-    EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
 }
 
 TEST(ModUci, SpeedOptionValuesAndTheEnvironment) {
@@ -158,14 +88,7 @@ TEST(ModUci, SpeedOptionValuesAndTheEnvironment) {
 }
 
 TEST(ModUci, UnreadableFenAndIllegalMoves) {
-    UciSession s(kStandIn0);
-    s.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4");
-    s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("info string"), "info string position FEN illisible");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
-    s.send("position startpos moves e2e5");
-    s.send("go movetime 100");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
+    machines::testing::expect_unreadable_fen_and_illegal_moves(mod_session_unit(), kStandIn0);
 }
 
 }  // namespace

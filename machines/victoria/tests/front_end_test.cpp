@@ -13,9 +13,7 @@
 namespace brisel::victoria::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using machines::testing::contains;
 
 TEST(VictoriaUci, HandshakeAndPowerOn) {
     UciSession s(kStandIn0);

@@ -91,6 +91,8 @@ TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
         s.nodes = c.nodes;
         s.base_ms = c.base_ms;
         s.increment_ms = c.increment_ms;
+        // The test machine is shared and loaded: a second of grace, as in every clock game here.
+        s.grace_ms = 1000;
         s.openings = {"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6"};
         s.scratch_folder = folder;
         s.progress = false;

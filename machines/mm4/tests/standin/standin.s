@@ -721,99 +721,25 @@ think:
         bit ident
         rts
 
-; mv_from, mv_to: the first pawn step or knight jump of the side to move to an empty
-; square ($FF: none).
-find_move:
-        lda #$FF
-        sta mv_from
-        stz mv_promo
-        ldx #0
-@sq:    jsr boff
-        lda BOARD,y
-        beq @next
-        sta piece
+; The shared move finder, on this board and its piece codes (1-6 White, 7-12 Black).
+.macro board_y
+        jsr boff
+.endmacro
+.macro piece_colour
         cmp #7
         lda #0
         rol a
-        cmp side
-        bne @next
-        lda piece
+.endmacro
+.macro branch_kind pawn, knight
         cmp #7
-        bcc @t
+        bcc :+
         sbc #6
-@t:     cmp #1
-        beq @pawn
+:       cmp #1
+        beq pawn
         cmp #2
-        beq @knight
-@next:  inx
-        cpx #64
-        bne @sq
-        rts
-@pawn:  txa
-        ldy side
-        bne @pb
-        clc
-        adc #8
-        bra @pt
-@pb:    sec
-        sbc #8
-@pt:    cmp #64
-        bcs @next
-        sta tmp
-        phx
-        tax
-        jsr boff
-        plx
-        lda BOARD,y
-        bne @next
-        lda tmp
-        cmp #8
-        bcc @prom
-        cmp #56
-        bcc @found
-@prom:  lda #1
-        sta mv_promo
-        lda tmp
-        bra @found
-@knight:
-        stz kn
-@k:     txa
-        and #7
-        ldy kn
-        clc
-        adc kdf,y
-        cmp #8
-        bcs @kn
-        sta tofile
-        txa
-        lsr a
-        lsr a
-        lsr a
-        clc
-        adc kdr,y
-        cmp #8
-        bcs @kn
-        asl a
-        asl a
-        asl a
-        ora tofile
-        sta tmp
-        phx
-        tax
-        jsr boff
-        plx
-        lda BOARD,y
-        bne @kn
-        lda tmp
-        bra @found
-@kn:    inc kn
-        lda kn
-        cmp #8
-        bne @k
-        bra @next
-@found: sta mv_to
-        stx mv_from
-        rts
+        beq knight
+.endmacro
+.include "move_finder.inc"
 
 ; Its move on its own board, the display and the LEDs.
 make_move:
@@ -875,20 +801,6 @@ show_move:
         jsr square_glyphs
         sta disp+3
         stx disp+2
-        rts
-
-; A = square: X = its file letter's pattern, A = its rank digit's pattern.
-square_glyphs:
-        pha
-        and #7
-        tay
-        ldx file_glyph,y
-        pla
-        lsr a
-        lsr a
-        lsr a
-        tay
-        lda rank_glyph,y
         rts
 
 ; X = offset of a four-pattern text in the texts table.

@@ -736,94 +736,21 @@ think:
         jsr untr_entry
         rts
 
-; mv_from, mv_to: the first pawn step or knight jump of the side to move to an empty
-; square ($FF: none); mv_promo when the pawn reaches the last rank.
-find_move:
-        lda #$FF
-        sta mv_from
-        stz mv_promo
-        ldx #0
-@sq:    ldy sq_off,x
-        lda BOARD,y
-        beq @next
-        sta piece
+; The shared move finder, on this board and its piece codes ($10 + piece White, $20 +
+; piece Black; piece 0 pawn, 2 knight).
+.macro board_y
+        ldy sq_off,x
+.endmacro
+.macro piece_colour
         jsr colour_of
-        cmp side
-        bne @next
-        lda piece
+.endmacro
+.macro branch_kind pawn, knight
         and #$0E
-        beq @pawn
+        beq pawn
         cmp #$02
-        beq @knight
-@next:  inx
-        cpx #64
-        bne @sq
-        rts
-@pawn:  txa
-        ldy side
-        bne @pb
-        clc
-        adc #8
-        bra @pt
-@pb:    sec
-        sbc #8
-@pt:    cmp #64
-        bcs @next
-        sta tmp
-        phx
-        tax
-        ldy sq_off,x
-        plx
-        lda BOARD,y
-        bne @next
-        lda tmp
-        cmp #8
-        bcc @prom
-        cmp #56
-        bcc @found
-@prom:  lda #1
-        sta mv_promo
-        lda tmp
-        bra @found
-@knight:
-        stz kn
-@k:     txa
-        and #7
-        ldy kn
-        clc
-        adc kdf,y
-        cmp #8
-        bcs @kn
-        sta tofile
-        txa
-        lsr a
-        lsr a
-        lsr a
-        clc
-        adc kdr,y
-        cmp #8
-        bcs @kn
-        asl a
-        asl a
-        asl a
-        ora tofile
-        sta tmp
-        phx
-        tax
-        ldy sq_off,x
-        plx
-        lda BOARD,y
-        bne @kn
-        lda tmp
-        bra @found
-@kn:    inc kn
-        lda kn
-        cmp #8
-        bne @k
-        bra @next
-@found: sta mv_to
-        stx mv_from
-        rts
+        beq knight
+.endmacro
+.include "move_finder.inc"
 
 ; Its move on its own board and the display.
 make_move:
@@ -861,20 +788,6 @@ make_move:
         jsr square_glyphs
         sta disp+3
         stx disp+2
-        rts
-
-; A = square: X = its file letter's pattern, A = its rank digit's pattern.
-square_glyphs:
-        pha
-        and #7
-        tay
-        ldx file_glyph,y
-        pla
-        lsr a
-        lsr a
-        lsr a
-        tay
-        lda rank_glyph,y
         rts
 
 ; Y = offset of a four-pattern text: the display patterns, read through a ROM pointer.
