@@ -149,4 +149,22 @@ void play_short_game(UciSession& s, int plies, int movetime_ms, const std::strin
     EXPECT_EQ(j.find("COUP DE SECOURS"), std::string::npos) << j;
 }
 
+std::vector<std::string> play_against_fixed_replies(UciSession& s, int movetime_ms) {
+    std::vector<std::string> moves;
+    std::string played = "position startpos moves";
+    std::string go = "go movetime ";
+    go.append(std::to_string(movetime_ms));
+    const char* replies[] = {"e7e5", "d7d6", "g8f6"};
+    for (const char* reply : replies) {
+        s.send(played);
+        s.send(go);
+        const std::string best = s.wait_for("bestmove", 120);
+        moves.push_back(best);
+        if (best.size() < 13) break;
+        played.append(" ").append(best, 9, 4).append(" ").append(reply);
+    }
+    s.finish();
+    return moves;
+}
+
 }  // namespace brisel::machines::testing

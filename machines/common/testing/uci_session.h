@@ -82,4 +82,10 @@ inline int count_of(const std::string& text, const std::string& part) {
 // Then the session is finished; the journal must show `power_on_line` and no fallback move.
 void play_short_game(UciSession& session, int plies, int movetime_ms, const std::string& power_on_line);
 
+// A short game from the start position in which Black answers e7e5, d7d6, g8f6 whatever the
+// unit plays, one "go movetime <ms>" per move: the unit's "bestmove" lines, in order (fewer
+// when one carries no move). The session is finished. Played twice, it shows whether two
+// ways of running the machine choose the same moves.
+std::vector<std::string> play_against_fixed_replies(UciSession& session, int movetime_ms);
+
 }  // namespace brisel::machines::testing

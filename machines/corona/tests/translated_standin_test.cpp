@@ -172,18 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Slices, CoronaTranslatedStandIn,
 std::vector<std::string> play_game(bool translated) {
     use_standin_tables(translated);
     UciSession s(kStandIn0);
-    std::vector<std::string> moves;
-    std::string played = "position startpos moves";
-    const char* replies[] = {"e7e5", "d7d6", "g8f6"};
-    for (const char* reply : replies) {
-        s.send(played);
-        s.send("go movetime 300");
-        const std::string best = s.wait_for("bestmove", 120);
-        moves.push_back(best);
-        if (best.size() < 13) break;
-        played.append(" ").append(best, 9, 4).append(" ").append(reply);
-    }
-    s.finish();
+    const std::vector<std::string> moves = machines::testing::play_against_fixed_replies(s, 300);
     use_standin_tables(false);
     return moves;
 }

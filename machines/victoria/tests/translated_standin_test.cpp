@@ -144,19 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Slices, VictoriaTranslatedStandIn,
 std::vector<std::string> play_game(Table table) {
     use_standin_table(table);
     UciSession s(kStandIn0);
-    std::vector<std::string> moves;
-    std::string played = "position startpos moves";
-    const char* replies[] = {"e7e5", "d7d6", "g8f6"};
-    for (const char* reply : replies) {
-        s.send(played);
-        s.send("go movetime 200");
-        const std::string best = s.wait_for("bestmove", 120);
-        moves.push_back(best);
-        if (best.size() < 13) break;
-        played.append(" ").append(best, 9, 4).append(" ").append(reply);
-    }
-    s.finish();
-    return moves;
+    return machines::testing::play_against_fixed_replies(s, 200);
 }
 
 TEST(VictoriaTranslatedStandInGame, SameBestMovesAsInterpreted) {

@@ -332,6 +332,8 @@ TEST(FirstGenerationPrograms, Nmos6502MatchesInterpreterToSuccessUnderNmis) {
     run_functional_under_nmi<Fx6502FgTranslated, Fx6502FgInterpreted>(
         "6502_functional_test.bin", tests::fx6502fg::fx6502fg_handler_table,
         &tests::fx6502fg::fx6502fg_untranslated_stub, 0x3469, 21);
+#elif T65_NATIVE_ONLY_LEFT_OUT
+    GTEST_SKIP() << "the NMOS test program's first-generation form is translated in the native build only";
 #else
     GTEST_SKIP() << "6502_functional_test.bin not found under " << BRISEL_TESTDATA_DIR;
 #endif
@@ -342,6 +344,8 @@ TEST(FirstGenerationPrograms, Cmos65C02MatchesInterpreterToSuccessUnderNmis) {
     run_functional_under_nmi<Fx65c02FgTranslated, Fx65c02FgInterpreted>(
         "65C02_extended_opcodes_test.bin", tests::fx65c02fg::fx65c02fg_handler_table,
         &tests::fx65c02fg::fx65c02fg_untranslated_stub, 0x24F1, 22);
+#elif T65_NATIVE_ONLY_LEFT_OUT
+    GTEST_SKIP() << "the 65C02 test program's first-generation form is translated in the native build only";
 #else
     GTEST_SKIP() << "65C02_extended_opcodes_test.bin not found under " << BRISEL_TESTDATA_DIR;
 #endif

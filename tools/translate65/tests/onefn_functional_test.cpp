@@ -68,6 +68,8 @@ TEST(OnefnFunctionalPrograms, Cmos65C02MatchesFallbackToSuccess) {
 #if ONEFN_HAVE_FX65C02
     run_program<Fx65c02Unit, onefn_harness::OnefnUnit<Fx65c02F>>(
         "65C02_extended_opcodes_test.bin", ofx65c02::ofx65c02_run_translated, 0x24F1, 12);
+#elif T65_NATIVE_ONLY_LEFT_OUT
+    GTEST_SKIP() << "the 65C02 test program's one function is translated in the native build only";
 #else
     GTEST_SKIP() << "65C02_extended_opcodes_test.bin not found under " << BRISEL_TESTDATA_DIR;
 #endif
