@@ -17,6 +17,10 @@ class ThreadEvaluation {
 
     const NNUE::Networks& networks() const { return source->replicas->node_replica(numa_node); }
 
+    // Back to the root entry. The networks stay as they are for a whole search: threat changes
+    // are recorded only when the big network reads them.
+    void reset_to_root() { accumulators.reset_to_root(!networks().big.threat_weights_zero); }
+
     const EvaluationNetworks* source;
     std::size_t numa_node;
     NNUE::PlyAccumulators accumulators;
@@ -25,7 +29,7 @@ class ThreadEvaluation {
 
 ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks* networks, std::size_t numa_node) {
     auto* evaluation = new ThreadEvaluation(networks, numa_node);
-    evaluation->accumulators.reset_to_root();
+    evaluation->reset_to_root();
     evaluation->refresh_cache.clear(evaluation->networks());
     return evaluation;
 }
@@ -36,11 +40,11 @@ void reset_thread_evaluation(ThreadEvaluation& evaluation) {
     evaluation.refresh_cache.clear(evaluation.networks());
 }
 
-void evaluation_reset_to_root(ThreadEvaluation& evaluation) { evaluation.accumulators.reset_to_root(); }
+void evaluation_reset_to_root(ThreadEvaluation& evaluation) { evaluation.reset_to_root(); }
 
 PlyRecords evaluation_push_ply(ThreadEvaluation& evaluation) {
     const NNUE::PlyAccumulators::ChangeRecords records = evaluation.accumulators.push_ply();
-    return {&records.piece_change, &records.threat_change};
+    return {&records.piece_change, records.threat_change};
 }
 
 void evaluation_pop_ply(ThreadEvaluation& evaluation) { evaluation.accumulators.pop_ply(); }

@@ -49,7 +49,8 @@ void AccumulatorRefreshCache::clear(const Networks& networks) {
         }
 }
 
-void PlyAccumulators::reset_to_root() {
+void PlyAccumulators::reset_to_root(bool track_threats) {
+    track_threats_ = track_threats;
     for (int view = 0; view < 2; ++view) {
         piece_square_[0].big.computed[view] = false;
         piece_square_[0].small.computed[view] = false;
@@ -65,20 +66,34 @@ PlyAccumulators::ChangeRecords PlyAccumulators::push_ply() {
     for (int view = 0; view < 2; ++view) {
         piece_square_[n].big.computed[view] = false;
         piece_square_[n].small.computed[view] = false;
-        threat_[n].threats.computed[view] = false;
     }
-    threat_[n].threat_change.count = 0;
-    threat_[n].threat_change.overflowed = false;
     size_ = n + 1;
-    return {piece_square_[n].piece_change, threat_[n].threat_change};
+    if (!track_threats_) return {piece_square_[n].piece_change, nullptr};
+    ThreatEntry& threat = threat_[n];
+    threat.threats.computed[0] = threat.threats.computed[1] = false;
+    threat.threat_change.count = 0;
+    threat.threat_change.overflowed = false;
+    return {piece_square_[n].piece_change, &threat.threat_change};
 }
 
 void PlyAccumulators::update_big_network(const kelno::Position& pos, const BigNetwork& network,
                                          AccumulatorRefreshCache::Part<kBigWidth>& cache) {
-    update_piece_square_side(kelno::white, pos, network, cache);
-    update_threat_side(kelno::white, pos, network);
-    update_piece_square_side(kelno::black, pos, network, cache);
-    update_threat_side(kelno::black, pos, network);
+    if (network.threat_weights_zero) {
+        // The threat accumulators would stay zero: nothing to bring up to date.
+        update_piece_square_side(kelno::white, pos, network, cache);
+        update_piece_square_side(kelno::black, pos, network, cache);
+    } else if (!track_threats_) {
+        // No records to step through: the top entry's threats rebuilt from the position.
+        update_piece_square_side(kelno::white, pos, network, cache);
+        refresh_threats(kelno::white, pos, network);
+        update_piece_square_side(kelno::black, pos, network, cache);
+        refresh_threats(kelno::black, pos, network);
+    } else {
+        update_piece_square_side(kelno::white, pos, network, cache);
+        update_threat_side(kelno::white, pos, network);
+        update_piece_square_side(kelno::black, pos, network, cache);
+        update_threat_side(kelno::black, pos, network);
+    }
 }
 
 void PlyAccumulators::update_small_network(const kelno::Position& pos, const SmallNetwork& network,

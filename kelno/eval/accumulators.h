@@ -72,12 +72,17 @@ class PlyAccumulators {
 
     struct ChangeRecords {
         kelno::PieceChangeRecord& piece_change;
-        kelno::ThreatChangeRecord& threat_change;
+        kelno::ThreatChangeRecord* threat_change;  // null while threats are not tracked
     };
 
-    // Nothing computed, one entry. Call at the start of every search.
-    void reset_to_root();
-    // Opens the next entry and returns its two records for Position::make_move to fill.
+    // Nothing computed, one entry. Call at the start of every search. Without `track_threats`
+    // the plies that follow leave the threat entries alone and hand out no threat record, and
+    // the moves are made without one: for a big network whose threat weights are all zero
+    // (Network::threat_weights_zero), which never reads the threat accumulators. A network
+    // with threat weights still evaluates correctly then, rebuilding them at every evaluation.
+    void reset_to_root(bool track_threats = true);
+    bool tracks_threats() const { return track_threats_; }
+    // Opens the next entry and returns its records for Position::make_move to fill.
     ChangeRecords push_ply();
     void pop_ply() { --size_; }
 
@@ -87,7 +92,9 @@ class PlyAccumulators {
     PieceSquareEntry& piece_square_entry(std::uint64_t i) { return piece_square_[i]; }
     ThreatEntry& threat_entry(std::uint64_t i) { return threat_[i]; }
 
-    // Bring the top entry of one network up to date for both views.
+    // Bring the top entry of one network up to date for both views. For the big network, its
+    // threat accumulators too unless the network's threat weights are all zero; they are
+    // rebuilt from the position when threats are not tracked.
     void update_big_network(const kelno::Position& pos, const BigNetwork& network,
                             AccumulatorRefreshCache::Part<kBigWidth>& cache);
     void update_small_network(const kelno::Position& pos, const SmallNetwork& network,
@@ -118,6 +125,7 @@ class PlyAccumulators {
     PieceSquareEntry piece_square_[capacity];
     ThreatEntry threat_[capacity];
     std::uint64_t size_ = 1;
+    bool track_threats_ = true;
 };
 
 // The accumulator of one network within a piece-square entry.

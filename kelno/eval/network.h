@@ -39,7 +39,7 @@ class Network {
 
     // Parameters are left as they are (uninitialised in a fresh block) until the first load.
     Network(const NetworkFileInfo& info, BuiltinNetworkKind kind)
-        : file_info(info), builtin_kind(kind), initialised(false) {}
+        : file_info(info), builtin_kind(kind), initialised(false), threat_weights_zero(false) {}
 
     // The network file format.
     bool read_parameters(std::istream& in, std::string& description);
@@ -67,6 +67,11 @@ class Network {
 
     std::uint64_t content_hash() const;
 
+    // Whether every threat weight (transformer rows and PSQT weights) is zero; true for a
+    // network without threat features. Looks at all of them: for the load and for code that
+    // writes parameters directly (which then stores the answer in threat_weights_zero).
+    bool all_threat_weights_zero() const;
+
     // The network's verdict on the position for the side to move. Brings the top entry of the
     // accumulators up to date first (through this network's part of the refresh cache).
     NetworkOutput evaluate(const kelno::Position& pos, PlyAccumulators& accumulators,
@@ -78,6 +83,11 @@ class Network {
     NetworkFileInfo file_info;
     BuiltinNetworkKind builtin_kind;
     bool initialised;
+    // Set by every successful read from the parameters read (all_threat_weights_zero); false
+    // until then. When set, the threat accumulators are zero in every position, so the
+    // evaluation leaves them out and the search records no threat changes. False only ever
+    // costs time: code that writes parameters directly leaves it false or sets it anew.
+    bool threat_weights_zero;
 
     FeatureTransformer<L> transformer;
     LayerStack<L> stacks[kLayerStacks];

@@ -29,10 +29,13 @@ struct TopAccumulators {
     const Accumulator<kBigWidth>* threats;  // null for the small network
 };
 
+// With all threat weights zero the threat accumulation and PSQT values are zero: leaving
+// them out of the sums changes nothing.
 template <std::uint32_t L>
-TopAccumulators<L> top_accumulators(PlyAccumulators& accumulators) {
+TopAccumulators<L> top_accumulators(const Network<L>& network, PlyAccumulators& accumulators) {
     TopAccumulators<L> top{&piece_square_accumulator<L>(accumulators.top_piece_square()), nullptr};
-    if constexpr (Architecture<L>::has_threats) top.threats = &accumulators.top_threat().threats;
+    if constexpr (Architecture<L>::has_threats)
+        if (!network.threat_weights_zero) top.threats = &accumulators.top_threat().threats;
     return top;
 }
 
@@ -69,7 +72,7 @@ NetworkOutput Network<L>::evaluate(const kelno::Position& pos, PlyAccumulators& 
     const int us = pos.side_to_move();
     const int them = us ^ 1;
     const std::uint32_t bucket = bucket_of(pos);
-    const TopAccumulators<L> top = top_accumulators<L>(accumulators);
+    const TopAccumulators<L> top = top_accumulators<L>(*this, accumulators);
 
     alignas(64) std::uint8_t transformed[L];
     transform(top, us, them, transformed);
@@ -84,7 +87,7 @@ NetworkTrace Network<L>::trace_evaluate(const kelno::Position& pos, PlyAccumulat
     update(*this, pos, accumulators, cache);
     const int us = pos.side_to_move();
     const int them = us ^ 1;
-    const TopAccumulators<L> top = top_accumulators<L>(accumulators);
+    const TopAccumulators<L> top = top_accumulators<L>(*this, accumulators);
     alignas(64) std::uint8_t transformed[L];
     transform(top, us, them, transformed);
 

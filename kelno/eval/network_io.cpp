@@ -1,6 +1,8 @@
 // The network file format: header, feature transformer (LEB128 blocks and raw threat weights)
 // and eight layer stacks, all little-endian without padding.
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -153,7 +155,31 @@ bool write_transformer(std::ostream& out, const FeatureTransformer<L>& ft) {
 }  // namespace
 
 template <std::uint32_t L>
+bool Network<L>::all_threat_weights_zero() const {
+    if constexpr (Architecture<L>::has_threats) {
+        // Bytes OR-ed a machine word at a time; the arrays are whole words long.
+        auto zero = [](const void* data, std::size_t size) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            std::uint64_t any = 0;
+            for (std::size_t i = 0; i < size; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + i, 8);
+                any |= word;
+            }
+            return any == 0;
+        };
+        static_assert(sizeof transformer.threat_weights % 8 == 0 &&
+                      sizeof transformer.threat_psqt_weights % 8 == 0);
+        return zero(transformer.threat_weights, sizeof transformer.threat_weights) &&
+               zero(transformer.threat_psqt_weights, sizeof transformer.threat_psqt_weights);
+    } else {
+        return true;
+    }
+}
+
+template <std::uint32_t L>
 bool Network<L>::read_parameters(std::istream& in, std::string& description) {
+    threat_weights_zero = false;
     std::uint32_t network_hash = 0;
     std::string text;
     if (!read_network_header(in, network_hash, text)) return false;
@@ -163,6 +189,7 @@ bool Network<L>::read_parameters(std::istream& in, std::string& description) {
         if (!read_layer_stack(in, stack)) return false;
     if (in.peek() != std::istream::traits_type::eof()) return false;  // nothing may follow
     description = std::move(text);
+    threat_weights_zero = all_threat_weights_zero();
     return true;
 }
 
@@ -175,6 +202,8 @@ bool Network<L>::write_parameters(std::ostream& out, std::string_view descriptio
     return true;
 }
 
+template bool Network<kBigWidth>::all_threat_weights_zero() const;
+template bool Network<kSmallWidth>::all_threat_weights_zero() const;
 template bool Network<kBigWidth>::read_parameters(std::istream&, std::string&);
 template bool Network<kSmallWidth>::read_parameters(std::istream&, std::string&);
 template bool Network<kBigWidth>::write_parameters(std::ostream&, std::string_view) const;

@@ -48,6 +48,7 @@ template <std::uint32_t L>
 void take_parameters(Network<L>& network, const Network<L>& staging) {
     std::memcpy(static_cast<void*>(&network.transformer), &staging.transformer, sizeof network.transformer);
     std::memcpy(static_cast<void*>(&network.stacks), &staging.stacks, sizeof network.stacks);
+    network.threat_weights_zero = staging.threat_weights_zero;
 }
 
 // Reads a network straight into its own arrays, zeroed first as the staging block is. Only for

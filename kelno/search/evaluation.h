@@ -20,10 +20,11 @@ struct EvaluationNetworks;
 // One search thread's evaluation state; opaque to the search.
 class ThreadEvaluation;
 
-// The change records of a newly opened ply, for Position::make_move to fill.
+// The change records of a newly opened ply, for Position::make_move to fill. No threat
+// record when the evaluation reads none: the move is then made without one.
 struct PlyRecords {
     PieceChangeRecord* piece_changes;
-    ThreatChangeRecord* threat_changes;
+    ThreatChangeRecord* threat_changes;  // may be null
 };
 
 // Built on the search thread itself (after its NUMA binding), for the networks' replica of
@@ -34,8 +35,9 @@ void destroy_thread_evaluation(ThreadEvaluation* evaluation);
 // The searcher's reset: the refresh caches start afresh from the networks.
 void reset_thread_evaluation(ThreadEvaluation& evaluation);
 
-// The accumulator stack: back to its root entry at the start of every search; one ply
-// opened before each move made (its threat record emptied) and closed after it.
+// The accumulator stack: back to its root entry at the start of every search (the networks
+// do not change during a search); one ply opened before each move made (its threat record,
+// if any, emptied) and closed after it.
 void evaluation_reset_to_root(ThreadEvaluation& evaluation);
 PlyRecords evaluation_push_ply(ThreadEvaluation& evaluation);
 void evaluation_pop_ply(ThreadEvaluation& evaluation);

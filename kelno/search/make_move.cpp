@@ -152,6 +152,15 @@ void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceCha
     make_move_with<true>(m, ns, gives_check, pcr, &tcr, table, histories);
 }
 
+void Position::make_move(PackedMove m, StateInfo& ns, bool gives_check, PieceChangeRecord& pcr,
+                         ThreatChangeRecord* tcr, const TranspositionTable* table,
+                         const NumaNodeHistoryTables* histories) {
+    if (tcr)
+        make_move_with<true>(m, ns, gives_check, pcr, tcr, table, histories);
+    else
+        make_move_with<false>(m, ns, gives_check, pcr, nullptr, table, histories);
+}
+
 void Position::make_move_unrecorded(PackedMove m, StateInfo& new_state) {
     make_move_with<false>(m, new_state, move_gives_check(m), scratch_piece_changes_, nullptr, nullptr,
                           nullptr);

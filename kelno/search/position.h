@@ -71,6 +71,11 @@ class Position {
     void make_move(PackedMove m, StateInfo& new_state, bool gives_check, PieceChangeRecord& piece_changes,
                    ThreatChangeRecord& threat_changes, const TranspositionTable* table = nullptr,
                    const NumaNodeHistoryTables* histories = nullptr);
+    // The same with the threat record optional: null leaves the threats unrecorded (for an
+    // evaluation that reads none); the prefetches stay.
+    void make_move(PackedMove m, StateInfo& new_state, bool gives_check, PieceChangeRecord& piece_changes,
+                   ThreatChangeRecord* threat_changes, const TranspositionTable* table = nullptr,
+                   const NumaNodeHistoryTables* histories = nullptr);
     void unmake_move(PackedMove m);
     void make_null_move(StateInfo& new_state, const TranspositionTable& table);
     void unmake_null_move();

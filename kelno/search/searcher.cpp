@@ -71,7 +71,7 @@ void Searcher::make_move(Position& pos, PackedMove m, StateInfo& st, bool gives_
     const bool capture = pos.is_capture_stage(m);
     nodes.store(nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const PlyRecords records = evaluation_push_ply(*evaluation);
-    pos.make_move(m, st, gives_check, *records.piece_changes, *records.threat_changes, &tt, &node_tables);
+    pos.make_move(m, st, gives_check, *records.piece_changes, records.threat_changes, &tt, &node_tables);
     if (ss) {
         const Piece p = Piece(records.piece_changes->piece);
         const Square q = m.to();

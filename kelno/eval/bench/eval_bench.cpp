@@ -64,9 +64,11 @@ std::vector<Line> make_lines(int count, int plies) {
     return lines;
 }
 
+// Threat changes are recorded as the search records them: only when the big network
+// (`track_threats`) reads them.
 template <std::uint32_t L>
 double incremental_rate(const Network<L>& network, const std::vector<Line>& lines, PlyAccumulators& acc,
-                        AccumulatorRefreshCache::Part<L>& cache) {
+                        AccumulatorRefreshCache::Part<L>& cache, bool track_threats) {
     std::uint64_t evaluations = 0;
     std::int64_t sink = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -76,7 +78,7 @@ double incremental_rate(const Network<L>& network, const std::vector<Line>& line
             std::deque<kelno::StateInfo> states(1);
             kelno::Position pos;
             pos.set_from_fen(line.fen, false, &states.back());
-            acc.reset_to_root();
+            acc.reset_to_root(track_threats);
             sink += network.evaluate(pos, acc, cache).psqt;
             for (kelno::PackedMove m : line.moves) {
                 const auto records = acc.push_ply();
@@ -150,22 +152,24 @@ void fill_random(Network<L>& n, std::uint64_t seed) {
         s.affine_3_bias[0] = small(2000);
         for (auto& v : s.affine_3_weights) v = static_cast<std::int8_t>(small(127));
     }
+    n.threat_weights_zero = n.all_threat_weights_zero();
 }
 
 void bench(const char* label, const Networks& networks, const std::vector<Line>& lines) {
     auto acc = std::make_unique<PlyAccumulators>();
     auto cache = std::make_unique<AccumulatorRefreshCache>();
     const SimdLevel best = best_simd_level();
+    const bool track_threats = !networks.big.threat_weights_zero;
     for (SimdLevel level : {best, SimdLevel::Scalar}) {
         set_active_simd_level(level);
         const char* kernels = simd_kernels(level)->name;
         cache->clear(networks);
         std::printf("kelno eval %s big incremental (%s): %.0f evaluations/s\n", label, kernels,
-                    incremental_rate(networks.big, lines, *acc, cache->big));
+                    incremental_rate(networks.big, lines, *acc, cache->big, track_threats));
         std::printf("kelno eval %s big full refresh (%s): %.0f evaluations/s\n", label, kernels,
                     refresh_rate(networks.big, lines, *acc, cache->big));
         std::printf("kelno eval %s small incremental (%s): %.0f evaluations/s\n", label, kernels,
-                    incremental_rate(networks.small, lines, *acc, cache->small));
+                    incremental_rate(networks.small, lines, *acc, cache->small, track_threats));
         std::printf("kelno eval %s small full refresh (%s): %.0f evaluations/s\n", label, kernels,
                     refresh_rate(networks.small, lines, *acc, cache->small));
         std::fflush(stdout);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "kelno/eval/accumulators.h"
 #include "kelno/eval/layer_stack.h"
@@ -297,6 +299,110 @@ TEST_F(BigAccumulatorSteps, BackwardFillAfterARefresh) {
     while (walk.depth() > 0) {
         walk.undo();
         EXPECT_TRUE(check(walk)) << walk.depth();
+    }
+}
+
+}  // namespace
+}  // namespace Kelno::Eval::NNUE
+
+namespace Kelno::Eval::NNUE {
+namespace {
+
+// The random pair with the big network's threat weights (rows and PSQT weights) cleared, its
+// flag set as a load would set it.
+class ZeroThreatPair {
+  public:
+    static Networks& get() {
+        static ZeroThreatPair pair;
+        return *pair.networks_;
+    }
+
+  private:
+    ZeroThreatPair()
+        : networks_(
+              std::make_unique<Networks>(Networks::default_big_info(), Networks::default_small_info())) {
+        std::memcpy(static_cast<void*>(networks_.get()), &NetworkPair::get(), sizeof(Networks));
+        auto& ft = networks_->big.transformer;
+        std::memset(ft.threat_weights, 0, sizeof ft.threat_weights);
+        std::memset(ft.threat_psqt_weights, 0, sizeof ft.threat_psqt_weights);
+        networks_->big.threat_weights_zero = networks_->big.all_threat_weights_zero();
+    }
+    std::unique_ptr<Networks> networks_;
+};
+
+// Every output of both networks (and the big network's trace now and then) along random
+// walks, evaluated at random plies as walk_and_compare does; `track_threats` as the stack's
+// root is reset.
+std::vector<std::int32_t> walk_outputs(const Networks& networks, bool track_threats, std::uint64_t seed) {
+    Evaluator e(networks);
+    Random random(seed);
+    std::vector<std::int32_t> outputs;
+    for (int game = 0; game < 8; ++game) {
+        PositionWalk walk(Testing::kWalkFens[std::size_t(game) % Testing::kWalkFens.size()], *e.accumulators);
+        e.accumulators->reset_to_root(track_threats);
+        for (int ply = 0; ply < 60; ++ply) {
+            if (walk.depth() > 0 && random.range(0, 7) == 0) {
+                for (int n = random.range(1, 3); n > 0 && walk.depth() > 0; --n) walk.undo();
+            } else if (!walk.play_random(random)) {
+                walk.undo();
+            }
+            if (random.range(0, 2) == 0) continue;
+            const NetworkOutput big = networks.big.evaluate(walk.pos(), *e.accumulators, e.cache->big);
+            const NetworkOutput small = networks.small.evaluate(walk.pos(), *e.accumulators, e.cache->small);
+            outputs.insert(outputs.end(), {big.positional, big.psqt, small.positional, small.psqt});
+            if (ply % 16 == 0) {
+                const NetworkTrace t = networks.big.trace_evaluate(walk.pos(), *e.accumulators, e.cache->big);
+                outputs.insert(outputs.end(), std::begin(t.bucket_psqt), std::end(t.bucket_psqt));
+                outputs.insert(outputs.end(), std::begin(t.bucket_positional), std::end(t.bucket_positional));
+            }
+        }
+    }
+    return outputs;
+}
+
+TEST(ThreatSkipping, OnlyATrackingStackHandsOutThreatRecords) {
+    auto accumulators = std::make_unique<PlyAccumulators>();
+    accumulators->reset_to_root(false);
+    EXPECT_FALSE(accumulators->tracks_threats());
+    EXPECT_EQ(accumulators->push_ply().threat_change, nullptr);
+    accumulators->reset_to_root();
+    EXPECT_TRUE(accumulators->tracks_threats());
+    EXPECT_EQ(accumulators->push_ply().threat_change, &accumulators->threat_entry(1).threat_change);
+}
+
+// The skipping path (threat weights zero: no threat records, no threat accumulators) and the
+// full one (the same parameters with the flag cleared, threats tracked) give the same values.
+TEST(ThreatSkipping, ZeroThreatWeightsEvaluateAlikeOnBothPaths) {
+    Networks& networks = ZeroThreatPair::get();
+    ASSERT_TRUE(networks.big.threat_weights_zero);
+    const auto skipping = walk_outputs(networks, false, 5);
+    const auto records_unread = walk_outputs(networks, true, 5);
+    networks.big.threat_weights_zero = false;
+    const auto full = walk_outputs(networks, true, 5);
+    networks.big.threat_weights_zero = true;
+    EXPECT_GT(skipping.size(), 500u);
+    EXPECT_EQ(skipping, full);
+    EXPECT_EQ(records_unread, full);
+}
+
+// A network with threat weights on a stack that records no threats: the threat accumulators
+// are rebuilt from the position, so the values are those of the tracked stack.
+TEST(ThreatSkipping, ThreatWeightsOnAnUntrackedStackStayExact) {
+    const Networks& networks = NetworkPair::get();
+    ASSERT_FALSE(networks.big.threat_weights_zero);
+    const auto untracked = walk_outputs(networks, false, 6);
+    const auto tracked = walk_outputs(networks, true, 6);
+    EXPECT_GT(tracked.size(), 500u);
+    EXPECT_EQ(untracked, tracked);
+
+    Evaluator e(networks);
+    PositionWalk walk(Testing::kWalkFens[1], *e.accumulators);
+    e.accumulators->reset_to_root(false);
+    for (const char* move : {"e2a6", "b4c3", "d2c3"}) {
+        walk.play(move);
+        networks.big.evaluate(walk.pos(), *e.accumulators, e.cache->big);
+        EXPECT_TRUE(threats_match_reference(networks.big, walk.pos(), e.accumulators->top_threat().threats))
+            << move;
     }
 }
 

@@ -169,5 +169,53 @@ TEST(BigNetworkFormat, RandomNetworkRoundTripsByteForByte) {
     EXPECT_EQ(network_bytes(*copy, description), bytes);
 }
 
+// A read notes whether every threat weight is zero (then the evaluation leaves the threat
+// accumulators out); a load passes the note on from its staging copy, and a failed load keeps
+// it with the parameters. One non-zero weight anywhere in either threat array is enough.
+TEST(BigNetworkFormat, ReadNotesWhetherEveryThreatWeightIsZero) {
+    auto source = make_random_network<kBigWidth>(7);
+    auto& ft = source->transformer;
+    EXPECT_FALSE(source->all_threat_weights_zero());
+    std::memset(ft.threat_weights, 0, sizeof ft.threat_weights);
+    std::memset(ft.threat_psqt_weights, 0, sizeof ft.threat_psqt_weights);
+
+    struct Case {
+        const char* name;
+        std::int8_t* row_weight;    // set to 1 for the case, when not null
+        std::int32_t* psqt_weight;  // set to -1 for the case, when not null
+        bool zero;
+        bool through_a_load;
+    };
+    const Case cases[] = {
+        {"last weight of the last row", &ft.threat_weights[kThreatFeatureCount - 1][kBigWidth - 1], nullptr,
+         false, true},
+        {"first weight of the first row", &ft.threat_weights[0][0], nullptr, false, false},
+        {"one PSQT weight", nullptr, &ft.threat_psqt_weights[kThreatFeatureCount / 2][kPsqtBuckets - 1],
+         false, false},
+        {"all zero", nullptr, nullptr, true, true},
+    };
+    auto target = make_zero_network<kBigWidth>();
+    for (const Case& c : cases) {
+        if (c.row_weight) *c.row_weight = 1;
+        if (c.psqt_weight) *c.psqt_weight = -1;
+        EXPECT_EQ(source->all_threat_weights_zero(), c.zero) << c.name;
+        if (c.through_a_load) {
+            std::istringstream in(network_bytes(*source, kDescription), std::ios::binary);
+            ASSERT_TRUE(target->load_stream(in).has_value()) << c.name;
+            EXPECT_EQ(target->threat_weights_zero, c.zero) << c.name;
+        }
+        if (c.row_weight) *c.row_weight = 0;
+        if (c.psqt_weight) *c.psqt_weight = 0;
+    }
+
+    ASSERT_TRUE(target->threat_weights_zero);  // from the last case
+    ft.threat_weights[5][5] = 3;
+    const std::string bytes = network_bytes(*source, kDescription);
+    std::istringstream truncated(bytes.substr(0, bytes.size() - 100), std::ios::binary);
+    EXPECT_FALSE(target->load_stream(truncated).has_value());
+    EXPECT_TRUE(target->threat_weights_zero);
+    EXPECT_EQ(target->transformer.threat_weights[5][5], 0);
+}
+
 }  // namespace
 }  // namespace Kelno::Eval::NNUE

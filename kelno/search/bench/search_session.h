@@ -24,7 +24,11 @@ namespace kelno {
 
 class SearchSession {
   public:
-    explicit SearchSession(int threads = 1, int hash_mb = 16) {
+    // Without networks the search evaluates with whatever evaluation module is linked in and
+    // hands it none (the stand-in needs none).
+    explicit SearchSession(int threads = 1, int hash_mb = 16,
+                           const EvaluationNetworks* evaluation_networks = nullptr)
+        : networks(evaluation_networks) {
         options.add_option("Threads", Option(threads, 1, 1024));
         options.add_option("NumaPolicy", Option("auto"));
         options.add_option("Hash", Option(hash_mb, 1, 33554432));
@@ -66,7 +70,7 @@ class SearchSession {
     }
 
     void rebuild() {
-        pool.set(topology, SharedState{options, pool, tt, node_tables, nullptr}, updates);
+        pool.set(topology, SharedState{options, pool, tt, node_tables, networks}, updates);
         tt.set_size_mb(std::size_t(options.lookup("Hash").as_int()), pool);
     }
 
@@ -111,6 +115,7 @@ class SearchSession {
         pool.reset_workers();
     }
 
+    const EvaluationNetworks* networks;
     OptionsMap options;
     SingleNodeTopology topology;
     TranspositionTable tt;
