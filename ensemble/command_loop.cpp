@@ -91,9 +91,16 @@ void start_once(Ensemble& ens) {
 }  // namespace
 
 bool ens_handle_line(Ensemble& ens, const char* line) {
-    if (const unsigned long long length = toolkit::discarded_position_length(line); length > 0) {
-        ens_journal(ens, "< position (ligne de %llu caracteres, ignoree)", length);
-        ens.ens_position_refused_length = length;
+    const toolkit::DiscardedMark mark = toolkit::discarded_line_of_mark(line);
+    if (mark.command == toolkit::DiscardedCommand::position) {
+        ens_journal(ens, "< position (ligne de %llu caracteres, ignoree)", mark.length);
+        ens.ens_position_refused_length = mark.length;
+        return false;
+    }
+    if (mark.command == toolkit::DiscardedCommand::go) {
+        // Its limits were never read: no move is run, but the "go" gets its answer.
+        ens_journal(ens, "< go (ligne de %llu caracteres, ignoree)", mark.length);
+        ens_uci_send(ens, "bestmove 0000");
         return false;
     }
     ens_journal(ens, "< %s", line);

@@ -59,9 +59,12 @@ void ens_stdin_line(Ensemble& ens, char* line) {
     queue_line(ens, line, is_go);
 }
 
-// One line from the reader's stream: a line too long for the buffer is discarded whole.
-// When it was a "position", the command loop takes a mark in its place and refuses the
-// position, so that the next "go" does not play the one before.
+// One line from the reader's stream: a line too long for the buffer is discarded whole,
+// and the interface is told so. When it was a "position", the command loop takes a mark
+// in its place and refuses the position, so that the next "go" does not play the one
+// before; when it was a "go", the command loop answers the mark with "bestmove 0000", so
+// that the interface is not left waiting. The mark is not counted as a "go": the command
+// loop answers it without running a move.
 void ens_stdin_read(Ensemble& ens, std::FILE* in) {
     char line[LineQueue::kLineRoom];
     for (;;) {
@@ -69,11 +72,13 @@ void ens_stdin_read(Ensemble& ens, std::FILE* in) {
         toolkit::LineRead read = toolkit::read_input_line(in, line, sizeof line, &length);
         if (read == toolkit::LineRead::end) break;
         if (read == toolkit::LineRead::too_long) {
-            ens_journal(ens, "ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
-                        static_cast<unsigned long long>(length), LineQueue::kLineRoom - 1);
-            if (toolkit::discarded_line_is_position(line)) {
-                char mark[toolkit::discarded_position_mark_room];
-                toolkit::discarded_position_mark(length, mark);
+            const unsigned long long size = length;
+            ens_journal(ens, toolkit::discarded_line_text, size, LineQueue::kLineRoom - 1);
+            ens_uci_send(ens, toolkit::discarded_line_info, size, LineQueue::kLineRoom - 1);
+            const toolkit::DiscardedCommand command = toolkit::discarded_line_command(line);
+            if (command != toolkit::DiscardedCommand::other) {
+                char mark[toolkit::discarded_line_mark_room];
+                toolkit::discarded_line_mark(command, length, mark);
                 queue_line(ens, mark, false);
             }
             continue;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kelno/engine/engine.h"
+#include "kelno/search/steady_clock.h"
 
 namespace judge {
 
@@ -19,6 +20,9 @@ struct JudgeBridgeState {
     bool networks_ready = false;
     std::string start_error;  // the start's error text, kept for a repeated start
     std::string start_note;   // what the start had to say while ready (networks refused)
+    // The clock a judgement reads its start time from, once, as it begins: a test replaces
+    // it to see when that happens.
+    std::int64_t (*clock_ms)() = kelno::steady_now_ms;
 
     std::mutex lock;  // guards the fields below
     std::condition_variable done_signal;

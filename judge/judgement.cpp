@@ -9,7 +9,6 @@
 #include "judge/bridge_state.h"
 #include "kelno/search/fen_check.h"
 #include "kelno/search/movegen.h"
-#include "kelno/search/steady_clock.h"
 #include "kelno/search/uci_text.h"
 
 namespace judge {
@@ -76,6 +75,10 @@ int kl_arbitrer(const char* position, const char* moves, const char* candidates,
     if (s.engine == nullptr || !s.networks_ready) return 0;
     kelno::Engine& engine = *s.engine;
 
+    // The judgement's time runs from here: clearing the search state (a large table) and
+    // setting up the position count in it, so the call returns within the time it was
+    // given, as the caller plans.
+    const std::int64_t start_time = s.clock_ms();
     try {
         const std::string fen = position == nullptr || std::string(position) == "startpos"
                                     ? kelno::start_fen
@@ -101,7 +104,7 @@ int kl_arbitrer(const char* position, const char* moves, const char* candidates,
         engine.load_position(fen, input.moves);
 
         kelno::LimitsType limits;
-        limits.start_time = kelno::steady_now_ms();
+        limits.start_time = start_time;
         // No time (0 or less) would mean no limit at all: the search would run to its
         // deepest depth. The shortest search still completes its first iteration.
         limits.movetime = movetime_ms > 0 ? movetime_ms : 1;

@@ -34,9 +34,11 @@
 // A full input queue (256 unread lines) never loses a line silently nor reorders lines:
 // the lines wait in the queue's backlog. A line the backlog cannot take either is refused
 // with a journal line and an "info string". A line longer than 8,191 characters is
-// discarded whole, up to its end, with a journal line; when it was a "position", the main
-// takes in its place a "position" with discarded_position_length set, so that it refuses
-// the position rather than keep the one before.
+// discarded whole, up to its end, with a journal line and an "info string"; when it was a
+// "position", the main takes in its place a "position" with discarded_position_length set,
+// so that it refuses the position rather than keep the one before; when it was a "go",
+// input_queue_pop answers it in its place with "bestmove 0000" (its limits were never
+// read) and goes on to the next line, so that no "go" is left without its "bestmove".
 #pragma once
 
 #include <atomic>
@@ -118,8 +120,16 @@ class FrontEndUnit {
     int input_queue_push(const char* text);
 
     // Waits for the next line, copies it into command and journals it as "< %s" (a
-    // discarded position as "< position (ligne de N caracteres, ignoree)").
+    // discarded position as "< position (ligne de N caracteres, ignoree)"). A discarded
+    // "go" is journalled as "< go (ligne de N caracteres, ignoree)" and answered here with
+    // "bestmove 0000"; the wait then goes on for the line after it.
     void input_queue_pop();
+
+    // The reader's part for a line read_input_line discarded as too long (start: what it
+    // left in the buffer; length: the line's length): the journal line, the "info string",
+    // and the mark in its place for a "position" or a "go". For reader threads of units
+    // that have their own.
+    void discard_line(const char* start, std::size_t length);
 
     // The reader thread's body; argument is the FrontEndUnit. Returns 0 at end of input.
     static unsigned input_reader_thread(void* unit);

@@ -35,24 +35,32 @@ bool first_word_is(const char* line, const char* word) {
 // A line whose first word is exactly "go": the main answers each with one "bestmove".
 bool is_go_command(const char* line) { return first_word_is(line, "go"); }
 
-// The mark's first character, followed by the discarded line's length.
-constexpr char discarded_position_mark_start = '\n';
+// The mark's first character, followed by the command's letter and the line's length.
+constexpr char discarded_line_mark_start = '\n';
 
 }  // namespace
 
-bool discarded_line_is_position(const char* start) {
+DiscardedCommand discarded_line_command(const char* start) {
     while (*start != '\0' && is_white_space(*start)) ++start;
-    return first_word_is(start, "position");
+    if (first_word_is(start, "position")) return DiscardedCommand::position;
+    if (first_word_is(start, "go")) return DiscardedCommand::go;
+    return DiscardedCommand::other;
 }
 
-void discarded_position_mark(std::size_t length, char (&mark)[discarded_position_mark_room]) {
-    std::snprintf(mark, sizeof mark, "%c%llu", discarded_position_mark_start,
+void discarded_line_mark(DiscardedCommand command, std::size_t length, char (&mark)[discarded_line_mark_room]) {
+    std::snprintf(mark, sizeof mark, "%c%c%llu", discarded_line_mark_start, static_cast<char>(command),
                   static_cast<unsigned long long>(length));
 }
 
-unsigned long long discarded_position_length(const char* line) {
-    if (line[0] != discarded_position_mark_start) return 0;
-    return std::strtoull(line + 1, nullptr, 10);
+DiscardedMark discarded_line_of_mark(const char* line) {
+    DiscardedMark mark;
+    if (line[0] != discarded_line_mark_start) return mark;
+    const char letter = line[1];
+    if (letter != static_cast<char>(DiscardedCommand::position) && letter != static_cast<char>(DiscardedCommand::go))
+        return mark;
+    mark.length = std::strtoull(line + 2, nullptr, 10);
+    if (mark.length > 0) mark.command = static_cast<DiscardedCommand>(letter);
+    return mark;
 }
 
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length) {
@@ -110,16 +118,37 @@ int FrontEndUnit::input_queue_push(const char* text) {
 }
 
 void FrontEndUnit::input_queue_pop() {
-    queue.take(command);
-    lines_taken.fetch_add(1);
-    discarded_position_length = toolkit::discarded_position_length(command);
-    if (discarded_position_length > 0) {
-        std::snprintf(command, sizeof command, "position");
-        journal_write("< position (ligne de %llu caracteres, ignoree)",
-                      static_cast<unsigned long long>(discarded_position_length));
+    for (;;) {
+        queue.take(command);
+        lines_taken.fetch_add(1);
+        const DiscardedMark mark = discarded_line_of_mark(command);
+        discarded_position_length = mark.command == DiscardedCommand::position ? mark.length : 0;
+        if (mark.command == DiscardedCommand::go) {
+            journal_write("< go (ligne de %llu caracteres, ignoree)", mark.length);
+            uci_send("bestmove 0000");
+            continue;
+        }
+        if (mark.command == DiscardedCommand::position) {
+            std::snprintf(command, sizeof command, "position");
+            journal_write("< position (ligne de %llu caracteres, ignoree)", mark.length);
+            return;
+        }
+        journal_write("< %s", command);
         return;
     }
-    journal_write("< %s", command);
+}
+
+void FrontEndUnit::discard_line(const char* start, std::size_t length) {
+    journal_write(discarded_line_text, static_cast<unsigned long long>(length), input_line_room - 1);
+    reader_send(discarded_line_info, static_cast<unsigned long long>(length), input_line_room - 1);
+    const DiscardedCommand discarded = discarded_line_command(start);
+    if (discarded == DiscardedCommand::other) return;
+    char mark[discarded_line_mark_room];
+    discarded_line_mark(discarded, length, mark);
+    // The "bestmove" the main answers a discarded "go" with is counted like any other.
+    const bool go = discarded == DiscardedCommand::go;
+    if (go) go_lines_queued.fetch_add(1);
+    if (!input_queue_push(mark) && go) go_lines_queued.fetch_sub(1);
 }
 
 unsigned FrontEndUnit::input_reader_thread(void* argument) {
@@ -137,15 +166,7 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             return 0;
         }
         if (read == LineRead::too_long) {
-            unit->journal_write("ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
-                                static_cast<unsigned long long>(length), input_line_room - 1);
-            // A position the main never sees must not leave it playing the one before: it
-            // hears of the discarded line in that line's place.
-            if (discarded_line_is_position(buffer)) {
-                char mark[discarded_position_mark_room];
-                discarded_position_mark(length, mark);
-                unit->input_queue_push(mark);
-            }
+            unit->discard_line(buffer, length);
             continue;
         }
         char* line = trim(buffer);

@@ -21,22 +21,39 @@ enum class LineRead {
 // buffer keeps its first room - 1 characters, for the caller to tell which command it was.
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length);
 
-// A "position" line discarded as too long must not leave the reader's main playing the
-// position before it: the reader queues a mark in the line's place, which the main reads
-// back as the discarded line's length and refuses the position with. A received line
-// never begins with a newline (the readers trim it away), so the mark cannot be mistaken
-// for one.
-constexpr int discarded_position_mark_room = 32;
+// A line read as too long is never run, not even in part. Whoever sent it hears of it at
+// once: the reader journals discarded_line_text and writes it as an "info string". Two
+// commands leave a mark in their place among the lines, which the main reads back with the
+// discarded line's length: a "position", so that the main refuses the position rather than
+// play the one before it, and a "go", so that the main answers it ("bestmove 0000": its
+// limits were never read) rather than leave the sender waiting for a "bestmove" that never
+// comes. A received line never begins with a newline (the readers trim it away), so a mark
+// cannot be mistaken for one.
+constexpr const char* discarded_line_text = "ligne recue de %llu caracteres (plus de %d) : ignoree entiere";
+constexpr const char* discarded_line_info =
+    "info string ligne recue de %llu caracteres (plus de %d) : ignoree entiere";
 
-// True when the start of a discarded line, as read_input_line left it in the buffer, is a
-// "position" command (its first word, after any white space, is exactly "position").
-bool discarded_line_is_position(const char* start);
+enum class DiscardedCommand : char {
+    other = 0,  // leaves no mark
+    position = 'p',
+    go = 'g',
+};
 
-// Writes the mark standing for a discarded "position" line of length characters.
-void discarded_position_mark(std::size_t length, char (&mark)[discarded_position_mark_room]);
+// The command of a discarded line, from its start as read_input_line left it in the buffer:
+// its first word, after any white space, exactly "position" or "go".
+DiscardedCommand discarded_line_command(const char* start);
 
-// The length a mark carries; 0 when line is no mark.
-unsigned long long discarded_position_length(const char* line);
+constexpr int discarded_line_mark_room = 32;
+
+// Writes the mark standing for a discarded line of that command and length.
+void discarded_line_mark(DiscardedCommand command, std::size_t length, char (&mark)[discarded_line_mark_room]);
+
+// What a mark stands for; command other and length 0 when line is no mark.
+struct DiscardedMark {
+    DiscardedCommand command = DiscardedCommand::other;
+    unsigned long long length = 0;
+};
+DiscardedMark discarded_line_of_mark(const char* line);
 
 // How long the main thread may go without taking a line once "quit" is queued behind the
 // lines before it (a running search has been told to stop).

@@ -244,15 +244,16 @@ TEST(Match, BadInputNeverEndsTheEngine) {
     e.send("position startpos moves e2e4");
     e.send("go movetime 100");
     std::string best;
-    // Every "go" above is answered (three; the 20,000-character lines are discarded whole,
-    // so no piece of them runs as a command), the last with a legal reply to e2e4.
+    // Every "go" above is answered: the three that can be read, and the 20,000-character
+    // one, which is discarded whole like the other over-long lines (no piece of them runs
+    // as a command) and answered "bestmove 0000"; the last with a legal reply to e2e4.
     int answers = 0;
     double end = seconds_now() + 60;
     while (seconds_now() < end && e.wait_for("bestmove", end - seconds_now(), &best)) {
         ++answers;
-        if (answers == 4) break;
+        if (answers == 5) break;
     }
-    EXPECT_EQ(answers, 4);
+    EXPECT_EQ(answers, 5);
     toolkit::RulesBoard board;
     toolkit::rules_init(&board);
     toolkit::RulesMove move;
@@ -268,8 +269,9 @@ TEST(Match, BadInputNeverEndsTheEngine) {
 
 // A "position" line too long to be read is refused, never left to the position before
 // it: the next "go" says why and answers "bestmove 0000" without playing; the lines around
-// it are all answered, and the next readable position plays again.
-TEST(Match, OverLongPositionIsRefusedNotReplacedByTheOneBefore) {
+// it are all answered, and the next readable position plays again. A "go" too long to be
+// read is told at once and still gets its "bestmove".
+TEST(Match, OverLongPositionIsRefusedAndOverLongGoAnswered) {
     std::string journal = scratch_path("long_position_journal.txt");
     EngineProcess e("long_position", journal);
     ASSERT_TRUE(handshake(e));
@@ -299,6 +301,15 @@ TEST(Match, OverLongPositionIsRefusedNotReplacedByTheOneBefore) {
     ASSERT_EQ(toolkit::rules_read_fen_text(&board, "4k3/8/8/8/8/8/8/4K3 b - - 0 1", nullptr), 1);
     toolkit::RulesMove move;
     EXPECT_TRUE(toolkit::rules_find_move(&board, line.substr(9).c_str(), &move)) << line;
+    const std::string long_go = "go movetime 100" + std::string(9000, ' ') + "depth 2";
+    e.send(long_go);
+    ASSERT_TRUE(e.wait_for("info string ligne recue", 60, &line));
+    EXPECT_EQ(line, "info string ligne recue de " + std::to_string(long_go.size()) +
+                        " caracteres (plus de 8191) : ignoree entiere");
+    ASSERT_TRUE(e.wait_for("bestmove", 60, &line));
+    EXPECT_EQ(line, "bestmove 0000");
+    e.send("isready");
+    EXPECT_TRUE(e.wait_for("readyok", 30));
     e.send("quit");
     EXPECT_EQ(e.finish(), 0);
     bool discarded = false, marked = false;

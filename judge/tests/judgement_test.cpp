@@ -145,6 +145,44 @@ TEST_F(JudgeBridge, TwoJudgementsAreIndependent) {
     EXPECT_STREQ(mated.pv, "");
 }
 
+// The judgement's time starts before the table is cleared, so that the clearing (tens of
+// milliseconds for a large table on a loaded machine) is part of the time the caller gave,
+// not added after it. A clock that sees the table still full when it is read shows the
+// order; a clock that says the time is long gone shows that the search counts from it.
+struct ClockProbe {
+    static inline unsigned occupancy_seen = 0;
+    static inline std::int64_t shift_ms = 0;
+    static std::int64_t read() {
+        occupancy_seen = judge::bridge_state().engine->hash_occupancy(999);
+        return kelno::steady_now_ms() - shift_ms;
+    }
+};
+
+TEST_F(JudgeBridge, TheTimeIsTakenBeforeTheTableIsCleared) {
+    judge::JudgeBridgeState& s = judge::bridge_state();
+    kelno::Engine& engine = *s.engine;
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 1");
+    judge("startpos", "", "", 200);
+    ASSERT_GT(engine.hash_occupancy(999), 0u);
+    s.clock_ms = &ClockProbe::read;
+    ClockProbe::shift_ms = 0;
+    const Judgement mated = judge(nullptr, "f2f3 e7e5 g2g4 d8h4", "");
+    EXPECT_GT(ClockProbe::occupancy_seen, 0u) << "the clock was read after the clear";
+    EXPECT_EQ(engine.hash_occupancy(999), 0u) << "the table is still cleared";
+    EXPECT_EQ(mated.result, 0);
+
+    // Ten seconds already spent of a one-second judgement: the search stops at its first
+    // look at the clock after its first iteration (a few hundred nodes, a few plies),
+    // where a second's search goes far deeper.
+    ClockProbe::shift_ms = 10000;
+    const Judgement late = judge("startpos", "", "", 1000);
+    s.clock_ms = kelno::steady_now_ms;
+    kelno::apply_setoption_text(engine.options_map(), "name Hash value 64");
+    EXPECT_EQ(late.result, 1);
+    EXPECT_GE(late.depth, 1);
+    EXPECT_LE(late.depth, 4);
+}
+
 TEST_F(JudgeBridge, SecondStartKeepsTheFirstEngine) {
     kelno::Engine* engine = judge::bridge_state().engine;
     char err[8] = "x";

@@ -184,8 +184,7 @@ unsigned varlo_input_reader_thread(void* argument) {
             return 0;
         }
         if (read == toolkit::LineRead::too_long) {
-            unit->journal_write("ligne recue de %llu caracteres (plus de %d) : ignoree entiere",
-                                static_cast<unsigned long long>(length), toolkit::input_line_room - 1);
+            unit->discard_line(buffer, length);
             continue;
         }
         char* line = trim(buffer);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/threads.h"
+#include "toolkit/input_reader.h"
 #include "toolkit/tests/unit_fixture.h"
 
 namespace {
@@ -79,8 +80,9 @@ TEST_F(InputReader, NonAsciiBytesPassUnchanged) {
     EXPECT_EQ(next_line(), "position \xe9\xff\x80 fen");
 }
 
-// A line longer than the reader's buffer is discarded whole, up to its end, with one
-// journal line, so that no tail of it runs as a command; a line that just fits arrives.
+// A line longer than the reader's buffer is discarded whole, up to its end, so that no
+// tail of it runs as a command, and the sender is told so at once, with an "info string";
+// a line that just fits arrives.
 TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
     struct Case {
         std::string line;
@@ -93,43 +95,99 @@ TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
         {std::string(10000, 'd'), false},
         {std::string(20000, 'e') + " stop", false},
     };
+    std::vector<std::string> discards;
     for (const Case& c : cases) {
         send(c.line + "\nisready\n");
         if (c.kept) {
             EXPECT_EQ(next_line(), c.line);
+        } else {
+            const std::string text = "ligne recue de " + std::to_string(c.line.size()) +
+                                     " caracteres (plus de 8191) : ignoree entiere";
+            EXPECT_EQ(output_line(), "info string " + text + "\n");
+            discards.push_back(text);
+            discards.push_back("> info string " + text);
         }
         EXPECT_EQ(next_line(), "isready") << c.line.size();
     }
     EXPECT_TRUE(queue_is_empty_for(50));
     EXPECT_EQ(unit->stop_flag.load(), 0);
-    std::vector<std::string> texts = journal_texts();
-    ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "ligne recue de 8192 caracteres (plus de 8191) : ignoree entiere");
-    EXPECT_EQ(texts[1], "ligne recue de 8195 caracteres (plus de 8191) : ignoree entiere");
-    EXPECT_EQ(texts[3], "ligne recue de 20005 caracteres (plus de 8191) : ignoree entiere");
+    EXPECT_EQ(journal_texts(), discards);
 }
 
 // A discarded "position" reaches the main in its place, as "position" with its length, so
-// that the main refuses it instead of keeping the position before; other discarded lines
+// that the main refuses it instead of keeping the position before. A discarded "go" is
+// answered in its place with "bestmove 0000" (its limits are unknown), so that its sender
+// does not wait for ever, and the main goes on to the next line. Other discarded lines
 // leave no trace in the queue.
-TEST_F(InputReader, DiscardedPositionIsPoppedInItsPlace) {
+TEST_F(InputReader, DiscardedPositionAndGoArePoppedInTheirPlace) {
     const std::string position = "  position startpos moves" + std::string(9000, ' ') + "e2e4";
-    send("uci\n" + position + "\n" + "positions" + std::string(9000, 'x') + "\ngo\n");
+    const std::string go = "\tgo movetime 100" + std::string(9000, ' ') + "depth 3";
+    const std::string other = "positions" + std::string(9000, 'x');
+    const std::string gone = "gone" + std::string(9000, 'x');
+    send("uci\n" + position + "\n" + other + "\n" + go + "\n" + gone + "\nucinewgame\n");
+    auto info = [](const std::string& line) {
+        return "info string ligne recue de " + std::to_string(line.size()) +
+               " caracteres (plus de 8191) : ignoree entiere\n";
+    };
+    for (const std::string* line : {&position, &other, &go, &gone}) EXPECT_EQ(output_line(), info(*line));
     const std::pair<const char*, std::size_t> expected[] = {
-        {"uci", 0}, {"position", position.size()}, {"go", 0}};
+        {"uci", 0}, {"position", position.size()}, {"ucinewgame", 0}};
     for (const auto& e : expected) {
         unit->input_queue_pop();
         EXPECT_STREQ(unit->command, e.first);
         EXPECT_EQ(unit->discarded_position_length, e.second) << e.first;
     }
+    // Taking "ucinewgame" answered the "go" before it, once.
+    EXPECT_EQ(output_line(), "bestmove 0000\n");
+    EXPECT_FALSE(unit->search_running());
     EXPECT_TRUE(queue_is_empty_for(50));
-    // The reader's two discard lines and the main's three take different threads' turns.
+    // The reader's lines and the main's take different threads' turns.
     std::vector<std::string> texts = journal_texts();
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"< go", "< position (ligne de 9029 caracteres, ignoree)", "< uci",
-                                        "ligne recue de 9009 caracteres (plus de 8191) : ignoree entiere",
-                                        "ligne recue de 9029 caracteres (plus de 8191) : ignoree entiere"}));
+    std::vector<std::string> reader;
+    for (const std::string* line : {&position, &other, &go, &gone}) {
+        const std::string text = info(*line).substr(12, info(*line).size() - 13);
+        reader.push_back(text);
+        reader.push_back("> info string " + text);
+    }
+    std::vector<std::string> want = {"< go (ligne de 9023 caracteres, ignoree)",
+                                     "< position (ligne de 9029 caracteres, ignoree)",
+                                     "< uci",
+                                     "< ucinewgame",
+                                     "> bestmove 0000"};
+    want.insert(want.end(), reader.begin(), reader.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(texts, want);
+}
+
+// The marks that stand for discarded lines, and lines that are none.
+TEST(DiscardedLineMark, RoundTripsAndIsNeverAReceivedLine) {
+    using toolkit::DiscardedCommand;
+    struct Case {
+        const char* start;
+        DiscardedCommand command;
+    };
+    const Case cases[] = {
+        {"position startpos", DiscardedCommand::position}, {" \t position", DiscardedCommand::position},
+        {"go infinite", DiscardedCommand::go},             {"go", DiscardedCommand::go},
+        {"\tgo\tmovetime", DiscardedCommand::go},          {"gox", DiscardedCommand::other},
+        {"positions", DiscardedCommand::other},            {"setoption name go", DiscardedCommand::other},
+        {"", DiscardedCommand::other},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toolkit::discarded_line_command(c.start), c.command) << c.start;
+        if (c.command == DiscardedCommand::other) continue;
+        char mark[toolkit::discarded_line_mark_room];
+        toolkit::discarded_line_mark(c.command, 123456789012ull, mark);
+        const toolkit::DiscardedMark read = toolkit::discarded_line_of_mark(mark);
+        EXPECT_EQ(read.command, c.command) << c.start;
+        EXPECT_EQ(read.length, 123456789012ull);
+    }
+    for (const char* line : {"", "go", "position startpos", "\n", "\nx12", "\ng", "\np0"}) {
+        const toolkit::DiscardedMark read = toolkit::discarded_line_of_mark(line);
+        EXPECT_EQ(read.command, DiscardedCommand::other) << line;
+        EXPECT_EQ(read.length, 0u);
+    }
 }
 
 // A game longer than any record (1,250 moves) still fits one input line and arrives whole;

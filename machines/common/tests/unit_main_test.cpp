@@ -127,5 +127,26 @@ TEST(UnitMain, RefusedPositionLeavesNoStalePositionBehind) {
     s.finish();
 }
 
+// A "go" too long to be read is told at once and answered "bestmove 0000" without
+// playing; the lines after it are served as usual.
+TEST(UnitMain, OverLongGoIsAnsweredWithoutPlaying) {
+    testing::SessionUnit unit{&kTestUnit, "ESSAI_JOURNAL", {}, nullptr};
+    testing::UciSession s(unit, nullptr);
+    const std::string go = "go movetime 100" + std::string(9000, ' ') + "depth 1";
+    s.send("position startpos moves e2e4");
+    const int plays = g_plays;
+    s.send(go);
+    EXPECT_EQ(s.wait_for("info string ligne recue"),
+              "info string ligne recue de " + std::to_string(go.size()) + " caracteres (plus de 8191) : ignoree entiere");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
+    EXPECT_EQ(g_plays, plays);
+    s.send("isready");
+    EXPECT_EQ(s.wait_for("readyok"), "readyok");
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+    EXPECT_TRUE(s.wait_journal("< go (ligne de " + std::to_string(go.size()) + " caracteres, ignoree)"));
+    s.finish();
+}
+
 }  // namespace
 }  // namespace brisel::machines
