@@ -218,4 +218,33 @@ NetGen::ModelSection FloatNetwork::quantise() const {
     return m;
 }
 
+bool FloatNetwork::load_section(const NetGen::ModelSection& m) {
+    if (m.width != width_ || m.biases.size() != width_ ||
+        m.shared.size() != std::size_t{NetGen::kSharedRows} * width_ ||
+        m.psqt.size() != std::size_t{NetGen::kModelPieceSquareFeatures} * 8)
+        return false;
+    for (const NetGen::ModelStack& st : m.stacks)
+        if (st.w1.size() != 16 * std::size_t{width_}) return false;
+    std::fill(params_.begin(), params_.end(), 0.0f);
+    float* p = params_.data();
+    const float q = stored_scale();
+    for (std::uint32_t j = 0; j < width_; ++j) p[bias_at() + j] = m.biases[j] / q;
+    for (std::size_t i = 0; i < m.shared.size(); ++i) p[shared_at() + i] = m.shared[i] / q;
+    for (std::size_t i = 0; i < m.psqt.size(); ++i) p[psqt_at() + i] = m.psqt[i] / 16.0f;
+    for (int s = 0; s < 8; ++s) {
+        const NetGen::ModelStack& st = m.stacks[s];
+        for (int k = 0; k < 16; ++k) {
+            p[b1_at(s) + k] = st.b1[k] / 8128.0f;
+            for (std::uint32_t i = 0; i < width_; ++i) p[w1_at(s) + k * width_ + i] = st.w1[k * width_ + i] / 64.0f;
+        }
+        for (int k = 0; k < 32; ++k) {
+            p[b2_at(s) + k] = st.b2[k] / 8128.0f;
+            for (int i = 0; i < 30; ++i) p[w2_at(s) + k * 30 + i] = st.w2[k * 32 + i] / 64.0f;
+            p[w3_at(s) + k] = st.w3[k] * 127.0f / 9600.0f;
+        }
+        p[b3_at(s)] = st.b3 / 9600.0f;
+    }
+    return true;
+}
+
 }  // namespace Kelno::Training

@@ -58,6 +58,10 @@ class FloatNetwork {
     void clip_weights();
 
     NetGen::ModelSection quantise() const;
+    // Sets every parameter from a quantised section of this width (the inverse of quantise:
+    // quantising again gives the same section). The PSQT weights go to the per-bucket part,
+    // the shared part starts at zero. Returns false for a section of another width.
+    bool load_section(const NetGen::ModelSection& section);
 
     // Parameter regions.
     std::size_t bias_at() const { return 0; }

@@ -6,8 +6,11 @@
 //                       --model FILE [--resume] [--epochs X] [--batch N] [--threads N]
 //                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
 //                       [--validation N | --validation-games N] [--description TEXT]
-//                       [--report SECONDS]
+//                       [--report SECONDS] [--init-model FILE]
 //
+// --init-model starts from that model file's section of the width (a committed generation)
+// instead of the material model; --resume continues a checkpoint, whose optimiser state and
+// passes the model file does not hold.
 // The validation set is either N positions drawn from every file (--validation; they come
 // from games whose other positions train, so its loss flatters over-fitting) or the last N
 // games read, none of whose positions train (--validation-games).
@@ -34,7 +37,7 @@ int usage() {
                  "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
                  "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
                  "                      [--validation N | --validation-games N] [--description TEXT]\n"
-                 "                      [--report SECONDS]\n");
+                 "                      [--report SECONDS] [--init-model FILE]\n");
     return 2;
 }
 
@@ -74,7 +77,7 @@ int check_file(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--check") return check_file(argv[2]);
     std::vector<std::string> data;
-    std::string checkpoint, model_path, description;
+    std::string checkpoint, model_path, description, init_model;
     unsigned width = 0;
     bool resume = false;
     double epochs = 1;
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
             validation = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--validation-games" && has)
             validation_games = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--init-model" && has)
+            init_model = argv[++i];
         else if (a == "--report" && has)
             report = std::strtoull(argv[++i], nullptr, 10);
         else
@@ -161,6 +166,18 @@ int main(int argc, char** argv) {
 
     Training::FloatNetwork network(width);
     network.initialise(seed, NetGen::material_psqt());
+    if (!init_model.empty()) {
+        NetGen::CompactModel start;
+        if (!NetGen::read_model(init_model, &start, &error)) {
+            std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
+            return 1;
+        }
+        const NetGen::ModelSection* section = start.section(width);
+        if (section == nullptr || !network.load_section(*section)) {
+            std::fprintf(stderr, "kelno_nettrain: %s has no network of width %u\n", init_model.c_str(), width);
+            return 1;
+        }
+    }
     Training::Trainer trainer(network, s);
     if (resume && !trainer.load_checkpoint(checkpoint, &error)) {
         std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());

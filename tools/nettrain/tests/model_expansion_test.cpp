@@ -152,5 +152,23 @@ TEST_F(ModelExpansion, BigNetworkEvaluatesAsTheTrainersModel) {
            AccumulatorRefreshCache& c) { return n.evaluate(pos, a, c.big); });
 }
 
+// A committed model is where the next generation's training starts: loaded into the trainer's
+// network, it quantises back to the very same integers, for both widths, and a section of the
+// other width is refused.
+TEST_F(ModelExpansion, AQuantisedSectionLoadsBackIntoTheTrainersNetwork) {
+    for (const std::uint32_t width : {128u, 1024u}) {
+        SCOPED_TRACE(width);
+        NetGen::CompactModel first, second;
+        first.sections.push_back(tiny_model(width, *set).quantise());
+        FloatNetwork loaded(width);
+        loaded.initialise(9, NetGen::material_psqt());
+        ASSERT_TRUE(loaded.load_section(first.sections[0]));
+        second.sections.push_back(loaded.quantise());
+        EXPECT_EQ(NetGen::model_bytes(first), NetGen::model_bytes(second));
+        FloatNetwork other(width == 128 ? 1024 : 128);
+        EXPECT_FALSE(other.load_section(first.sections[0]));
+    }
+}
+
 }  // namespace
 }  // namespace Kelno::Training
