@@ -87,6 +87,9 @@ int kl_arbitrer(const char* position, const char* moves, const char* candidates,
             judge::check_input(fen, judge::words_of(moves), judge::words_of(candidates));
 
         engine.reset_search_state();
+        // The network check before every search reports through the start's listener again;
+        // only the start reads what it collects, so a judgement keeps none of it.
+        s.network_messages.clear();
         {
             std::lock_guard<std::mutex> hold(s.lock);
             s.done = false;

@@ -183,6 +183,15 @@ TEST_F(JudgeBridge, TheTimeIsTakenBeforeTheTableIsCleared) {
     EXPECT_LE(late.depth, 4);
 }
 
+// Every search runs the network check, whose lines reach the start's listener: a long game
+// must not pile them up.
+TEST_F(JudgeBridge, JudgementsKeepNoNetworkMessages) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(judge("startpos", "", "", 20).result, 1);
+    const std::size_t after_three = judge::bridge_state().network_messages.size();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(judge("startpos", "", "", 20).result, 1);
+    EXPECT_EQ(judge::bridge_state().network_messages.size(), after_three);
+}
+
 TEST_F(JudgeBridge, SecondStartKeepsTheFirstEngine) {
     kelno::Engine* engine = judge::bridge_state().engine;
     char err[8] = "x";
