@@ -172,15 +172,15 @@ TEST_F(JudgeBridge, TheTimeIsTakenBeforeTheTableIsCleared) {
     EXPECT_EQ(mated.result, 0);
 
     // Ten seconds already spent of a one-second judgement: the search stops at its first
-    // look at the clock after its first iteration (a few hundred nodes, a few plies),
-    // where a second's search goes far deeper.
+    // look at the clock (a fixed few hundred nodes: six plies from the start position with
+    // the built-in networks), where a second's search goes far deeper (twelve plies and more).
     ClockProbe::shift_ms = 10000;
     const Judgement late = judge("startpos", "", "", 1000);
     s.clock_ms = kelno::steady_now_ms;
     kelno::apply_setoption_text(engine.options_map(), "name Hash value 64");
     EXPECT_EQ(late.result, 1);
     EXPECT_GE(late.depth, 1);
-    EXPECT_LE(late.depth, 4);
+    EXPECT_LE(late.depth, 8);
 }
 
 // Every search runs the network check, whose lines reach the start's listener: a long game
