@@ -12,6 +12,7 @@
 #include "kelno/search/bitboard.h"
 #include "kelno/search/game_referee.h"
 #include "kelno/search/position_keys.h"
+#include "platform/process.h"
 #include "platform/tests/child_process.h"
 
 namespace Kelno::Match {
@@ -270,6 +271,10 @@ std::vector<GameRecord> play_match(const MatchSettings& s) {
     std::vector<GameRecord> done;
     std::ofstream pgn;
     if (!s.pgn_path.empty()) pgn.open(s.pgn_path, std::ios::app);
+    // The engines' output files are named for this process and this run, so matches run side
+    // by side in one folder never read each other's engines.
+    static std::atomic<int> runs{0};
+    const std::string run_tag = std::to_string(platform::process_id()) + "_" + std::to_string(runs.fetch_add(1));
     std::vector<std::thread> workers;
     for (int w = 0; w < s.concurrency; ++w)
         workers.emplace_back([&, w] {
@@ -282,8 +287,8 @@ std::vector<GameRecord> play_match(const MatchSettings& s) {
                     if (!engines[e]) {
                         engines[e] = std::make_unique<ChildProcess>(
                             s.engines[e].command,
-                            ChildProcess::OutputFile{s.scratch_folder + "/match_" + std::to_string(w) + "_" +
-                                                     std::to_string(e) + ".out"},
+                            ChildProcess::OutputFile{s.scratch_folder + "/match_" + run_tag + "_" +
+                                                     std::to_string(w) + "_" + std::to_string(e) + ".out"},
                             true);
                         if (!prepare(*engines[e], s.engines[e])) engines[e]->finish();
                     }

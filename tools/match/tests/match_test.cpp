@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "kelno/search/game_referee.h"
 #include "platform/process.h"
@@ -114,6 +115,37 @@ TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
             else
                 EXPECT_EQ(g.result, 0) << c.what;
         }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Two matches side by side in one scratch folder (as two runs started from one folder are):
+// each reads its own engines only.
+TEST(MatchPlay, MatchesSideBySideInOneFolderKeepTheirEnginesApart) {
+    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
+                                ("match_side_by_side_" + std::to_string(platform::process_id())))
+                                   .string();
+    std::filesystem::create_directories(folder);
+    MatchSettings s;
+    for (int e = 0; e < 2; ++e) {
+        s.engines[e].command = KELNO_ENGINE;
+        s.engines[e].name = e == 0 ? "first" : "second";
+        s.engines[e].options = {{"Hash", "16"}};
+    }
+    s.games = 4;
+    s.concurrency = 2;
+    s.nodes = 300;
+    s.openings = {"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6", "d2d4 g8f6 c2c4 e7e6 g1f3 d7d5"};
+    s.scratch_folder = folder;
+    s.progress = false;
+    std::vector<GameRecord> results[2];
+    std::thread other([&] { results[1] = play_match(s); });
+    results[0] = play_match(s);
+    other.join();
+    for (const std::vector<GameRecord>& games : results) {
+        ASSERT_EQ(games.size(), 4u);
+        for (const GameRecord& g : games)
+            EXPECT_EQ(g.offender, -1) << "game " << g.number << " " << game_end_name(g.end) << ": " << g.detail;
     }
     std::filesystem::remove_all(folder);
 }
