@@ -69,6 +69,27 @@ TEST(MatchOpenings, TheShippedListIsLegalAndABadLineIsNamed) {
 
 // Two kelno processes play both colours of one opening: every game ends by the rules (or the
 // move limit), nobody is charged a fault, and the recorded moves replay legally.
+// A fresh scratch folder for this test process.
+std::string scratch_folder(const std::string& prefix) {
+    const std::string folder =
+        (std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(platform::process_id()))).string();
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Two kelno processes with a small table, quiet, their files in the folder.
+MatchSettings two_kelnos(const std::string& folder) {
+    MatchSettings s;
+    for (int e = 0; e < 2; ++e) {
+        s.engines[e].command = KELNO_ENGINE;
+        s.engines[e].name = e == 0 ? "first" : "second";
+        s.engines[e].options = {{"Hash", "16"}};
+    }
+    s.scratch_folder = folder;
+    s.progress = false;
+    return s;
+}
+
 TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
     struct Case {
         const char* what;
@@ -76,17 +97,9 @@ TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
         long long base_ms, increment_ms;
     };
     const Case cases[] = {{"fixed nodes", 400, 0, 0}, {"clock", 0, 2000, 50}};
-    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
-                                ("match_play_" + std::to_string(platform::process_id())))
-                                   .string();
-    std::filesystem::create_directories(folder);
+    const std::string folder = scratch_folder("match_play_");
     for (const Case& c : cases) {
-        MatchSettings s;
-        for (int e = 0; e < 2; ++e) {
-            s.engines[e].command = KELNO_ENGINE;
-            s.engines[e].name = e == 0 ? "first" : "second";
-            s.engines[e].options = {{"Hash", "16"}};
-        }
+        MatchSettings s = two_kelnos(folder);
         s.games = 2;
         s.concurrency = 2;
         s.nodes = c.nodes;
@@ -95,8 +108,6 @@ TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
         // The test machine is shared and loaded: a second of grace, as in every clock game here.
         s.grace_ms = 1000;
         s.openings = {"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6"};
-        s.scratch_folder = folder;
-        s.progress = false;
         const std::vector<GameRecord> games = play_match(s);
         ASSERT_EQ(games.size(), 2u) << c.what;
         for (const GameRecord& g : games) {
@@ -122,22 +133,12 @@ TEST(MatchPlay, KelnoAgainstItselfAtFixedNodesAndAtAClock) {
 // Two matches side by side in one scratch folder (as two runs started from one folder are):
 // each reads its own engines only.
 TEST(MatchPlay, MatchesSideBySideInOneFolderKeepTheirEnginesApart) {
-    const std::string folder = (std::filesystem::path(::testing::TempDir()) /
-                                ("match_side_by_side_" + std::to_string(platform::process_id())))
-                                   .string();
-    std::filesystem::create_directories(folder);
-    MatchSettings s;
-    for (int e = 0; e < 2; ++e) {
-        s.engines[e].command = KELNO_ENGINE;
-        s.engines[e].name = e == 0 ? "first" : "second";
-        s.engines[e].options = {{"Hash", "16"}};
-    }
+    const std::string folder = scratch_folder("match_side_by_side_");
+    MatchSettings s = two_kelnos(folder);
     s.games = 4;
     s.concurrency = 2;
     s.nodes = 300;
     s.openings = {"e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6", "d2d4 g8f6 c2c4 e7e6 g1f3 d7d5"};
-    s.scratch_folder = folder;
-    s.progress = false;
     std::vector<GameRecord> results[2];
     std::thread other([&] { results[1] = play_match(s); });
     results[0] = play_match(s);
