@@ -84,6 +84,9 @@ class FrontEndUnit {
     // After input_queue_pop: 0, or the length of a "position" line the reader discarded as
     // too long; command then holds "position" alone, in that line's place among the lines.
     std::size_t discarded_position_length = 0;
+    // While the main serves a "go": the real time (in the seconds of the units' real clock)
+    // by which its answer is due; every wait for the machine ends by then. 0: none.
+    double answer_due = 0;
 
     // Search in progress, as the reader sees it: "go" lines it queued, against the
     // "bestmove" lines uci_send wrote. Lines the main took, for the wait after "quit".

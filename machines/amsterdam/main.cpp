@@ -65,11 +65,18 @@ int play(machines::GoContext& go, toolkit::RulesMove* move) {
     return ams_play(go.move_count, go.budget, go.go_time, move, 0);
 }
 
+const machines::UnitDescription& description();
+
 // The second attempt relies no more on the machine's game; the third sets up the final
 // position directly.
+// Each keeps the go's deadline, and is made only when a short search still fits before the
+// answer is due (the deterministic runs keep to machine time, and make both).
+bool attempt_fits() { return ams_fe.deterministic || machines::retry_fits(description(), machines::kRetryBudget); }
+
 int retry(machines::GoContext& go, int result, toolkit::RulesMove* move) {
     if (result == 1) return 1;
     toolkit::FrontEndUnit& io = ams_unit();
+    if (!attempt_fits()) return 0;
     io.journal_write("second essai : machine rallumee, partie remise en place");
     ams_fe.game_synced = 0;
     take_request();
@@ -77,6 +84,7 @@ int retry(machines::GoContext& go, int result, toolkit::RulesMove* move) {
         io.journal_write("second essai reussi");
         return 1;
     }
+    if (!attempt_fits()) return 0;
     io.journal_write("troisieme essai : machine rallumee, position finale posee");
     ams_fe.game_synced = 0;
     take_request();

@@ -11,6 +11,7 @@
 #include "machines/amsterdam/pace.h"
 #include "machines/amsterdam/power_on.h"
 #include "machines/amsterdam/run_time.h"
+#include "machines/common/pacing.h"
 #include "machines/common/real_clock.h"
 #include "platform/process.h"
 
@@ -216,7 +217,7 @@ class SearchWatch {
     const Search& s_;
     toolkit::RulesMove candidates_[toolkit::rules_move_list_room];
     int count_ = 0;
-    double start_real_ = 0, start_machine_ = 0, last_info_ = 0, last_ent_machine_ = 0;
+    double start_real_ = 0, start_machine_ = 0, last_info_ = 0, last_ent_machine_ = 0, first_ent_machine_ = 0;
     uint64_t start_nodes_ = 0;
     AmsDisplayLine line_{};
     int reported_depth_ = -1, reported_score_ = 0x40000000, reported_count_ = 0;
@@ -281,19 +282,23 @@ class SearchWatch {
         if (measure >= s_.budget || io().stop_flag.load() != 0) {
             ams_fe.pacing = 0;
             ams_press_key(kKeyEnt);
-            last_ent_machine_ = ams_machine_seconds();
+            last_ent_machine_ = first_ent_machine_ = ams_machine_seconds();
             force_ = 1;
             return;
         }
         info_time_step();
     }
 
-    // 0 when the machine gave up: no move 20 s after the second ENT.
+    // 0 when the machine gave up: no move 20 s after the second ENT, or none when the answer
+    // is due (in real time; the deterministic runs keep to machine time).
     int ent_wait_step() {
-        if (ams_machine_seconds() - last_ent_machine_ <= kForceRepeatSeconds) return 1;
+        const bool overdue =
+            !ams_fe.deterministic && machines::answer_overdue(io().answer_due, machines::real_seconds(),
+                                                              ams_machine_seconds() - first_ent_machine_);
+        if (!overdue && ams_machine_seconds() - last_ent_machine_ <= kForceRepeatSeconds) return 1;
         char lcd[5];
         ams_lcd_text(lcd);
-        if (force_ == 1) {
+        if (force_ == 1 && !overdue) {
             io().journal_write("pas de coup 20 s apres ENT ; afficheur [%s] ; de nouveau", lcd);
             ams_press_key(kKeyEnt);
             last_ent_machine_ = ams_machine_seconds();

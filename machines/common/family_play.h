@@ -13,7 +13,8 @@
 //      the think. A second reading that differs goes on with the checks below (so that the
 //      deadline, stop and pacing still act on that pass);
 //   2. the search counts as started once the search marker moved from the saved one;
-//   3. after the forcing ENT: the give-up after 10 machine s and 2 real s, else pacing only;
+//   3. after the forcing ENT: the give-up after 10 machine s and 2 real s, or when the
+//      answer is due (answer_overdue), else pacing only;
 //   4. while searching: an info line whenever the record changed (with a PV), and the depth
 //      line each second;
 //   5. the time check: ENT at the deadline or on stop;
@@ -109,8 +110,9 @@ int family_think(const Marker& saved, double budget, double go_time, toolkit::Ru
                 forced_real = real_seconds();
                 forced_machine = Access::machine_seconds();
             }
-        } else if (Access::machine_seconds() - forced_machine > kForcedMachine &&
-                   real_seconds() - forced_real > kForcedReal) {
+        } else if ((Access::machine_seconds() - forced_machine > kForcedMachine &&
+                    real_seconds() - forced_real > kForcedReal) ||
+                   answer_overdue(io.answer_due, real_seconds(), Access::machine_seconds() - forced_machine)) {
             // 3. No move after the forcing ENT.
             io.journal_write("pas de coup apres ENT");
             Access::status_dump("attente");

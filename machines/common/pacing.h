@@ -37,20 +37,37 @@ bool run_until_change(RunSlice run_slice, Changed changed, const std::atomic<int
     }
 }
 
+// The answer of a "go" is due at its go time plus the move's budget plus the unit's reserve
+// (its budget margin): FrontEndUnit::answer_due. A wait for the machine (for the move after
+// the key that forces it, for a search that does not start) ends at the latest then, once
+// the machine has had kLeastWait machine seconds since the wait began, so that a machine
+// slowed by a loaded host still gets its chance to answer.
+inline constexpr double kLeastWait = 1.0;
+
+// True when the answer is due (due > 0 and now at or past it) and the machine has had
+// kLeastWait since the wait began.
+inline bool answer_overdue(double due, double real_now, double machine_waited) {
+    return due > 0 && real_now >= due && machine_waited >= kLeastWait;
+}
+
 // What happens after the front end pressed the key that makes the machine move (Stop, ENT,
 // ...), while no move has shown:
 //   - once `repeat_machine_seconds` of machine time passed since the last press, the key is
 //     pressed again when fewer than `max_presses` were made and the machine still counts
 //     nodes (it is searching, the press was lost);
 //   - otherwise, once `give_up_real_seconds` of real time passed since the first press,
-//     the search is given up.
+//     the search is given up;
+//   - in any case, when the answer is due (`answer_due`, see answer_overdue) and the
+//     machine had kLeastWait since the first press, the search is given up.
 struct StopEscalation {
     double repeat_machine_seconds;
     double give_up_real_seconds;
     int max_presses;
+    double answer_due = 0;  // FrontEndUnit::answer_due; 0: none
 
     int presses = 0;  // 0: the key was not pressed yet
     double first_press_real = 0;
+    double first_press_machine = 0;
     double last_press_machine = 0;
     uint64_t nodes_at_press = 0;
 
@@ -58,7 +75,10 @@ struct StopEscalation {
 
     // Notes a press of the key (the first or a repeat).
     void pressed(double real, double machine, uint64_t nodes) {
-        if (presses == 0) first_press_real = real;
+        if (presses == 0) {
+            first_press_real = real;
+            first_press_machine = machine;
+        }
         ++presses;
         last_press_machine = machine;
         nodes_at_press = nodes;
@@ -66,7 +86,9 @@ struct StopEscalation {
 
     // What to do now; the caller presses and calls pressed() on kPressAgain.
     Next next(double real, double machine, uint64_t nodes) const {
-        if (presses == 0 || machine - last_press_machine <= repeat_machine_seconds) return kWait;
+        if (presses == 0) return kWait;
+        if (answer_overdue(answer_due, real, machine - first_press_machine)) return kGiveUp;
+        if (machine - last_press_machine <= repeat_machine_seconds) return kWait;
         if (presses < max_presses && nodes != nodes_at_press) return kPressAgain;
         if (real - first_press_real > give_up_real_seconds) return kGiveUp;
         return kWait;

@@ -153,7 +153,17 @@ void send_fallback(const UnitDescription& u, const GoContext& go) {
     send_answer(u, move);
 }
 
+bool retry_fits(const UnitDescription& u, double budget) {
+    const double due = u.io->answer_due;
+    if (due <= 0) return true;
+    const double left = due - real_seconds();
+    if (left >= budget + u.budget_margin) return true;
+    u.io->journal_write("pas de coup : plus le temps d'un nouvel essai (%.3f s restantes)", left);
+    return false;
+}
+
 int standard_retry(const UnitDescription& u, GoContext& go, toolkit::RulesMove* move) {
+    if (!retry_fits(u, kRetryBudget)) return 0;
     u.io->journal_write("pas de coup : nouvel essai, partie remise en place");
     if (u.clear_in_step) u.clear_in_step();
     *move = toolkit::RulesMove{};
@@ -221,6 +231,7 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
         return;
     }
     toolkit::RulesMove move{};
+    io.answer_due = go.go_time + go.budget + u.budget_margin;
     int found = u.play(go, &move);
     if (u.retry != nullptr)
         found = u.retry(go, found, &move);
@@ -264,6 +275,7 @@ int unit_main(const UnitDescription& u) {
         } else if (std::strcmp(command, "go") == 0) {
             io.search_running_flag.store(1);
             handle_go(u, tokens, n);
+            io.answer_due = 0;
             io.search_running_flag.store(0);
         } else if (std::strcmp(command, "quit") == 0) {
             io.input_reader_join();

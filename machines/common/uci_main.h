@@ -9,8 +9,10 @@
 //   4. an unreadable FEN -> its line, then the first legal move (or "bestmove 0000")
 //   5. the machine not powered on -> [absent image line] the fallback (or "bestmove 0000")
 //   6. no legal move -> "bestmove 0000"
-//   7. the unit's play; on failure its retry (by default one more play after
-//      "pas de coup : nouvel essai, partie remise en place" with 0.2 s and no go time)
+//   7. the unit's play, its answer due at the go time + the budget + the unit's margin
+//      (FrontEndUnit::answer_due); on failure its retry (by default one more play after
+//      "pas de coup : nouvel essai, partie remise en place" with 0.2 s and no go time, when
+//      that fits before the answer is due)
 //   8. the move checked against the legal moves; else the fallback
 //
 // The unit supplies its texts, variable names, speed dialect, budget margins, fallback
@@ -136,8 +138,13 @@ void handle_go(const UnitDescription& unit, char* const* tokens, int token_count
 void send_answer(const UnitDescription& unit, const toolkit::RulesMove& move);
 // The fallback of the rule, with "COUP DE SECOURS %s" and the unit's info line, answered.
 void send_fallback(const UnitDescription& unit, const GoContext& go);
-// The standard retry: journal, in-step cleared, play with 0.2 s and no go time.
+// The standard retry: journal, in-step cleared, play with 0.2 s and no go time; only when
+// it fits before the answer is due (retry_fits), else 0.
 int standard_retry(const UnitDescription& unit, GoContext& go, toolkit::RulesMove* move);
+// True when a further attempt of `budget` seconds and the unit's reserve (its budget margin)
+// fits before the answer of the "go" is due (FrontEndUnit::answer_due); otherwise journals
+// "pas de coup : plus le temps d'un nouvel essai (%.3f s restantes)" and gives false.
+bool retry_fits(const UnitDescription& unit, double budget);
 
 // Journals "interprete utilise : %llu passages, %llu instructions" when passages is not 0.
 void journal_interpreter_use(toolkit::FrontEndUnit& io, unsigned long long passages,

@@ -43,7 +43,7 @@ int cor_think_loop(double budget, double go_time, toolkit::RulesMove* out) {
     const toolkit::RulesBoard searched = cor_game().board;
     // "Still searching" is what decides a repeated PLAY: handed to the escalation as a
     // count that differs from the one noted at each press.
-    machines::StopEscalation plays{kPlayRepeat, kPlayGiveUp, kPlayPresses};
+    machines::StopEscalation plays{kPlayRepeat, kPlayGiveUp, kPlayPresses, io.answer_due};
     bool seen = false;
     machines::InfoRecord printed{};
     double last_info = t0;
@@ -93,8 +93,10 @@ int cor_think_loop(double budget, double go_time, toolkit::RulesMove* out) {
                 } else if (idle_real < 0) {
                     idle_real = machines::real_seconds();
                     idle_machine = cor_machine_seconds();
-                } else if (cor_machine_seconds() - idle_machine > kIdleMachine &&
-                           machines::real_seconds() - idle_real > kIdleReal) {
+                } else if ((cor_machine_seconds() - idle_machine > kIdleMachine &&
+                            machines::real_seconds() - idle_real > kIdleReal) ||
+                           machines::answer_overdue(io.answer_due, machines::real_seconds(),
+                                                    cor_machine_seconds() - idle_machine)) {
                     io.journal_write("pas de coup apres PLAY");
                     cor_status_dump("attente");
                     f.in_step = 0;

@@ -21,10 +21,14 @@ void new_game() {
     if (fa_unit().record.count >= 1) fa_front().in_step = 0;
 }
 
+const machines::UnitDescription& description();
+
 // After a failed placing (2): once more from a fresh power-on, on the bare current position
-// set up as a FEN, for at most a second.
+// set up as a FEN, for at most a second, and only when that fits before the answer is due.
 int retry(machines::GoContext& go, int result, toolkit::RulesMove* move) {
     if (result != 2) return result;
+    const double budget = go.budget < 1.0 ? go.budget : 1.0;
+    if (!machines::retry_fits(description(), budget)) return 0;
     FaFront& f = fa_front();
     machines::ReceivedPosition& p = fa_received();
     f.store.count = 0;
@@ -37,7 +41,7 @@ int retry(machines::GoContext& go, int result, toolkit::RulesMove* move) {
     f.store.count = 0;
     fa_unit().journal_write("machine rallumee : position seule");
     *move = toolkit::RulesMove{};
-    const int r = fa_play(0, go.budget < 1.0 ? go.budget : 1.0, 0.0, move);
+    const int r = fa_play(0, budget, 0.0, move);
     std::memcpy(p.fen_text, saved_text, sizeof saved_text);
     p.fen_board = saved_board;
     f.in_step = 0;

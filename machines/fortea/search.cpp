@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "machines/common/info_line.h"
+#include "machines/common/pacing.h"
 #include "machines/common/real_clock.h"
 #include "machines/common/score_word.h"
 #include "machines/common/square_0x88.h"
@@ -205,7 +206,8 @@ int fa_search(double budget_s, double go_time_s, toolkit::RulesMove* out, const 
                     fa_press_key(kKeyGo);
                 }
                 ++s.go_count;
-            } else if (n > kGiveUpMachineSeconds) {
+            } else if (n > kGiveUpMachineSeconds ||
+                       machines::answer_overdue(io.answer_due, machines::real_seconds(), n)) {
                 return give_up(s);
             } else {
                 fa_run_for(kPollRun);
@@ -220,7 +222,10 @@ int fa_search(double budget_s, double go_time_s, toolkit::RulesMove* out, const 
             if (fa_lit_square(100, nullptr) >= 0) {
                 // A lit square and no readable move: not forever.
                 if (s.lit_since < 0) s.lit_since = machine_seconds();
-                if (machine_seconds() - s.lit_since > kGiveUpMachineSeconds) return give_up(s);
+                const double lit = machine_seconds() - s.lit_since;
+                if (lit > kGiveUpMachineSeconds ||
+                    machines::answer_overdue(io.answer_due, machines::real_seconds(), lit))
+                    return give_up(s);
                 continue;
             }
             fa_press_key(kKeyGo);

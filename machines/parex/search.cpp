@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machines/common/pacing.h"
 #include "machines/common/real_clock.h"
 #include "machines/common/score_word.h"
 #include "machines/parex/game.h"
@@ -271,8 +272,9 @@ int parex_search(SearchStart start, int preparation, double budget_s, double go_
         if (st.forced) {
             // Also after an announcement: an announcement that keeps coming back does not
             // hold the search beyond the bound.
-            if (parex_machine_seconds() - st.m_move > kForcedMachineSeconds &&
-                machines::real_seconds() - st.t_move > kForcedRealSeconds) {
+            const double waited = parex_machine_seconds() - st.m_move;
+            if ((waited > kForcedMachineSeconds && machines::real_seconds() - st.t_move > kForcedRealSeconds) ||
+                machines::answer_overdue(io.answer_due, machines::real_seconds(), waited)) {
                 io.journal_write("pas de coup apres MOVE");
                 parex_journal_scan("attente", s);
                 parex_front().in_step = 0;

@@ -140,6 +140,7 @@ void serve_go(char* const* tokens, int n) {
         return;
     }
     toolkit::RulesMove move{};
+    varlo_io().answer_due = go.t0 + go.budget + kBudgetMargin;
     if (varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move)) {
         for (int i = 0; i < go.legal_count; ++i) {
             if (go.legal[i] == move) {
@@ -242,6 +243,7 @@ int varlo_main(int, char**) {
         } else if (std::strcmp(command, "go") == 0) {
             io.search_running_flag.store(1);
             serve_go(tokens, n);
+            io.answer_due = 0;
             io.search_running_flag.store(0);
         } else if (std::strcmp(command, "ucinewgame") == 0) {
             auto& received = varlo_front().received;

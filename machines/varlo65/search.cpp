@@ -144,7 +144,8 @@ int varlo_search(const VarloGo& go, toolkit::RulesMove* move) {
         const double t = machines::real_seconds();
         nodes = varlo_nodes();
         if (forced) {
-            if (varlo_machine_seconds() - forced_at > kForcedLimit) {
+            const double waited = varlo_machine_seconds() - forced_at;
+            if (waited > kForcedLimit || machines::answer_overdue(varlo_io().answer_due, t, waited)) {
                 varlo_io().journal_write("pas de coup 30 s de machine apres ENT (etat %d)", varlo_state());
                 f.game_in_place = 0;
                 return 0;

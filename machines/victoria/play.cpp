@@ -203,7 +203,8 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
     const machines::PaceOrigin origin{m0, t0};
 
     bool thinking_seen = false;
-    machines::StopEscalation stops{kStopRepeat, kStopGiveUp, kMaxStops};
+    const double due = vic_unit().answer_due;
+    machines::StopEscalation stops{kStopRepeat, kStopGiveUp, kMaxStops, due};
     double last_info = t0;
     toolkit::RulesMove move{};
     for (;;) {
@@ -242,7 +243,8 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
             case machines::StopEscalation::kWait:
                 break;
         }
-        if (!thinking_seen && machine_seconds() - m0 > kNoThinking) {
+        if (!thinking_seen && (machine_seconds() - m0 > kNoThinking ||
+                               machines::answer_overdue(due, machines::real_seconds(), machine_seconds() - m0))) {
             vic_unit().journal_write("la machine ne calcule pas");
             vic_status_dump("attente");
             f.in_step = 0;

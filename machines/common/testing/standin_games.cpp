@@ -81,7 +81,9 @@ std::string expect_book_reply_at_depth_zero(const SessionUnit& unit, const uint8
 std::string expect_fallback_after_one_retry(const SessionUnit& unit, const uint8_t* silent_firmware) {
     UciSession s(unit, silent_firmware);
     s.send("position startpos");
-    s.send("go movetime 300");
+    // Without a limit, so that the waits after ENT and the retry have all the time they take.
+    s.send("go infinite");
+    s.send("stop");
     EXPECT_EQ(s.wait_for("info string coup de secours"),
               "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");

@@ -37,7 +37,8 @@ std::string expect_promotion_to_bishop(const SessionUnit& unit, const uint8_t* f
 // A stand-in that answers from its book: an info line of depth 0, then its move.
 std::string expect_book_reply_at_depth_zero(const SessionUnit& unit, const uint8_t* book_firmware);
 
-// A stand-in that never searches: ENT gives no move twice (one retry), then the fallback.
+// A stand-in that never searches: after "go infinite" and "stop", ENT gives no move twice
+// (one retry), then the fallback.
 std::string expect_fallback_after_one_retry(const SessionUnit& unit, const uint8_t* silent_firmware);
 
 // A stand-in that refuses the set-up mode: two power cycles, then the fallback's king move

@@ -1,6 +1,7 @@
 // The family's think loop on a scripted machine: the deadline and "stop" acting on a pass
 // whose second reading of the display differed, ENT at the first pass on a stop already
-// raised, and the give-up when no move follows the forcing ENT.
+// raised, and the give-up when no move follows the forcing ENT (after its bounds, or when
+// the answer is due).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,7 +85,9 @@ class FamilyThink : public ::testing::Test {
         ASSERT_EQ(toolkit::rules_find_move(&start, "e2e4", &g_script.first), 1);
         ASSERT_EQ(toolkit::rules_find_move(&start, "d2d4", &g_script.second), 1);
         unit().stop_flag.store(0);
+        unit().answer_due = 0;
     }
+    void TearDown() override { unit().answer_due = 0; }
 };
 
 TEST_F(FamilyThink, DeadlineActsOnPassesWhoseSecondReadingDiffered) {
@@ -116,6 +119,27 @@ TEST_F(FamilyThink, NoMoveAfterTheForcingEntGivesUpAfterMachineAndRealTime) {
     EXPECT_EQ(g_script.dump, "attente");
     EXPECT_EQ(g_script.in_step, 0);
     EXPECT_EQ(unit().record.count, 0);
+}
+
+}  // namespace
+}  // namespace brisel::machines
+
+namespace brisel::machines {
+namespace {
+
+TEST_F(FamilyThink, NoMoveAfterTheForcingEntGivesUpWhenTheAnswerIsDue) {
+    g_script.move_after_ent = false;
+    const double t0 = real_seconds();
+    unit().answer_due = t0 + 0.2;
+    toolkit::RulesMove out{};
+    EXPECT_EQ(family_think<ScriptAccess>(Marker{0}, 0.1, 0, &out), 0);
+    const double took = real_seconds() - t0;
+    EXPECT_GE(took, 0.2) << "not before the answer is due";
+    EXPECT_LT(took, kForcedReal) << "not the full wait after ENT";
+    EXPECT_GE(ScriptAccess::machine_seconds(), kLeastWait);
+    EXPECT_EQ(g_script.ent_presses, 1);
+    EXPECT_EQ(g_script.dump, "attente");
+    EXPECT_EQ(g_script.in_step, 0);
 }
 
 }  // namespace

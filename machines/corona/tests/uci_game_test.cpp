@@ -104,13 +104,20 @@ TEST(CoronaUci, FailuresEndInTheFallbackMove) {
         const char* position;
         const char* journal_text;
         int times;  // in the journal, the main's retry included
+        // Searching without a limit until "stop": the waits after PLAY and the retry have all
+        // the time they take. Otherwise "go movetime 2000".
+        bool until_stop;
+        const char* retry_text;
     };
+    constexpr const char* kRetry = "pas de coup : nouvel essai, partie remise en place";
     const Case cases[] = {
-        {"never searches", kStandIn1, "position startpos", "PLAY : la machine ne calcule pas", 2},
-        {"refuses SETUP", kStandIn3, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "mode SETUP refuse [",
-         4},
-        {"ignores PLAY", kStandIn4, "position startpos", "pas de coup apres PLAY : PLAY encore", 6},
-        {"ends its search without a move", kStandIn5, "position startpos", "pas de coup apres PLAY", 2},
+        {"never searches", kStandIn1, "position startpos", "PLAY : la machine ne calcule pas", 2, false, kRetry},
+        {"refuses SETUP", kStandIn3, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "mode SETUP refuse [", 4,
+         false, kRetry},
+        {"ignores PLAY", kStandIn4, "position startpos", "pas de coup apres PLAY : PLAY encore", 6, true, kRetry},
+        // Given up when the answer is due, at the end of the movetime: no time for a retry.
+        {"ends its search without a move", kStandIn5, "position startpos", "pas de coup apres PLAY", 1, false,
+         "pas de coup : plus le temps d'un nouvel essai"},
     };
     for (const Case& c : cases) {
         UciSession s(c.firmware);
@@ -118,14 +125,20 @@ TEST(CoronaUci, FailuresEndInTheFallbackMove) {
         s.send("isready");
         EXPECT_EQ(s.wait_for("readyok"), "readyok");
         s.send(c.position);
-        s.send("go movetime 2000");
+        if (c.until_stop) {
+            s.send("go infinite");
+            EXPECT_NE(s.wait_for("info depth"), "") << c.name;
+            s.send("stop");
+        } else {
+            s.send("go movetime 2000");
+        }
         const std::string best = s.wait_for("bestmove");
         s.finish();
         const std::string j = s.journal();
         EXPECT_EQ(best.rfind("bestmove ", 0), 0u) << c.name;
         EXPECT_NE(best, "bestmove 0000") << c.name;
         EXPECT_EQ(count_of(j, c.journal_text), c.times) << c.name << "\n" << j;
-        EXPECT_TRUE(contains(j, "pas de coup : nouvel essai, partie remise en place")) << c.name;
+        EXPECT_TRUE(contains(j, c.retry_text)) << c.name;
         EXPECT_TRUE(contains(j, "COUP DE SECOURS ")) << c.name;
         EXPECT_EQ(cor_front().in_step, 0) << c.name;
     }

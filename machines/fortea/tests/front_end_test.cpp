@@ -81,7 +81,11 @@ TEST(FaFrontEnd, BookMoveReportsDepthZero) {
 
 TEST(FaFrontEnd, SilentMachineGetsGoThreeTimesThenTheFallback) {
     UciSession s(kStandIn2);
-    EXPECT_EQ(go_and_wait(s, "position startpos moves e2e4", "go movetime 300"), "bestmove a7a6");
+    // Without a limit, so that the Go presses and the reboot retry have all the time they take.
+    s.send("position startpos moves e2e4");
+    s.send("go infinite");
+    s.send("stop");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
     const std::string j = s.journal();
     EXPECT_NE(j.find("Go sans coup (1) : nouvel appui"), std::string::npos) << j;
     EXPECT_NE(j.find("Go sans coup (2) : nouvel appui"), std::string::npos) << j;
@@ -102,7 +106,8 @@ TEST(FaFrontEnd, LitSquareWithoutAMoveIsGivenUp) {
 
 TEST(FaFrontEnd, RefusedMovesEndInTheRebootRetry) {
     UciSession s(kStandIn4);
-    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 500");
+    // Time enough for the reboot retry after the failed placings.
+    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 3000");
     EXPECT_EQ(answer, "bestmove b8c6");
     const std::string j = s.journal();
     EXPECT_NE(j.find("coup adverse non pris : partie remise en place"), std::string::npos) << j;

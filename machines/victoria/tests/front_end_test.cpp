@@ -163,7 +163,9 @@ TEST(VictoriaUci, NoMoveAfterTheStopsGivesTheRetryThenTheFallback) {
     UciSession s(kStandIn0);
     // White's only piece besides the king is a blocked pawn: the stand-in finds no move.
     s.send("position fen 4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1");
-    s.send("go movetime 100");
+    // Without a limit, so that the Stops and the retry have all the time they take.
+    s.send("go infinite");
+    s.send("stop");
     EXPECT_EQ(s.wait_for("info string"),
               "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove e1f1");
@@ -190,7 +192,8 @@ TEST(VictoriaUci, SlowNeverSearchingMachineIsGivenUp) {
 TEST(VictoriaUci, SlowMovesTheMachineDoesNotTakeEndInTheFallback) {
     UciSession s(kStandIn4);
     s.send("position startpos moves e2e4");
-    s.send("go movetime 100");
+    // Time enough for the retry after the fast path failed.
+    s.send("go movetime 2000");
     EXPECT_EQ(s.wait_for("info string"), "info string echiquier de la machine different de la partie");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
     s.finish();
