@@ -2,13 +2,15 @@
 // machine seconds divided by the factor are paced against real seconds.
 //
 // Factors outside [kMinSpeed, kMaxSpeed] are brought back into it: below the range a
-// machine second would take minutes of real time, above it no emulation can keep pace.
+// machine second would take minutes of real time; the top is the highest value the spin
+// option offers (kSpinSpeedOption), since the fastest emulations (the Forte A's chunks, some
+// 1,700 machine seconds per second) are paced by factors well above 1000.
 #pragma once
 
 namespace brisel::machines {
 
 inline constexpr double kMinSpeed = 0.1;
-inline constexpr double kMaxSpeed = 1000.0;
+inline constexpr double kMaxSpeed = 100000.0;
 
 struct SpeedSetting {
     double factor;  // 0 = maximum
@@ -33,6 +35,7 @@ inline constexpr const char* kComboSpeedOption =
 inline constexpr const char* kComboSpeedJournal = "Vitesse : %s";
 inline constexpr const char* kComboSpeedMaxWord = "max";
 inline constexpr const char* kComboSpeedClampJournal = "Vitesse %s hors bornes : ramenee a %.4f";
+// Its "max" is kMaxSpeed.
 inline constexpr const char* kSpinSpeedOption = "option name Vitesse type spin default 0 min 0 max 100000";
 inline constexpr const char* kSpinSpeedJournal = "vitesse : %s";
 inline constexpr const char* kSpinSpeedMaxWord = "maximum";

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,6 +26,8 @@ TEST(Speed, OptionValuesAndClamping) {
                           {"9.6000", 9.6, false},   {"x0", 0, false},
                           {"-3", 0, false},         {"abc", 0, false},
                           {"nan", 0, false},        {"0.0001", kMinSpeed, true},
+                          {"1700", 1700, false},    {"100000", 100000, false},
+                          {"100001", kMaxSpeed, true},
                           {"1e9", kMaxSpeed, true}, {"inf", kMaxSpeed, true}};
     for (const Case& c : cases) {
         const SpeedSetting s = speed_from_option(c.value);
@@ -33,6 +36,15 @@ TEST(Speed, OptionValuesAndClamping) {
     }
     EXPECT_DOUBLE_EQ(speed_from_number_text("x10").factor, 0.0);  // no "x" in the environment
     EXPECT_DOUBLE_EQ(speed_from_number_text("2.5").factor, 2.5);
+}
+
+TEST(Speed, TheSpinOptionOffersExactlyTheClampsRange) {
+    const std::string line = kSpinSpeedOption;
+    const size_t at = line.rfind(" max ");
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_DOUBLE_EQ(std::strtod(line.c_str() + at + 5, nullptr), kMaxSpeed) << line;
+    const SpeedSetting top = speed_from_number_text(line.c_str() + at + 5);
+    EXPECT_FALSE(top.clamped) << "the option's own maximum is taken as it is";
 }
 
 TEST(SnapshotStore, CommonPrefixStopsAtTheLastUsableSlot) {

@@ -118,6 +118,31 @@ TEST(FaFrontEnd, RefusedMovesEndInTheRebootRetry) {
     s.finish();
 }
 
+TEST(FaFrontEnd, SpeedIsTakenUpToTheOptionsMaximum) {
+    // Its chunks run far above 1000 machine seconds per second: such factors pace them.
+    struct Case {
+        const char* value;
+        const char* journal;
+        bool clamped;
+    };
+    const Case cases[] = {{"5000", "vitesse : 5000\n", false},
+                          {"100000", "vitesse : 100000\n", false},
+                          {"250000", "vitesse 250000 hors bornes : ramenee a 100000.0000", true},
+                          {"0", "vitesse : maximum\n", false}};
+    for (const Case& c : cases) {
+        UciSession s(kStandIn0);
+        s.send("uci");
+        EXPECT_EQ(s.wait_for("option name Vitesse"), "option name Vitesse type spin default 0 min 0 max 100000");
+        s.send(std::string("setoption name Vitesse value ") + c.value);
+        s.send("isready");
+        EXPECT_EQ(s.wait_for("readyok"), "readyok");
+        s.finish();
+        const std::string j = s.journal();
+        EXPECT_TRUE(machines::testing::contains(j, c.journal)) << c.value << "\n" << j;
+        EXPECT_EQ(machines::testing::contains(j, "hors bornes"), c.clamped) << c.value << "\n" << j;
+    }
+}
+
 TEST(FaFrontEnd, NoImageGivesTheFirstLegalMove) {
     UciSession s(nullptr);
     EXPECT_EQ(go_and_wait(s, "position startpos"), "bestmove b1c3");

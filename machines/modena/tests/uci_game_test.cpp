@@ -77,7 +77,7 @@ TEST(ModUci, SpeedOptionValuesAndTheEnvironment) {
                           {"max", "Vitesse : max"},
                           {"x0", "Vitesse : max"},
                           {"2.5", "Vitesse : 2.5"},
-                          {"1000000", "Vitesse 1000000 hors bornes : ramenee a 1000.0000"}};
+                          {"1000000", "Vitesse 1000000 hors bornes : ramenee a 100000.0000"}};
     UciSession s(kStandIn0, {"MOD_VITESSE=x2"});
     for (const Case& c : cases) s.send(std::string("setoption name Vitesse value ") + c.value);
     s.send("isready");

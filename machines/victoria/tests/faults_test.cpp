@@ -56,7 +56,7 @@ TEST(VictoriaFaults, MovesBeyondTheRecordAreRefused) {
 }
 
 TEST(VictoriaFaults, SpeedIsClampedWithAJournalLine) {
-    UciSession s(kStandIn0, {"VIC_VITESSE=5000"});
+    UciSession s(kStandIn0, {"VIC_VITESSE=500000"});
     s.send("setoption name Vitesse value x10");
     s.send("setoption name Vitesse value maximum");
     s.send("setoption name Vitesse value -3");
@@ -65,7 +65,7 @@ TEST(VictoriaFaults, SpeedIsClampedWithAJournalLine) {
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.finish();
     const std::string j = s.journal();
-    EXPECT_TRUE(contains(j, "Vitesse 5000 hors bornes : ramenee a 1000.0000")) << j;
+    EXPECT_TRUE(contains(j, "Vitesse 500000 hors bornes : ramenee a 100000.0000")) << j;
     EXPECT_TRUE(contains(j, "Vitesse : x10\n")) << j;
     size_t max_lines = 0;
     for (size_t at = j.find("Vitesse : max\n"); at != std::string::npos;
