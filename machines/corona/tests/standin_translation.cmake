@@ -21,7 +21,6 @@ if(corona_standin_translation_AVAILABLE)
   target_link_libraries(corona_standin_tables PUBLIC machine_corona corona_standin_translation)
   brisel_test(corona_translation_tests SOURCES tests/translated_standin_test.cpp
               LIBS corona_standin_tables corona_standin machine_test_support)
-  brisel_slow_test(corona_translation_tests)
   brisel_executable(corona_bench bench/corona_bench.cpp)
   target_link_libraries(corona_bench PRIVATE corona_standin_tables corona_standin)
 else()

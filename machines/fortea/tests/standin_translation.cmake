@@ -16,7 +16,6 @@ chunk65_add_translation(fortea_standin_chunks DESCRIPTION "${standin_description
 if(fortea_standin_chunks_AVAILABLE)
   brisel_test(fortea_translation_tests SOURCES tests/translated_standin_test.cpp
               LIBS fortea_standin_chunks machine_fortea fortea_standin machine_test_support)
-  brisel_slow_test(fortea_translation_tests)
   if(TARGET fortea_bench)
     target_link_libraries(fortea_bench PRIVATE fortea_standin_chunks)
     target_compile_definitions(fortea_bench PRIVATE FA_BENCH_TRANSLATED=1)

@@ -37,7 +37,6 @@ if(standin_translations_available)
   target_compile_definitions(victoria_bench PRIVATE VIC_BENCH_TRANSLATED=1)
   brisel_test(victoria_translation_tests SOURCES tests/translated_standin_test.cpp
               LIBS victoria_standin_tables victoria_standin machine_test_support)
-  brisel_slow_test(victoria_translation_tests)
 else()
   message(STATUS "Victoria: no translator for this build; victoria_translation_tests are left out")
 endif()
