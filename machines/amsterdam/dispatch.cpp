@@ -47,8 +47,9 @@ int ams_choose_translation(const uint8_t* rom) {
     g_table = kNoChunkTable;
     const AmsTranslation* t = g_offered;
     if (t == nullptr || rom == nullptr) return 0;
-    if (t->rom_digest != ams_rom_digest(rom) || std::memcmp(t->rom, rom, kRomSize) != 0) return 0;
-    if (!ams_translation_costs_hold(*t)) return 0;
+    if (t->rom_digest != ams_rom_digest(rom) || std::memcmp(t->rom, rom, kRomSize) != 0)
+        return kTranslationOtherRom;
+    if (!ams_translation_costs_hold(*t)) return kTranslationOtherCosts;
     g_active = t;
     g_index = t->chunk_index;
     g_table = t->chunk_table;

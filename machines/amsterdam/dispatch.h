@@ -39,9 +39,14 @@ int ams_translation_costs_hold(const AmsTranslation& translation);
 // The translation offered for the built-in image (the unit offers its own; tests offer the
 // stand-in's). Null offers none.
 void ams_offer_translation(const AmsTranslation* translation);
+// What ams_choose_translation found beside 1 (taken) and 0 (none offered).
+inline constexpr int kTranslationOtherRom = -1;    // made from another image
+inline constexpr int kTranslationOtherCosts = -2;  // made for another instruction-cycle table
+
 // At power-on, after the cost corrections: takes the offered translation when it was made
 // from `rom` (65,536 bytes) and from the live cost table; else the all-zero index. Returns 1
-// when translated code will run.
+// when translated code will run, 0 when none was offered, else why the offered one was
+// refused.
 int ams_choose_translation(const uint8_t* rom);
 // The translation in force; null when everything is interpreted.
 const AmsTranslation* ams_active_translation();

@@ -180,6 +180,7 @@ class SearchWatch {
         start_nodes_ = ams_run.node_counter;
         ams_display_reset(&line_);
         last_info_ = start_real_;
+        checked_machine_ = start_machine_;
         for (;;) {
             ams_pace(20);
             toolkit::RulesMove shown{};
@@ -202,12 +203,32 @@ class SearchWatch {
             } else if (answer == -1 || force_ != 0) {
                 stable_ = 0;
             }
-            // Every turn, whatever the board shows, the budget (with "stop") and the waits
-            // after ENT are checked: a board the LCD never confirms cannot hold the loop.
+            // The budget (with "stop") is looked at only while nothing is played, and the
+            // waits after ENT only while no candidate shows: ENT pressed while the machine
+            // shows its move would reach a machine that has already moved. A board that
+            // stays so for 20 s of machine time without being confirmed gets both checks
+            // again, so that it cannot hold the loop.
+            bool quiet = force_ == 0 ? answer == 0 : answer != 1;
+            double now = ams_machine_seconds();
+            if (quiet) {
+                checked_machine_ = now;
+            } else if (now - checked_machine_ > kForceRepeatSeconds) {
+                if (!unconfirmed_journalled_) {
+                    char lcd[5];
+                    ams_lcd_text(lcd);
+                    io().journal_write("echiquier de la machine sans coup confirme depuis 20 s ; afficheur [%s]",
+                                       lcd);
+                    unconfirmed_journalled_ = true;
+                }
+                quiet = true;
+            }
             if (force_ == 0) {
                 if (answer == 0) display_step();
-                budget_step();
-            } else if (!ent_wait_step()) {
+                if (quiet)
+                    budget_step();
+                else
+                    info_time_step();
+            } else if (quiet && !ent_wait_step()) {
                 return 0;
             }
         }
@@ -222,6 +243,8 @@ class SearchWatch {
     AmsDisplayLine line_{};
     int reported_depth_ = -1, reported_score_ = 0x40000000, reported_count_ = 0;
     char reported_pv_[kPvRoom][toolkit::rules_move_text_room] = {};
+    double checked_machine_ = 0;  // machine time of the last turn that looked at budget or waits
+    bool unconfirmed_journalled_ = false;
     int force_ = 0, stable_ = 0;
     toolkit::RulesMove previous_{};
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "machines/amsterdam/bus.h"
+#include "machines/amsterdam/dispatch.h"
 #include "machines/amsterdam/firmware.h"
 #include "machines/amsterdam/operation.h"
 #include "machines/amsterdam/pace.h"
@@ -27,7 +28,13 @@ int boot(AmsInstantane* snapshot) {
     std::memset(ams_memory, 0, kRamSize);
     ams_devices_power_on();
     ams_processor_power_on();
-    ams_choose_translation(ams_memory + kRomOffset);
+    int chosen = ams_choose_translation(ams_memory + kRomOffset);
+    if (chosen == kTranslationOtherRom)
+        ams_unit().journal_write("traduction refusee : ROM differente de celle qui a ete traduite ; tout est "
+                                 "interprete");
+    else if (chosen == kTranslationOtherCosts)
+        ams_unit().journal_write("traduction refusee : couts des instructions differents de ceux qu'elle "
+                                 "suppose ; tout est interprete");
     ams_pace(3000);
     ams_press_key(2);
     ams_press_key(14);

@@ -15,6 +15,8 @@
 #include "machines/amsterdam/pace.h"
 #include "machines/amsterdam/play.h"
 #include "machines/amsterdam/power_on.h"
+#include "ams_standin_translation.h"
+#include "machines/amsterdam/dispatch.h"
 #include "machines/amsterdam/tests/session.h"
 #include "machines/amsterdam/unit.h"
 
@@ -82,15 +84,63 @@ TEST(AmsFrontEnd, NoMoveFallsBackToTheSafetyMoveAfterThreeAttempts) {
     s.finish();
 }
 
-// The firmware's board shows its move but the LCD shows "----": the search loop still runs
-// the budget and the waits after ENT, and gives up ("panne") instead of running for ever.
+// The firmware's board shows its move but the LCD shows "----": after 20 s of machine time
+// the search loop runs the waits after ENT again, and gives up ("panne") instead of
+// running for ever.
 TEST(AmsFrontEnd, ABoardMoveTheLcdNeverConfirmsEndsInPanne) {
     UciSession s(kStandIn4);
     s.send("position startpos");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove", 240), "bestmove b1c3");
+    EXPECT_TRUE(contains(s.journal(), "echiquier de la machine sans coup confirme depuis 20 s ; afficheur [----]"));
     EXPECT_TRUE(contains(s.journal(), "pas de coup apres ENT ; afficheur [----]"));
     EXPECT_TRUE(contains(s.journal(), "COUP DE SECOURS b1c3"));
+    s.finish();
+}
+
+// A replayed move that the machine does not take fails the restart and the second attempt
+// (each boots afresh); the third sets the final position up instead.
+TEST(AmsFrontEnd, AReplayedMoveNotTakenLeavesItToTheFinalPosition) {
+    UciSession s(kStandIn3);  // ignores the first move of every replay
+    s.send("position startpos moves e2e4 e7e5");  // two moves on: no way but a restart
+    s.send("go movetime 100");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    for (const char* line : {"partie rejouee : coup 1 (e2e4) non pris", "rejeu : echiquier de la machine",
+                             "troisieme essai : machine rallumee, position finale posee", "troisieme essai reussi"})
+        EXPECT_TRUE(s.wait_journal(line, 30)) << line << "\n" << s.journal();
+    EXPECT_EQ(machines::testing::count_of(s.journal(), "non pris"), 2) << s.journal();
+    EXPECT_FALSE(contains(s.journal(), "COUP DE SECOURS"));
+    s.finish();
+}
+
+// A machine that never shows "PLAY" after its start-up keys is not taken as powered on:
+// the safety move answers, no snapshot of it is kept, and the next "go" boots again.
+TEST(AmsFrontEnd, ABootThatNeverShowsPlayIsAnsweredByTheSafetyMove) {
+    UciSession s(kStandIn6);
+    for (const char* position : {"position startpos", "position startpos moves e2e4"}) {
+        s.send(position);
+        s.send("go movetime 100");
+        EXPECT_NE(s.wait_for("bestmove"), "");
+    }
+    EXPECT_EQ(machines::testing::count_of(s.journal(), "COUP DE SECOURS"), 2) << s.journal();
+    EXPECT_TRUE(contains(s.journal(), "machine prete [----], niveau 3"));
+    EXPECT_EQ(machines::testing::count_of(s.journal(), "la machine n'est pas prete"), 2) << s.journal();
+    EXPECT_FALSE(contains(s.journal(), "reflexion : "));
+    s.finish();
+}
+
+// "go infinite" searches until "stop", then the machine is made to move.
+TEST(AmsFrontEnd, GoInfiniteSearchesUntilStop) {
+    UciSession s(kStandIn0);
+    s.send("position startpos");
+    s.send("go infinite");
+    EXPECT_NE(s.wait_for("info depth", 60), "");
+    EXPECT_NE(s.wait_for("info time", 60), "");  // a second of search at least
+    for (const std::string& line : s.received()) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+    s.send("stop");
+    EXPECT_EQ(s.wait_for("bestmove", 60), "bestmove b1c3");
+    EXPECT_TRUE(contains(s.journal(), "reflexion : "));
+    EXPECT_FALSE(contains(s.journal(), "pas de coup"));
     s.finish();
 }
 
@@ -153,6 +203,54 @@ TEST(AmsFrontEnd, TranslatedAndInterpretedGamesAgree) {
     std::vector<std::string> interpreted = game(untranslated);
     EXPECT_EQ(translated, interpreted);
     EXPECT_GE(translated.size(), 6u);
+}
+
+// A translation offered for another image, or made for other instruction costs, is refused
+// at power-on and journalled; the machine then plays interpreted, the same moves.
+const AmsTranslation* g_offered = nullptr;
+
+void install_offering(const uint8_t* image) {
+    ams_install_stand_in_firmware(image, image ? g_offered : nullptr);
+    ams_power_on_forget();
+}
+
+TEST(AmsFrontEnd, ARefusedTranslationIsJournalledAndEverythingInterpreted) {
+    static uint8_t other_rom[65536];
+    std::memcpy(other_rom, kStandIn0, sizeof other_rom);
+    other_rom[0xF000] ^= 1;  // a byte the firmware never reads
+    static AmsTranslation other_costs = ams_standin_translation();
+    static std::vector<uint8_t> costs(other_costs.costs, other_costs.costs + other_costs.cost_count);
+    ASSERT_FALSE(costs.empty());
+    costs[0] ^= 1;
+    other_costs.costs = costs.data();
+    struct Case {
+        const uint8_t* image;
+        const AmsTranslation* translation;
+        const char* journal;  // null: taken
+    };
+    const Case kCases[] = {
+        {kStandIn0, &ams_standin_translation(), nullptr},
+        {other_rom, &ams_standin_translation(),
+         "traduction refusee : ROM differente de celle qui a ete traduite ; tout est interprete"},
+        {kStandIn0, &other_costs,
+         "traduction refusee : couts des instructions differents de ceux qu'elle suppose ; tout est interprete"},
+    };
+    for (const Case& c : kCases) {
+        g_offered = c.translation;
+        machines::testing::SessionUnit unit = amsterdam_session_unit();
+        unit.install_firmware = install_offering;
+        machines::testing::UciSession s(unit, c.image, {"AMS_DET=1"});
+        s.send("position startpos");
+        s.send("go movetime 100");
+        EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+        s.finish();
+        if (c.journal != nullptr) {
+            EXPECT_TRUE(contains(s.journal(), c.journal)) << s.journal();
+        } else {
+            EXPECT_FALSE(contains(s.journal(), "traduction refusee")) << s.journal();
+        }
+    }
+    g_offered = nullptr;
 }
 
 TEST(AmsFrontEnd, AnOverlongCoverageFileNameIsRefused) {

@@ -171,6 +171,29 @@ TEST_F(AmsStandIn, SetUpModeTakesAPosition) {
     EXPECT_EQ(ams_fe.game_synced, 0);
 }
 
+// A machine that moves by itself while the search is watched: whenever it shows its move,
+// ENT is not pressed any more (the budget here is spent as soon as the search may be
+// forced), so that the move counted stable is the one it plays. Its delays cover the
+// shows before, across and after the earliest forcing time.
+TEST_F(AmsStandIn, NoEntWhileTheMachineShowsItsMove) {
+    use_stand_in(kStandIn5);
+    constexpr uint32_t kSelfMoveDelay = 0xFFC119, kLateEnts = 0xFFC11A;
+    static const AmsMoveText kNoMoves[1] = {};
+    const int kDelays[] = {0, 20, 30, 40, 44, 46, 48, 49, 50, 51, 52, 53, 54, 55, 56, 58, 60, 64, 70, 80};
+    for (int delay : kDelays) {
+        ASSERT_EQ(ams_start(), 1);
+        ams_fe.deterministic = 1;  // the budget is measured in machine time: spent at once
+        ams_unit().stop_flag.store(0);
+        ams_memory[ams_offset(kSelfMoveDelay)] = static_cast<uint8_t>(delay);
+        ams_request.key[0] = '\0';
+        ams_request.moves = kNoMoves;
+        toolkit::RulesMove want = find("b1c3"), move{};
+        ASSERT_EQ(ams_play(0, 0.0, 0.0, &move, 0), 1) << "delay " << delay;
+        EXPECT_EQ(move, want) << "delay " << delay;
+        EXPECT_EQ(ams_memory[ams_offset(kLateEnts)], 0) << "ENT pressed after the move was shown, delay " << delay;
+    }
+}
+
 TEST_F(AmsStandIn, BoardBytesReadThroughTheMask) {
     struct Case {
         uint8_t byte;

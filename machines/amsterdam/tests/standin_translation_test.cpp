@@ -264,7 +264,7 @@ TEST_F(AmsStandInTranslated, RomMatchesOnlyTheImageTheTranslationWasMadeFrom) {
     EXPECT_EQ(ams_rom_matches(other.data()), 0);
     // Another image is not given this translation: it runs interpreted.
     ams_offer_translation(&ams_standin_translation());
-    EXPECT_EQ(ams_choose_translation(other.data()), 0);
+    EXPECT_EQ(ams_choose_translation(other.data()), kTranslationOtherRom);
     EXPECT_EQ(ams_active_translation(), nullptr);
 }
 

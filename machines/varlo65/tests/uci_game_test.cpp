@@ -3,6 +3,7 @@
 // infinite hold, and the failures that end in the fallback move.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,45 @@ TEST(VarloUci, StopEndsAnInfiniteSearchAndReleasesItsAnswer) {
     s.send("position startpos moves b1a3 a7a6");
     s.send("go movetime 400");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1f3");
+}
+
+// With a speed set the search runs paced: machine time over real time stays at the speed
+// (behind it only when the host is slow),
+// whether the budget ends it or a stop does, and a stop still ends a paced search.
+TEST(VarloUci, ThePacedSearchKeepsToItsSpeed) {
+    struct Case {
+        const char* speed;
+        double factor;
+        const char* go;
+    };
+    const Case cases[] = {{"x1", 1.0, "go movetime 800"}, {"x3.66", 3.66, "go movetime 800"}, {"x2", 2.0, "go infinite"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.speed) + " " + c.go);
+        UciSession s(kStandIn0);
+        s.send(std::string("setoption name Vitesse value ") + c.speed);
+        s.send("isready");
+        EXPECT_EQ(s.wait_for("readyok"), "readyok");
+        s.send("position startpos");
+        s.send(c.go);
+        if (std::string(c.go) == "go infinite") {
+            EXPECT_NE(s.wait_for("info depth 1", 60), "");
+            s.send("stop");
+        }
+        EXPECT_EQ(s.wait_for("bestmove", 60), "bestmove b1a3");
+        ASSERT_TRUE(s.wait_journal("  reflexion : ", 10));
+        const std::string j = s.journal();
+        double machine = 0, real = 0;
+        ASSERT_EQ(std::sscanf(j.c_str() + j.find("  reflexion : "), "  reflexion : %lf s de machine en %lf", &machine,
+                              &real),
+                  2)
+            << j;
+        EXPECT_GT(real, 0.0);
+        // Never ahead of real time but by the forcing ENT, which is pressed at full speed
+        // (0.12 s of machine time), and a slice.
+        EXPECT_LE(machine, real * c.factor + 0.25) << j;
+        EXPECT_GE(machine, real * c.factor * 0.25) << j;  // and not held back
+        s.finish();
+    }
 }
 
 TEST(VarloUci, AStopCountsForTheGoItFollowsOnly) {

@@ -1,4 +1,4 @@
-# The stand-in firmware in its five behaviours, assembled with the 68000 binutils at build
+# The stand-in firmware in its seven behaviours, assembled with the 68000 binutils at build
 # time, linked at 0 into a 64 KB binary and embedded as brisel::amsterdam::test::kStandIn<mode>. Without the assembler the
 # stand-in, the tests that need it and the bench are left out, with a message.
 find_program(BRISEL_M68K_AS m68k-linux-gnu-as)
@@ -8,7 +8,7 @@ set(AMSTERDAM_STANDIN_DIR "${CMAKE_CURRENT_BINARY_DIR}/standin")
 set(standin_src "${CMAKE_CURRENT_SOURCE_DIR}/tests/standin")
 if(BRISEL_M68K_AS AND BRISEL_M68K_LD AND BRISEL_M68K_OBJCOPY)
   set(standin_sources "")
-  foreach(mode IN ITEMS 0 1 2 3 4)
+  foreach(mode IN ITEMS 0 1 2 3 4 5 6)
     set(obj "${AMSTERDAM_STANDIN_DIR}/standin${mode}.o")
     set(bin "${AMSTERDAM_STANDIN_DIR}/standin${mode}.bin")
     set(src "${AMSTERDAM_STANDIN_DIR}/standin${mode}_image.cpp")

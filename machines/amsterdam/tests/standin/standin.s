@@ -18,8 +18,11 @@
 |   the move, keeps the LEDs lit until the sensors show it, and plays it on its board.
 |
 | Variants (--defsym MODE=n): 0 as above; 1 never moves; 2 refuses every queen in set-up
-| ("E"); 3 ignores the first opponent move once; 4 plays its move on its board but shows
-| "----" instead of the move.
+| ("E"); 3 ignores the first opponent move once, and the first move entered in the replay
+| mode after each power-on; 4 plays its move on its board but shows "----" instead of the
+| move; 5 also moves by itself once it has thought as many ticks as the byte at 0xFFC119
+| says (0: never), and counts at 0xFFC11A every ENT pressed while its move is shown;
+| 6 never leaves the start-up sequence (the LCD stays "----").
 
         .ifndef MODE
         .set MODE, 0
@@ -57,6 +60,8 @@
         .set CANDFROM, 0x116
         .set CANDTO, 0x117
         .set THINKING, 0x118
+        .set SELFMOVE, 0x119
+        .set LATEENT, 0x11A
         .set NODES, 0x11C
         .set SCRATCH, 0x120
         .set OCCPREV, 0x128
@@ -301,7 +306,7 @@ on_key:
         jmp     key_states(pc,d1.w)
 key_states:
         .word   k_boot0-key_states, k_boot1-key_states, k_boot2-key_states, k_ready-key_states
-        .word   k_pos-key_states, k_mem-key_states, k_think-key_states, k_none-key_states
+        .word   k_pos-key_states, k_mem-key_states, k_think-key_states, k_shown-key_states
         .word   k_promo-key_states
 k_boot0:
         cmpi.w  #2,d0
@@ -317,6 +322,9 @@ k_boot1:
 k_boot2:
         cmpi.w  #5,d0
         bne.s   k_none
+        .if MODE == 6
+        rts
+        .endif
 to_ready:
         move.b  #ST_READY,STATE(a5)
         lea     txt_play,a0
@@ -354,6 +362,14 @@ k_think:
         .else
         bra.w   make_move
         .endif
+k_shown:
+        .if MODE == 5
+        cmpi.w  #5,d0
+        bne.s   1f
+        addq.b  #1,LATEENT(a5)
+1:
+        .endif
+        rts
 k_promo:
         cmpi.w  #5,d0
         beq.w   finish_promo
@@ -538,6 +554,16 @@ empty_d2:                               | Z set when square d2 is empty
 think_display:
         cmpi.b  #ST_THINK,STATE(a5)
         bne.s   9f
+        .if MODE == 5
+        moveq   #0,d0
+        move.b  SELFMOVE(a5),d0
+        beq.s   7f
+        move.w  TICK(a5),d1
+        sub.w   THINKBASE(a5),d1
+        cmp.w   d0,d1
+        bge.w   make_move
+7:
+        .endif
         move.w  TICK(a5),d0
         sub.w   THINKBASE(a5),d0
         andi.l  #0xFFFF,d0
@@ -726,13 +752,15 @@ finish_promo:
 
 complete_move:
         .if MODE == 3
+        tst.b   IGNORED(a5)
+        bne.s   1f
+        cmpi.b  #ST_MEM,STATE(a5)
+        beq.s   3f
         cmpi.b  #ST_READY,STATE(a5)
         bne.s   1f
         cmpi.b  #NONE,MCOLOUR(a5)
         beq.s   1f
-        tst.b   IGNORED(a5)
-        bne.s   1f
-        move.b  #1,IGNORED(a5)          | this move is not taken
+3:      move.b  #1,IGNORED(a5)          | this move is not taken
         lea     BEFORE(a5),a0
         lea     BOARD(a5),a1
         moveq   #15,d0
