@@ -51,7 +51,7 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
         }
         double due = slice_end + kGraceAfterStop;
         if (ens.ens_infinite || outside_stop) due += kGraceLongStop;
-        if (g.clock_limited) due = std::min(due, give_up_cap);
+        if (g.limit != MoveLimit::none) due = std::min(due, give_up_cap);
         if (now >= due) {
             e.seconds = now - t_go;
             ens_journal(ens, "%s : hors delai (%.2f s, tranche %.2f s), coup jete", e.full_name, e.seconds,
@@ -123,22 +123,25 @@ void ens_run_machines(Ensemble& ens, GoState& g) {
     double now0 = ens_now();
     double machines_end = g.deadline - kReserveJudge - kReserveReport;
     double even_share = (machines_end - now0) / count;
-    // A clock-limited move keeps, after the last machine's grace, the judge's and the
-    // report's share of its hard end.
+    // A move with a hard limit keeps, after the last machine's grace, the judge's floor and
+    // the report's reserve; a machine whose floor slice and grace no longer fit before that
+    // is skipped, and so are the machines after it.
+    bool hard = g.limit != MoveLimit::none;
     double infinity = std::numeric_limits<double>::infinity();
-    double give_up_cap = g.clock_limited ? g.hard_end - kHardJudgeFloor - kHardReportReserve : infinity;
-    double last_go_start = g.clock_limited ? give_up_cap - kGraceAfterStop : infinity;
+    double give_up_cap = hard ? ens_machines_hard_end(g.hard_end) : infinity;
+    double last_go_start = hard ? give_up_cap - kGraceAfterStop : infinity;
     for (int k = 0; k < count; ++k) {
         MachineEntry& e = ens.machine_table[g.participants[k]];
         if (ens.ens_stop.load() != 0 && !ens.ens_infinite) return;
         double now = ens_now();
         double slice = ens_slice(even_share, machines_end, now, count - k);
-        if (g.clock_limited) {
+        if (hard) {
             double room = last_go_start - now;
             if (room < kMinSlice) {
                 for (int j = k; j < count; ++j)
-                    ens_journal(ens, "%s : pendule trop courte, saute ce coup",
-                                ens.machine_table[g.participants[j]].full_name);
+                    ens_journal(ens, "%s : %s, saute ce coup (%.0f ms restants)",
+                                ens.machine_table[g.participants[j]].full_name, ens_short_time_words(g.limit),
+                                (g.hard_end - now) * 1000.0);
                 return;
             }
             slice = std::min(slice, room);
