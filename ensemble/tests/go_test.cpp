@@ -299,6 +299,48 @@ TEST_F(GoTest, ClockBelowTheJudgesFloorIsDecidedWithoutTheJudge) {
     EXPECT_NE(rig.last_bestmove(), "0000");
 }
 
+// A unit's fallback (its info line, then a move of its own rules) is not what the machine
+// proposed: the machine sits the vote out with a journal line and is reported as a machine
+// without a move; its next real answer is a proposal again.
+TEST_F(GoTest, FallbackIsNoProposal) {
+    const char* fallback_lines[] = {
+        machines::kFallbackInfo,
+        "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare terminee, ou "
+        "panne ; voir le journal)",
+    };
+    const std::string first = first_legal("position startpos");
+    for (const char* said : fallback_lines) {
+        standin::Script s;  // the first legal move, as a unit's fallback gives it
+        s.said_before_answer = said;
+        s.said_on_go = 1;
+        standin::set_script(0, s);
+        testing::JudgeScript js;
+        js.move = "e2e4";
+        js.depth = 9;
+        js.pv = "e2e4 e7e5";
+        testing::set_judge(js);
+        Rig rig(kOnlyFirst);
+        rig.send("go movetime 1000");
+        EXPECT_EQ(rig.last_bestmove(), "e2e4") << said;  // the judge's free choice
+        EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : coup de secours de l'unite (" + first +
+                                    "), pas une proposition, hors du vote"))
+            << said;
+        EXPECT_EQ(testing::judge_calls()[0].candidates, "") << said;
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 0 machine(s), 0 proposition(s) distincte(s) [secours]");
+        const std::string line = "info string   [1] Novag Constellation Forte A  -     eval ?      prof 0   ";
+        EXPECT_EQ(rig.output_starting("info string   [1] ").back().substr(0, line.size()), line);
+        std::string multipv = rig.output_starting("info multipv 2 ").back();
+        EXPECT_EQ(multipv.substr(0, 38), "info multipv 2 depth 1 score cp 0 time") << multipv;
+        EXPECT_EQ(multipv.substr(multipv.find(" pv ")), " pv 0000") << multipv;
+        rig.clear_output();
+        rig.send("go movetime 1000");  // no fallback this time: the machine's own answer
+        EXPECT_EQ(rig.last_bestmove(), first) << said;
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 1 machine(s), 1 proposition(s) distincte(s) [un seul]");
+    }
+}
+
 TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
     Rig rig(kOnlyFirst);
     rig.send("isready");
