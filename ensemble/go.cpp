@@ -46,7 +46,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
         ens_move_time(limits, g.board.side, ens.ens_target_seconds, ens.ens_bank_moves, ens.ens_bank_seconds);
     g.move_time = plan.move_time;
     g.deadline = g.start_time + g.move_time;
-    g.clock_limited = plan.clock_limited;
+    g.limit = plan.limit;
     g.hard_end = g.start_time + plan.hard_limit;
 
     // The machines in their slices, the legality check, the judge, the decision and the report.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ensemble/rules_view.h"
+#include "ensemble/time_plan.h"
 
 namespace brisel::ensemble {
 
@@ -15,8 +16,8 @@ struct GoState {
     int root_count = 0;
     double move_time = 0.0;
     double deadline = 0.0;
-    // Beyond the aim: a move whose time comes from the clock must end by hard_end.
-    bool clock_limited = false;
+    // Beyond the aim: a move limited by the clock or by its "movetime" must end by hard_end.
+    MoveLimit limit = MoveLimit::none;
     double hard_end = 0.0;
     int participants[8] = {};
     int participant_count = 0;

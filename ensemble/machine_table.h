@@ -32,6 +32,9 @@ struct MachineEntry {
     std::int32_t has_score = 0;
     double seconds = 0.0;
     double overhead = 0.0;  // answer delay beyond the slice, running estimate
+    // The unit said its fallback's info line since the last "bestmove" read: the next
+    // "bestmove" is the unit's stand-in for a move its machine did not give.
+    bool fallback_said = false;
     std::int32_t alive = 0;
     // An entry whose unit is not built, or whose firmware image is absent, is never
     // started and never proposes; absent_reason says which.

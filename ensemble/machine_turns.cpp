@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "ensemble/text.h"
 #include "ensemble/time_plan.h"
+#include "machines/common/fallback.h"
 #include "platform/threads.h"
 
 namespace brisel::ensemble {
 
 namespace {
+
+// How every unit's fallback begins: the info line said just before a "bestmove" that is the
+// unit's own stand-in for a move its machine did not give.
+constexpr const char* kFallbackInfoStart = "info string coup de secours";
+static_assert(std::string_view(machines::kFallbackInfo).starts_with(kFallbackInfoStart));
 
 int int_after(const char* line, const char* key, bool* found) {
     const char* at = std::strstr(line, key);
@@ -30,11 +37,23 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
         if (e.queue->pop(line)) {
             char move[8];
             if (!ens_read_machine_line(e, line, move)) continue;
+            bool fallback = e.fallback_said;
+            e.fallback_said = false;
             if (e.pending > 0) --e.pending;
             if (e.pending > 0) continue;  // the answer to an earlier "go"
-            copy_cut(e.move, sizeof e.move, move);
             e.seconds = ens_now() - t_go;
             if (!stop_sent) e.overhead = ens_update_overhead(e.overhead, e.seconds - go_seconds);
+            if (fallback) {
+                // The unit's own stand-in for a move its machine did not give: no proposal.
+                ens_journal(ens, "%s : coup de secours de l'unite (%s), pas une proposition, hors du vote",
+                            e.full_name, move);
+                e.depth = 0;
+                e.score_cp = 0;
+                e.mate = 0;
+                e.has_score = 0;
+                return;
+            }
+            copy_cut(e.move, sizeof e.move, move);
             return;
         }
         double now = ens_now();
@@ -51,7 +70,7 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
         }
         double due = slice_end + kGraceAfterStop;
         if (ens.ens_infinite || outside_stop) due += kGraceLongStop;
-        if (g.clock_limited) due = std::min(due, give_up_cap);
+        if (g.limit != MoveLimit::none) due = std::min(due, give_up_cap);
         if (now >= due) {
             e.seconds = now - t_go;
             ens_journal(ens, "%s : hors delai (%.2f s, tranche %.2f s), coup jete", e.full_name, e.seconds,
@@ -66,6 +85,10 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
 }  // namespace
 
 bool ens_read_machine_line(MachineEntry& entry, const char* line, char* move) {
+    if (std::strncmp(line, kFallbackInfoStart, std::strlen(kFallbackInfoStart)) == 0) {
+        entry.fallback_said = true;
+        return false;
+    }
     if (std::strncmp(line, "info", 4) == 0) {
         bool found = false;
         int depth = int_after(line, " depth ", &found);
@@ -108,6 +131,7 @@ void ens_pick_participants(Ensemble& ens, GoState& g) {
             while (e.queue->pop(line))
                 if (std::strncmp(line, "bestmove", 8) == 0 && e.pending > 0) --e.pending;
         }
+        e.fallback_said = false;  // what was drained belongs to earlier moves
         if (!e.present) continue;  // named once at the start, never a participant
         if (e.alive && e.pending == 0) {
             g.participants[g.participant_count++] = i;
@@ -123,22 +147,25 @@ void ens_run_machines(Ensemble& ens, GoState& g) {
     double now0 = ens_now();
     double machines_end = g.deadline - kReserveJudge - kReserveReport;
     double even_share = (machines_end - now0) / count;
-    // A clock-limited move keeps, after the last machine's grace, the judge's and the
-    // report's share of its hard end.
+    // A move with a hard limit keeps, after the last machine's grace, the judge's floor and
+    // the report's reserve; a machine whose floor slice and grace no longer fit before that
+    // is skipped, and so are the machines after it.
+    bool hard = g.limit != MoveLimit::none;
     double infinity = std::numeric_limits<double>::infinity();
-    double give_up_cap = g.clock_limited ? g.hard_end - kHardJudgeFloor - kHardReportReserve : infinity;
-    double last_go_start = g.clock_limited ? give_up_cap - kGraceAfterStop : infinity;
+    double give_up_cap = hard ? ens_machines_hard_end(g.hard_end) : infinity;
+    double last_go_start = hard ? give_up_cap - kGraceAfterStop : infinity;
     for (int k = 0; k < count; ++k) {
         MachineEntry& e = ens.machine_table[g.participants[k]];
         if (ens.ens_stop.load() != 0 && !ens.ens_infinite) return;
         double now = ens_now();
         double slice = ens_slice(even_share, machines_end, now, count - k);
-        if (g.clock_limited) {
+        if (hard) {
             double room = last_go_start - now;
             if (room < kMinSlice) {
                 for (int j = k; j < count; ++j)
-                    ens_journal(ens, "%s : pendule trop courte, saute ce coup",
-                                ens.machine_table[g.participants[j]].full_name);
+                    ens_journal(ens, "%s : %s, saute ce coup (%.0f ms restants)",
+                                ens.machine_table[g.participants[j]].full_name, ens_short_time_words(g.limit),
+                                (g.hard_end - now) * 1000.0);
                 return;
             }
             slice = std::min(slice, room);

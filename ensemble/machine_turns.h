@@ -14,8 +14,9 @@ void ens_pick_participants(Ensemble& ens, GoState& g);
 void ens_run_machines(Ensemble& ens, GoState& g);
 
 // One line read during a machine's turn: an "info" line with " depth " updates the
-// entry's depth and score. Returns true for a "bestmove" line, with its first word (at
-// most 7 characters) in move (room 8).
+// entry's depth and score; the info line of a unit's fallback marks the entry, so that the
+// "bestmove" after it is not taken for a proposal. Returns true for a "bestmove" line, with
+// its first word (at most 7 characters) in move (room 8).
 bool ens_read_machine_line(MachineEntry& entry, const char* line, char* move);
 
 }  // namespace brisel::ensemble

@@ -37,7 +37,8 @@ int ens_read_position(const char* line, GoState& g, const char** refusal) {
     char copy[Ensemble::kPositionRoom];
     char* words[kMaxWords];
     copy_cut(copy, sizeof copy, line);
-    int n = split_words(copy, " ", words, kMaxWords);
+    // Blanks and tabs separate the words, as in every other command line.
+    int n = split_words(copy, " \t", words, kMaxWords);
 
     int next = 2;  // where the search for "moves" begins
     if (n >= 2 && std::strcmp(words[1], "fen") == 0) {

@@ -33,6 +33,10 @@ GoLimits ens_parse_go_limits(char** words, int count) {
     return limits;
 }
 
+const char* ens_short_time_words(MoveLimit limit) {
+    return limit == MoveLimit::clock ? "pendule trop courte" : "temps du coup trop court";
+}
+
 double ens_bank_time(double target, int bank_moves, double bank_seconds) {
     double correction = (bank_moves * target - bank_seconds) * kBankFactor;
     correction = std::clamp(correction, -kBankClamp, kBankClamp);
@@ -58,6 +62,8 @@ MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int 
     plan.move_time = ens_bank_time(target, bank_moves, bank_seconds);
     if (limits.movetime >= 0) {
         plan.move_time = std::min(plan.move_time, limits.movetime / 1000.0);
+        plan.limit = MoveLimit::movetime;
+        plan.hard_limit = limits.movetime / 1000.0;
         return plan;
     }
     int clock = side == 1 ? limits.wtime : limits.btime;
@@ -69,7 +75,7 @@ MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int 
     // The floor above may ask for more than the clock holds: the clock's allowance wins.
     double allowance = ens_clock_allowance(clock, inc, limits.movestogo);
     plan.move_time = std::min(plan.move_time, allowance);
-    plan.clock_limited = true;
+    plan.limit = MoveLimit::clock;
     plan.hard_limit = allowance;
     return plan;
 }
@@ -98,6 +104,15 @@ int ens_judge_millis(bool infinite, double deadline, double now) {
     if (ms < 100.0) return 100;
     return static_cast<int>(ms);
 }
+
+int ens_judge_millis_within(int judge_ms, double hard_end, double now) {
+    double left = hard_end - kHardReportReserve - now;
+    if (!(left >= kHardJudgeFloor)) return 0;
+    double ms = left * 1000.0;
+    return ms < judge_ms ? static_cast<int>(ms) : judge_ms;
+}
+
+double ens_machines_hard_end(double hard_end) { return hard_end - kHardJudgeFloor - kHardReportReserve; }
 
 double ens_full_table_slice(double target) {
     return (target - kReserveJudge - kReserveReport) * 0.125 - kAnswerMargin;

@@ -28,9 +28,10 @@ constexpr double kClockMarginShare = 0.05;
 // At most 1/8 of the usable clock goes into one move (1/movestogo when fewer moves are
 // left to the time control), besides the increment.
 constexpr int kClockSpreadMoves = 8;
-// What the end of a clock-limited move keeps for the judge and the report.
+// What the end of a move with a hard limit keeps for the judge and the report. Below
+// kHardJudgeFloor the judge is not asked at all; the report's lines take a few ms.
 constexpr double kHardJudgeFloor = 0.010;
-constexpr double kHardReportReserve = 0.050;
+constexpr double kHardReportReserve = 0.015;
 
 // The limits of a "go" (milliseconds; -1 not given).
 struct GoLimits {
@@ -43,11 +44,18 @@ struct GoLimits {
 // "btime" below zero (a clock already overrun) reads as 0, so that it still limits the move.
 GoLimits ens_parse_go_limits(char** words, int count);
 
+// What bounds a move beyond the time aimed at: nothing, the side's clock, or a "movetime".
+enum class MoveLimit { none, clock, movetime };
+
+// The journal's words for a limit too short for what it must hold: "pendule trop courte"
+// for a clock, "temps du coup trop court" for a "movetime".
+const char* ens_short_time_words(MoveLimit limit);
+
 // The time planned for one move.
 struct MoveTimePlan {
     double move_time = 0.0;  // the time aimed at, seconds
-    bool clock_limited = false;
-    double hard_limit = 0.0;  // when clock_limited: the move must end within this, seconds
+    MoveLimit limit = MoveLimit::none;
+    double hard_limit = 0.0;  // unless limit is none: the move must end within this, seconds
 };
 
 // The bank's correction clamped to +-3 s, and the target it gives (at least 5 s).
@@ -55,7 +63,7 @@ double ens_bank_time(double target, int bank_moves, double bank_seconds);
 
 // The move time of a "go" for the side to move (1 White, 0 Black). A clock-derived
 // time never exceeds what the clock and the increment allow, less a safety margin, and
-// the plan then carries that bound as hard_limit.
+// the plan then carries that bound as hard_limit; a "movetime" is its own hard limit.
 MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int bank_moves,
                            double bank_seconds);
 
@@ -73,6 +81,15 @@ double ens_update_overhead(double overhead, double delay);
 
 // The judge's time in ms: 1000 under infinite, else (deadline - 0.3 - now) in 100..1000.
 int ens_judge_millis(bool infinite, double deadline, double now);
+
+// The judge's time of a move that must end by hard_end: judge_ms, but never past hard_end
+// less the report's reserve, so below the 100 ms floor the judge searches what is left;
+// 0 when less than kHardJudgeFloor is left (the move is then decided without the judge).
+int ens_judge_millis_within(int judge_ms, double hard_end, double now);
+
+// The latest end of the machines' turns in a move that must end by hard_end: the judge's
+// floor and the report's reserve stay after it.
+double ens_machines_hard_end(double hard_end);
 
 // The speed factor sent to the machines: S * T / slice with the slice of eight machines
 // (T - 1.3) / 8 - 0.15; 0 (as fast as possible) when S <= 0 or the result is not finite.

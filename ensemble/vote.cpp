@@ -33,14 +33,13 @@ void ens_collect_proposals(Ensemble& ens, GoState& g) {
 void ens_call_judge(Ensemble& ens, GoState& g) {
     double now = ens_now();
     g.judge_ms = ens_judge_millis(ens.ens_infinite != 0, g.deadline, now);
+    // A move with a hard limit gives the judge only what is left of it, less the report's
+    // reserve, below the 100 ms floor too. Less than the judge's own floor leaves no time for
+    // a search at all: the move is decided without the judge rather than past its limit.
     bool no_time = false;
-    if (g.clock_limited && !ens.ens_infinite) {
-        // What is left of the hard end, less the report's share. Less than the judge's
-        // floor leaves no time for a search at all: the move is decided without the judge
-        // rather than past what the clock allows.
-        double left_ms = (g.hard_end - kHardReportReserve - now) * 1000.0;
-        no_time = left_ms < kHardJudgeFloor * 1000.0;
-        if (!no_time) g.judge_ms = std::min(g.judge_ms, static_cast<int>(left_ms));
+    if (g.limit != MoveLimit::none && !ens.ens_infinite) {
+        g.judge_ms = ens_judge_millis_within(g.judge_ms, g.hard_end, now);
+        no_time = g.judge_ms == 0;
     }
     std::memset(g.judge_move, 0, sizeof g.judge_move);
     g.judge_depth = 0;
@@ -51,7 +50,7 @@ void ens_call_judge(Ensemble& ens, GoState& g) {
     if (ens.judge.judge == nullptr) return;
     if (no_time) {
         g.judge_ms = 0;
-        ens_journal(ens, "pendule trop courte pour le juge (%.0f ms restants), decision sans lui",
+        ens_journal(ens, "%s pour le juge (%.0f ms restants), decision sans lui", ens_short_time_words(g.limit),
                     (g.hard_end - now) * 1000.0);
         return;
     }

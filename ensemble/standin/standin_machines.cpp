@@ -36,6 +36,12 @@ void say(std::FILE* out, const char* format, const char* text = "") {
     std::fflush(out);
 }
 
+void answer(std::FILE* out, const Script& s, const std::string& move, int go_count) {
+    if (!s.said_before_answer.empty() && (s.said_on_go == 0 || s.said_on_go == go_count))
+        say(out, "%s", s.said_before_answer.c_str());
+    say(out, "bestmove %s", move.c_str());
+}
+
 // The move the script gives for the stored position.
 std::string choose(const Script& s, const std::string& position, int go_count) {
     if (s.answer == Answer::fixed) {
@@ -110,13 +116,13 @@ int run(int slot) {
             if (s.waits_for_stop || infinite) {
                 thinking = true;
             } else {
-                say(out, "bestmove %s", pending_move.c_str());
+                answer(out, s, pending_move, go_count);
             }
         } else if (std::strcmp(line, "stop") == 0 && thinking) {
             thinking = false;
             if (s.late_ms > 0 && (s.late_on_go == 0 || s.late_on_go == go_count))
                 platform::sleep_ms(s.late_ms);
-            say(out, "bestmove %s", pending_move.c_str());
+            answer(out, s, pending_move, go_count);
         }
     }
     return 0;  // its streams are closed by whoever ends it, once its thread is done

@@ -32,6 +32,8 @@ struct Script {
     int score_cp = 20;
     int mate = 0;
     bool sends_info = true;
+    std::string said_before_answer;  // a line said just before the "bestmove" (a fallback's info line) ...
+    int said_on_go = 0;              // ... of this "go" only (1 = the first); 0 = of every "go"
 };
 
 // Sets the script of a slot (0 to 7); takes effect at the stand-in's next start.

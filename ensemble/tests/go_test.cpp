@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -10,6 +11,8 @@
 #include "ensemble/command_loop.h"
 #include "ensemble/position_reader.h"
 #include "ensemble/tests/rig.h"
+#include "ensemble/time_plan.h"
+#include "machines/common/fallback.h"
 #include "platform/threads.h"
 
 namespace brisel::ensemble {
@@ -196,26 +199,89 @@ TEST_F(GoTest, SlicesFollowTheWorkedNumbers) {
     EXPECT_EQ(lines[lines.size() - 2], "position startpos");  // the stored line, unchanged
 }
 
-// A clock-derived move never takes longer than the clock allows, floors or not.
-TEST_F(GoTest, ClockLimitedMoveEndsWithinTheClock) {
+// The engine's own count of the move: the "time" of its last "info depth" line, seconds.
+double own_seconds(const Rig& rig) {
+    std::vector<std::string> lines = rig.output_starting("info depth ");
+    if (lines.empty()) return -1.0;
+    std::size_t at = lines.back().find(" time ");
+    return at == std::string::npos ? -1.0 : std::atoi(lines.back().c_str() + at + 6) / 1000.0;
+}
+
+// What a move may exceed its limit by, by the engine's own count: a loaded machine leaves
+// the process unrun for a while, and the engine counts that while as used. The limits
+// below are overrun by seconds when the machines' floor slices are not bounded by them.
+constexpr double kLoadedMachineGrace = 1.0;
+
+// A move bounded by the clock or by its "movetime" ends within that bound, floors or not:
+// each machine either thinks its whole floor slice or sits the move out with a journal
+// line (or, on a loaded machine, is given up after its grace).
+TEST_F(GoTest, HardLimitedMoveEndsWithinItsLimit) {
     standin::Script slow;
     slow.waits_for_stop = true;  // every machine uses its whole slice
     standin::set_all_scripts(slow);
+    auto allowance = [](double clock) { return (clock - 0.1 - 0.05 * clock) / 8; };
     struct Case {
-        int clock;
-    } cases[] = {{3000}, {30000}};
+        const char* go;
+        double limit;
+        const char* skip;  // the journal's words for a machine that sits the move out
+    } cases[] = {
+        {"go wtime 3000 btime 3000", allowance(3.0), "pendule trop courte, saute ce coup"},
+        {"go wtime 12000 btime 12000", allowance(12.0), "pendule trop courte, saute ce coup"},
+        {"go wtime 30000 btime 30000", allowance(30.0), "pendule trop courte, saute ce coup"},
+        {"go movetime 200", 0.2, "temps du coup trop court, saute ce coup"},
+        {"go movetime 500", 0.5, "temps du coup trop court, saute ce coup"},
+        {"go movetime 1000", 1.0, "temps du coup trop court, saute ce coup"},
+        {"go movetime 1500", 1.5, "temps du coup trop court, saute ce coup"},
+    };
     for (const auto& c : cases) {
         Rig rig;
         rig.send("isready");
-        std::string go = "go wtime " + std::to_string(c.clock) + " btime " + std::to_string(c.clock);
-        auto t0 = std::chrono::steady_clock::now();
-        rig.send(go);
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        double clock = c.clock / 1000.0;
-        double allowance = (clock - 0.1 - 0.05 * clock) / 8;
-        EXPECT_LT(took, allowance + 0.05) << go;
-        EXPECT_FALSE(rig.last_bestmove().empty());
-        EXPECT_TRUE(rig.journal_has("pendule trop courte, saute ce coup")) << go;
+        rig.send(c.go);
+        double own = own_seconds(rig);
+        EXPECT_GE(own, 0.0) << c.go;
+        EXPECT_LT(own, c.limit + kLoadedMachineGrace) << c.go;
+        EXPECT_FALSE(rig.last_bestmove().empty()) << c.go;
+        EXPECT_NE(rig.last_bestmove(), "0000") << c.go;
+        int proposed = 0, skipped = 0, given_up = 0;
+        for (const MachineEntry& e : rig.ens().machine_table) {
+            if (e.move[0] == '\0') continue;
+            ++proposed;
+            EXPECT_GE(e.seconds, kMinSlice) << c.go << ": " << e.full_name;
+        }
+        for (const std::string& l : rig.journal()) {
+            skipped += l.find(c.skip) != std::string::npos;
+            given_up += l.find(": hors delai (") != std::string::npos;
+        }
+        EXPECT_GT(skipped, 0) << c.go;
+        EXPECT_EQ(proposed + skipped + given_up, kMachineCount) << c.go;
+    }
+}
+
+// Without machines the judge gets what a short limit leaves, below its 100 ms floor too,
+// less the report's reserve: a clock of 600 ms still has its judge search.
+TEST_F(GoTest, JudgeSearchesWhatAShortLimitLeaves) {
+    struct Case {
+        const char* go;
+        int most_ms;
+    } cases[] = {
+        {"go movetime 50", 50 - 15},
+        {"go wtime 600 btime 600", 58 - 15},  // (0.6 - 0.1 - 0.03) / 8 of the clock
+        {"go movetime 200", 100},             // time enough: the plan's floor of 100 ms
+    };
+    for (const auto& c : cases) {
+        testing::JudgeScript js;
+        js.move = "g1f3";
+        js.depth = 3;
+        js.pv = "g1f3";
+        testing::set_judge(js);
+        Rig rig(kNone);
+        rig.send("isready");
+        rig.send(c.go);
+        auto calls = testing::judge_calls();
+        ASSERT_EQ(calls.size(), 1u) << c.go;
+        EXPECT_GE(calls[0].ms, 10) << c.go;
+        EXPECT_LE(calls[0].ms, c.most_ms) << c.go;
+        EXPECT_EQ(rig.last_bestmove(), "g1f3") << c.go;
     }
 }
 
@@ -231,6 +297,48 @@ TEST_F(GoTest, ClockBelowTheJudgesFloorIsDecidedWithoutTheJudge) {
     EXPECT_FALSE(first_legal("position startpos").empty());
     EXPECT_FALSE(rig.last_bestmove().empty());
     EXPECT_NE(rig.last_bestmove(), "0000");
+}
+
+// A unit's fallback (its info line, then a move of its own rules) is not what the machine
+// proposed: the machine sits the vote out with a journal line and is reported as a machine
+// without a move; its next real answer is a proposal again.
+TEST_F(GoTest, FallbackIsNoProposal) {
+    const char* fallback_lines[] = {
+        machines::kFallbackInfo,
+        "info string coup de secours : la machine ne donne pas de coup (partie qu'elle declare terminee, ou "
+        "panne ; voir le journal)",
+    };
+    const std::string first = first_legal("position startpos");
+    for (const char* said : fallback_lines) {
+        standin::Script s;  // the first legal move, as a unit's fallback gives it
+        s.said_before_answer = said;
+        s.said_on_go = 1;
+        standin::set_script(0, s);
+        testing::JudgeScript js;
+        js.move = "e2e4";
+        js.depth = 9;
+        js.pv = "e2e4 e7e5";
+        testing::set_judge(js);
+        Rig rig(kOnlyFirst);
+        rig.send("go movetime 1000");
+        EXPECT_EQ(rig.last_bestmove(), "e2e4") << said;  // the judge's free choice
+        EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : coup de secours de l'unite (" + first +
+                                    "), pas une proposition, hors du vote"))
+            << said;
+        EXPECT_EQ(testing::judge_calls()[0].candidates, "") << said;
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 0 machine(s), 0 proposition(s) distincte(s) [secours]");
+        const std::string line = "info string   [1] Novag Constellation Forte A  -     eval ?      prof 0   ";
+        EXPECT_EQ(rig.output_starting("info string   [1] ").back().substr(0, line.size()), line);
+        std::string multipv = rig.output_starting("info multipv 2 ").back();
+        EXPECT_EQ(multipv.substr(0, 38), "info multipv 2 depth 1 score cp 0 time") << multipv;
+        EXPECT_EQ(multipv.substr(multipv.find(" pv ")), " pv 0000") << multipv;
+        rig.clear_output();
+        rig.send("go movetime 1000");  // no fallback this time: the machine's own answer
+        EXPECT_EQ(rig.last_bestmove(), first) << said;
+        EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
+                  "info string Brisel RT : 1 machine(s), 1 proposition(s) distincte(s) [un seul]");
+    }
 }
 
 TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {

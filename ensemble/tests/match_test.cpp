@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -214,6 +215,38 @@ TEST(Match, SelfPlayWithMovetime) {
 }
 
 TEST(Match, SlowLongerGamesAtAFastClock) { self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400); }
+
+// A limit below the judge's usual 100 ms floor still has the judge search what is left of
+// it: a mate in one is played at a clock of 600 ms without increment and at "movetime 50",
+// and the judge's time (its "Kelno 18" line says how much) stays within the limit.
+TEST(Match, ShortLimitsStillHaveTheJudgeSearch) {
+    std::string journal = scratch_path("short_limits_journal.txt");
+    EngineProcess e("short_limits", journal);
+    ASSERT_TRUE(handshake(e));
+    struct Case {
+        const char* go;
+        int most_ms;  // the limit less the report's reserve
+    } cases[] = {
+        {"go wtime 600 btime 600", 58 - 15},
+        {"go btime 600 wtime 600 winc 0 binc 0", 58 - 15},
+        {"go movetime 50", 50 - 15},
+    };
+    for (const auto& c : cases) {
+        e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+        e.send(c.go);
+        std::string judge, best;
+        ASSERT_TRUE(e.wait_for("info string   Kelno 18 : ", 30, &judge)) << c.go;
+        ASSERT_TRUE(e.wait_for("bestmove", 30, &best)) << c.go;
+        EXPECT_EQ(best, "bestmove d1d8") << c.go;
+        std::size_t at = judge.rfind(" (");
+        ASSERT_NE(at, std::string::npos) << judge;
+        int ms = std::atoi(judge.c_str() + at + 2);
+        EXPECT_GE(ms, 10) << judge;
+        EXPECT_LE(ms, c.most_ms) << judge;
+    }
+    e.send("quit");
+    EXPECT_EQ(e.finish(), 0);
+}
 
 // Nothing the interface sends ends the engine: it still answers afterwards.
 TEST(Match, BadInputNeverEndsTheEngine) {

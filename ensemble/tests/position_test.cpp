@@ -30,10 +30,31 @@ TEST(ReadPosition, AnyWordOneButFenMeansTheStartPosition) {
     Read r("position banana xyz moves e2e4");
     EXPECT_STREQ(r.g.moves_text, "e2e4 ");
     EXPECT_EQ(r.g.board.side, 0);
-    // Tabs are no separators here: one single word, the start position without moves.
-    Read tabs("position\tstartpos\tmoves\te2e4");
-    EXPECT_EQ(tabs.count, 20);
-    EXPECT_STREQ(tabs.g.moves_text, "");
+}
+
+// Blanks and tabs, alone or in runs, separate the words, as the command loop splits them:
+// a line sent with tabs is the same position as with blanks.
+TEST(ReadPosition, TabsSeparateWordsAsBlanksDo) {
+    struct Case {
+        const char* line;
+        const char* position_text;
+        const char* moves_text;
+        int side;
+    } cases[] = {
+        {"position\tstartpos\tmoves\te2e4", "startpos", "e2e4 ", 0},
+        {"position \t startpos\t\tmoves e2e4\te7e5", "startpos", "e2e4 e7e5 ", 1},
+        {"position\tfen\t4k3/8/8/8/8/8/8/4K3\tb\t-\t-\t0\t1\tmoves\te8d8", "4k3/8/8/8/8/8/8/4K3 b - - 0 1",
+         "e8d8 ", 1},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w -\t- 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", 1},
+    };
+    for (const auto& c : cases) {
+        Read r(c.line);
+        EXPECT_GT(r.count, 0) << c.line;
+        EXPECT_EQ(r.refusal, nullptr) << c.line;
+        EXPECT_STREQ(r.g.position_text, c.position_text) << c.line;
+        EXPECT_STREQ(r.g.moves_text, c.moves_text) << c.line;
+        EXPECT_EQ(r.g.board.side, c.side) << c.line;
+    }
 }
 
 TEST(ReadPosition, FenFields) {

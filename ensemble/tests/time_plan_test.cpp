@@ -73,12 +73,37 @@ TEST(MoveTime, NeverExceedsWhatTheClockAllows) {
         if (c.movestogo) go += " movestogo " + std::to_string(c.movestogo);
         MoveTimePlan p = plan(go.c_str(), 1, 15, 10, 0);  // a bank that asks for +3 s
         double clock = c.clock / 1000.0;
-        EXPECT_TRUE(p.clock_limited) << go;
+        EXPECT_EQ(p.limit, MoveLimit::clock) << go;
         EXPECT_LE(p.move_time, p.hard_limit) << go;
         EXPECT_LE(p.hard_limit, std::max(0.0, clock - 0.1) + 1e-9) << go;  // never emptied
         EXPECT_GE(p.hard_limit, 0.0) << go;
         int spread = c.movestogo > 0 ? std::min(c.movestogo, 8) : 8;
         EXPECT_LE(p.hard_limit, clock / spread + c.inc / 1000.0 + 1e-9) << go;
+    }
+}
+
+// A "movetime" bounds the move as a clock does, whatever the target and the bank; a "go"
+// with neither, or "infinite", has no hard limit.
+TEST(MoveTime, MovetimeIsAHardLimit) {
+    struct Case {
+        const char* go;
+        MoveLimit limit;
+        double hard_limit;
+    } cases[] = {
+        {"go movetime 50", MoveLimit::movetime, 0.05},
+        {"go movetime 1500 wtime 300000", MoveLimit::movetime, 1.5},
+        {"go movetime 60000", MoveLimit::movetime, 60.0},  // aimed at the target, bounded by 60 s
+        {"go movetime 0", MoveLimit::movetime, 0.0},
+        {"go", MoveLimit::none, 0.0},
+        {"go infinite movetime 50", MoveLimit::none, 0.0},
+    };
+    for (const auto& c : cases) {
+        MoveTimePlan p = plan(c.go, 1, 15, 10, 0);
+        EXPECT_EQ(p.limit, c.limit) << c.go;
+        EXPECT_DOUBLE_EQ(p.hard_limit, c.hard_limit) << c.go;
+        if (c.limit != MoveLimit::none) {
+            EXPECT_LE(p.move_time, p.hard_limit) << c.go;
+        }
     }
 }
 
@@ -107,7 +132,7 @@ TEST(MoveTime, OverrunClockLimitsTheMoveToNothing) {
     for (const char* go :
          {"go wtime -449 btime 3000 winc 50 binc 50", "go wtime 0 btime 3000", "go wtime -1"}) {
         MoveTimePlan p = plan(go, 1);
-        EXPECT_TRUE(p.clock_limited) << go;
+        EXPECT_EQ(p.limit, MoveLimit::clock) << go;
         EXPECT_DOUBLE_EQ(p.hard_limit, 0.0) << go;
         EXPECT_DOUBLE_EQ(p.move_time, 0.0) << go;
     }
@@ -153,6 +178,28 @@ TEST(JudgeTime, StaysWithinItsBounds) {
     EXPECT_EQ(ens_judge_millis(false, 15.0, 13.7), 1000);
     EXPECT_EQ(ens_judge_millis(false, 15.0, 14.2), 500);
     EXPECT_EQ(ens_judge_millis(false, 15.0, 20.0), 100);
+}
+
+// With a hard limit the judge never searches past it, less the report's reserve, even below
+// its 100 ms floor; under the judge's own floor it is not asked at all.
+TEST(JudgeTime, NeverPastAHardLimit) {
+    struct Case {
+        int judge_ms;
+        double hard_end, now;
+        int expected;
+    } cases[] = {
+        {1000, 15.0, 13.7, 1000},          // time enough: the plan's own figure
+        {100, 0.050, 0.0005, 34},          // "movetime 50": what is left, below the floor
+        {100, 0.05875, 0.0, 43},           // a clock of 600 ms without increment
+        {100, 0.030, 0.006, 0},            // less than 10 ms left: no judge
+        {100, 1.0, 2.0, 0},                // already past the limit
+        {700, 1.0, 0.5004, 484},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ens_judge_millis_within(c.judge_ms, c.hard_end, c.now), c.expected)
+            << c.judge_ms << " " << c.hard_end << " " << c.now;
+    // The machines end early enough for the judge's floor and the report.
+    EXPECT_DOUBLE_EQ(ens_machines_hard_end(1.0), 1.0 - kHardJudgeFloor - kHardReportReserve);
 }
 
 TEST(SpeedFactor, WorkedNumbers) {
