@@ -67,7 +67,7 @@ bool object_exists(const std::string& name) {
 }
 
 // A child that holds the object, marks its first byte and waits; then it is ended by the
-// signal. SIGTERM and SIGINT remove the object on the way out; SIGKILL cannot, and the
+// signal. SIGTERM, SIGINT and SIGHUP remove the object on the way out; SIGKILL cannot, and the
 // next start finds the object without owners and makes it anew.
 pid_t child_holding(const std::string& name) {
     int ready[2];
@@ -88,7 +88,7 @@ pid_t child_holding(const std::string& name) {
 }
 
 TEST(SharedMemory, TerminationSignalsRemoveTheObject) {
-    for (int signal_number : {SIGTERM, SIGINT}) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string name = unique_name("signal");
         const pid_t pid = child_holding(name);
         ASSERT_GT(pid, 0);
