@@ -185,7 +185,9 @@ bool NamedMutex::create(const std::string& name) {
     return true;
 }
 
-bool NamedMutex::lock() {
+// A file lock goes with its holder's end: it is never left abandoned.
+bool NamedMutex::lock(bool* abandoned) {
+    if (abandoned != nullptr) *abandoned = false;
     int result;
     do result = flock(static_cast<int>(handle_), LOCK_EX);
     while (result != 0 && errno == EINTR);
