@@ -73,8 +73,28 @@ void Journal::journal_write_list(const char* format, va_list values) {
     if (prefix < 0 || prefix >= journal_line_room - 1) return;
     std::vsnprintf(line + prefix, static_cast<std::size_t>(journal_line_room - 1 - prefix), format, values);
     std::size_t length = std::strlen(line);
-    platform::LockHold hold(lock_);
-    platform::append_line_to_file(journal_path, line, length);
+    int written;
+    {
+        platform::LockHold hold(lock_);
+        written = platform::append_line_to_file(journal_path, line, length);
+    }
+    if (written == 0 && !failure_said_.exchange(true)) {
+        char report[journal_path_room + 64];
+        std::snprintf(report, sizeof report, "info string journal impossible a ouvrir : %s", journal_path);
+        if (failure_report_ != nullptr) {
+            failure_report_(failure_report_context_, report);
+        } else {
+            // One call, so that the line stays whole beside other writers of the stream.
+            std::strcat(report, "\n");
+            std::fputs(report, stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+void Journal::set_failure_report(void (*report)(void* context, const char* line), void* context) {
+    failure_report_ = report;
+    failure_report_context_ = context;
 }
 
 }  // namespace toolkit

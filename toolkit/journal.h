@@ -3,6 +3,7 @@
 // program folder and its journal path.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 #include "platform/threads.h"
@@ -39,13 +40,23 @@ class Journal {
     void form_path(const char* journal_variable, const char* program_folder);
 
     // Appends one line: the local time, then the formatted text cut to the line's room.
-    // Does nothing while the path is empty or when the file cannot be opened. Lines of
-    // several threads never mix: each goes whole, in one write, under the journal's lock.
+    // Does nothing while the path is empty. Lines of several threads never mix: each goes
+    // whole, in one write, under the journal's lock. Only a regular file is written and the
+    // open never waits (see append_line_to_file): a line that cannot be written is lost,
+    // and the first such loss is reported once, as "info string journal impossible a
+    // ouvrir : " and the path, through the failure report.
     [[gnu::format(printf, 2, 3)]] void journal_write(const char* format, ...);
     void journal_write_list(const char* format, va_list values);
 
+    // Where that one report goes: by default a line on standard output. The report is
+    // called without the journal's lock, so it may itself journal.
+    void set_failure_report(void (*report)(void* context, const char* line), void* context);
+
   private:
     platform::Lock lock_;
+    std::atomic<bool> failure_said_{false};
+    void (*failure_report_)(void* context, const char* line) = nullptr;
+    void* failure_report_context_ = nullptr;
 };
 
 }  // namespace toolkit

@@ -12,6 +12,10 @@ void FrontEndUnit::find_program_folder() { toolkit::find_program_folder(program_
 
 void FrontEndUnit::form_journal_path(const char* journal_variable) {
     journal.form_path(journal_variable, program_folder);
+    // A journal that cannot be written is said on the unit's own output.
+    journal.set_failure_report(
+        [](void* unit, const char* line) { static_cast<FrontEndUnit*>(unit)->reader_send("%s", line); },
+        this);
 }
 
 void FrontEndUnit::install_crash_filter() {

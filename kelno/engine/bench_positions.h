@@ -18,7 +18,8 @@ const std::vector<std::vector<std::string>>& speedtest_games();
 // ("default", "current" or a file name) and limit type ("depth"): the Threads, Hash and
 // "ucinewgame" lines, then per entry "position fen ..." and the search line ("go <type>
 // <limit>" or "eval"); setoption entries are taken unchanged. A file that cannot be opened
-// gives an empty list and the text "Unable to open file " and its name in *error.
+// gives an empty list and the text "Unable to open file " and its name in *error; so do a
+// limit type that is no search limit and a limit that is not a positive decimal number.
 std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments,
                                             std::string* error = nullptr);
 
@@ -28,9 +29,11 @@ struct SpeedtestSetup {
     std::vector<std::string> commands;
     std::string user_invocation;
     std::string filled_invocation;
+    std::string error;  // a refused argument: then there are no commands
 };
 
-// From the words after "speedtest": threads, hash in MiB and seconds, with defaults.
+// From the words after "speedtest": threads, hash in MiB and seconds, with defaults. Seconds
+// that are not positive (or overflow as milliseconds) give no commands and a text in error.
 SpeedtestSetup speedtest_setup(std::istream& arguments);
 
 // The thread count the speed test defaults to: the larger of the standard library's hardware

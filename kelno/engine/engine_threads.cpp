@@ -5,8 +5,10 @@
 
 #include "kelno/engine/engine.h"
 #include "kelno/engine/numa_policy_check.h"
+#include "kelno/search/history.h"
 #include "kelno/search/search_memory.h"
 #include "kelno/search/searcher.h"
+#include "platform/memory/large_pages.h"
 
 namespace kelno {
 
@@ -14,6 +16,16 @@ using Kelno::Eval::NumaConfig;
 using Kelno::Eval::NumaDetectionPolicy;
 
 bool Engine::search_memory_available(std::size_t thread_count) const {
+    // Address space is given far beyond the memory behind it: a count whose search memory
+    // (the threads' own, their shared statistics, which grow with the count, and the
+    // transposition table) exceeds the machine's physical memory would be ended by the
+    // system once the threads touch it.
+    const std::uint64_t physical = Platform::Memory::physical_memory_bytes();
+    const std::uint64_t table = std::uint64_t(options_.lookup("Hash").as_int()) << 20;
+    const std::uint64_t per_thread = sizeof(Searcher) + thread_evaluation_bytes();
+    const std::uint64_t wanted_bytes =
+        std::uint64_t(thread_count) * per_thread + node_history_bytes(thread_count) + table;
+    if (physical != 0 && wanted_bytes > physical) return false;
     // The threads in use give their memory back before the new ones take theirs: only the
     // difference must be found beside what is held now.
     const std::size_t held = threads_.thread_count();

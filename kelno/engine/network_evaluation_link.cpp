@@ -36,6 +36,8 @@ ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks* networks, s
 
 void destroy_thread_evaluation(ThreadEvaluation* evaluation) { delete evaluation; }
 
+std::size_t thread_evaluation_bytes() { return sizeof(ThreadEvaluation); }
+
 void reset_thread_evaluation(ThreadEvaluation& evaluation) {
     evaluation.refresh_cache.clear(evaluation.networks());
 }

@@ -1,5 +1,8 @@
 #include "kelno/engine/bench_positions.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/memory/processor_topology.h"
 
 namespace kelno {
@@ -28,6 +31,13 @@ SpeedtestSetup speedtest_setup(std::istream& arguments) {
         setup.user_invocation += ' ';
         setup.user_invocation += std::to_string(value);
     }
+    // The seconds are spread over the searches as move times: none may come out as 0 or
+    // below, which would read as a search without a limit.
+    if (seconds <= 0 || seconds > INT32_MAX / 1000) {
+        setup.error =
+            "speedtest seconds " + std::to_string(seconds) + " refused: not a positive number of seconds";
+        return setup;
+    }
     for (const int number : {setup.threads, setup.hash_mb, seconds}) {
         if (!setup.filled_invocation.empty()) setup.filled_invocation += ' ';
         setup.filled_invocation += std::to_string(number);
@@ -43,7 +53,7 @@ SpeedtestSetup speedtest_setup(std::istream& arguments) {
         setup.commands.push_back("ucinewgame");
         for (std::size_t p = 1; p <= game.size(); ++p) {
             setup.commands.push_back("position fen " + game[p - 1]);
-            const auto movetime = static_cast<long long>(weight(p) * double(scale));
+            const auto movetime = std::max(1LL, static_cast<long long>(weight(p) * double(scale)));
             std::string go = "go movetime ";
             go += std::to_string(movetime);
             setup.commands.push_back(go);

@@ -1,6 +1,7 @@
 #include "kelno/engine/tablebase_registry.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -21,6 +22,36 @@ constexpr char piece_type_letters[] = " PNBRQK  pnbrqk";
 [[noreturn]] void fatal(const std::string& message) {
     std::cerr << message << std::endl;
     std::exit(1);
+}
+
+// The first four bytes of a table file of each kind.
+constexpr std::uint8_t wdl_magic[4] = {0x71, 0xE8, 0x23, 0x5D};
+constexpr std::uint8_t dtz_magic[4] = {0xD7, 0x66, 0x0C, 0xA5};
+
+// Why an open table file cannot serve, or an empty text: its size must be 16 more than a
+// multiple of 64 and it must begin with its kind's magic. Checked when the folders are
+// scanned, on the thread that sets the option, so that a damaged file is left out there
+// instead of ending the process at its first probe on a search thread.
+std::string file_problem(std::ifstream& file, TableKind kind) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0) return "it cannot be read";
+    if ((std::uint64_t(size) & 0xFFFFFFFFu) % 64 != 16)
+        return "its size, " + std::to_string(size) + " bytes, is not 16 more than a multiple of 64";
+    file.seekg(0, std::ios::beg);
+    char head[4] = {};
+    if (!file.read(head, 4)) return "it cannot be read";
+    const std::uint8_t* magic = kind == TableKind::WDL ? wdl_magic : dtz_magic;
+    for (int i = 0; i < 4; ++i)
+        if (std::uint8_t(head[i]) != magic[i])
+            return std::string("it is not a ") + (kind == TableKind::WDL ? "WDL" : "DTZ") + " table";
+    return "";
+}
+
+void report_left_out(const std::string& full_name, const std::string& problem) {
+    std::cout << console_sync_take << "info string Tablebase file " << full_name << " left out: " << problem
+              << std::endl
+              << console_sync_release;
 }
 
 // One lock per kind, made on first use and never destroyed, so that a probe on another
@@ -64,7 +95,6 @@ void TBFile::open_in_path_list(const std::string& name) {
 }
 
 const std::uint8_t* TBFile::map_view(const std::string& full_name, TableKind kind, TablebaseTable& record) {
-    static constexpr std::uint8_t magics[2][4] = {{0xD7, 0x66, 0x0C, 0xA5}, {0x71, 0xE8, 0x23, 0x5D}};
     record.base_address = nullptr;
     platform::FileView view;
     if (!platform::file_view_open(full_name.c_str(), &view)) return nullptr;
@@ -74,7 +104,7 @@ const std::uint8_t* TBFile::map_view(const std::string& full_name, TableKind kin
     if (mapped != platform::file_view_ok)
         fatal("MapViewOfFile() failed, name = " + full_name +
               ", error = " + std::to_string(platform::file_view_last_error()));
-    const std::uint8_t* magic = magics[kind == TableKind::WDL ? 1 : 0];
+    const std::uint8_t* magic = kind == TableKind::WDL ? wdl_magic : dtz_magic;
     for (int i = 0; i < 4; ++i)
         if (view.data[i] != magic[i]) {
             platform::file_view_close(&view);
@@ -162,13 +192,24 @@ void TablebaseRegistry::add_material(const std::vector<PieceType>& piece_types) 
     }
 
     TBFile dtz_file(code + ".rtbz");
+    bool dtz_damaged = false;
     if (dtz_file.is_open()) {
+        const std::string problem = file_problem(dtz_file, TableKind::DTZ);
         dtz_file.close();
-        ++dtz_files_found;
+        dtz_damaged = !problem.empty();
+        if (dtz_damaged)
+            report_left_out(dtz_file.full_name, problem);
+        else
+            ++dtz_files_found;
     }
     TBFile wdl_file(code + ".rtbw");
     if (!wdl_file.is_open()) return;
+    const std::string problem = file_problem(wdl_file, TableKind::WDL);
     wdl_file.close();
+    if (!problem.empty()) {
+        report_left_out(wdl_file.full_name, problem);
+        return;
+    }
     ++wdl_files_found;
     if (int(piece_types.size()) > max_cardinality) max_cardinality = int(piece_types.size());
 
@@ -176,6 +217,8 @@ void TablebaseRegistry::add_material(const std::vector<PieceType>& piece_types) 
     wdl.build_from_code(code);
     TablebaseTable& dtz = dtz_tables_.emplace_back(TableKind::DTZ);
     dtz.copy_material_from(wdl);
+    // A damaged DTZ file reads as a missing one: its record is settled without a mapping.
+    if (dtz_damaged) dtz.ready.store(true, std::memory_order_release);
     insert(wdl.key, &wdl, &dtz);
     insert(wdl.key2, &wdl, &dtz);
 }

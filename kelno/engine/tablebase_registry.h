@@ -62,7 +62,9 @@ class TablebaseRegistry {
 TablebaseRegistry& tablebase_registry();
 
 // Replaces the registry by the tables found in the folders of paths (separated by ";").
-// An empty text clears it and prints nothing; otherwise one report line is printed.
+// An empty text clears it and prints nothing; otherwise one report line is printed. A file
+// whose size or magic is wrong is left out (a damaged DTZ file reads as a missing one), each
+// with an info string line before the report.
 void tablebase_scan_paths(const std::string& paths);
 
 // The largest piece count among the WDL files registered by the last scan; 0 for none.

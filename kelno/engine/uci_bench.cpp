@@ -1,9 +1,11 @@
 // The "bench" and "speedtest" drivers of the UCI loop.
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
 #include "kelno/engine/bench_positions.h"
+#include "kelno/engine/console.h"
 #include "kelno/engine/debug_stats.h"
 #include "kelno/engine/option_text.h"
 #include "kelno/engine/report_lines.h"
@@ -18,24 +20,49 @@ namespace {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Runs its action when the scope ends, also when it ends by an exception: the bench's
+// listeners hold the bench's own locals and must not outlive them.
+class ScopeExit {
+  public:
+    explicit ScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit() { action_(); }
+
+  private:
+    std::function<void()> action_;
+};
+
+void print_info_string(const std::string& text) {
+    const std::string line = "info string " + text;
+    console_write_line(line.data(), line.size());
+}
+
 }  // namespace
 
 void UCIEngine::bench(std::istream& arguments) {
+    std::string error;
+    const std::vector<std::string> list = bench_command_list(engine_.position_fen(), arguments, &error);
+    if (!error.empty()) {
+        if (starts_with(error, "bench "))
+            print_info_string(error);
+        else
+            std::cerr << error << std::endl;
+        return;
+    }
+
     std::uint64_t last_nodes = 0;
     engine_.set_full_info_listener([this, &last_nodes](const InfoFull& report) {
         last_nodes = report.nodes;
         print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
     });
-
-    std::string error;
-    const std::vector<std::string> list = bench_command_list(engine_.position_fen(), arguments, &error);
-    if (!error.empty()) {
-        std::cerr << error << std::endl;
+    const ScopeExit restore([this] {
+        engine_.stop_search();
+        engine_.wait_until_search_done();
         engine_.set_full_info_listener([this](const InfoFull& report) {
             print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
         });
-        return;
-    }
+    });
     const auto num = std::count_if(list.begin(), list.end(), [](const std::string& s) {
         return starts_with(s, "go ") || starts_with(s, "eval");
     });
@@ -79,21 +106,27 @@ void UCIEngine::bench(std::istream& arguments) {
     std::cerr << "\n==========================="
               << "\nTotal time (ms) : " << elapsed << "\nNodes searched  : " << nodes
               << "\nNodes/second    : " << 1000 * nodes / std::uint64_t(elapsed) << std::endl;
-
-    engine_.set_full_info_listener([this](const InfoFull& report) {
-        print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
-    });
 }
 
 void UCIEngine::benchmark(std::istream& arguments) {
+    const SpeedtestSetup setup = speedtest_setup(arguments);
+    if (!setup.error.empty()) {
+        print_info_string(setup.error);
+        return;
+    }
+
     std::uint64_t last_nodes = 0;
+    const ScopeExit restore([this] {
+        engine_.stop_search();
+        engine_.wait_until_search_done();
+        init_search_update_listeners(engine_);
+    });
     engine_.set_full_info_listener([&last_nodes](const InfoFull& report) { last_nodes = report.nodes; });
     engine_.set_iteration_listener([](const InfoIteration&) {});
     engine_.set_no_moves_listener([](const InfoShort&) {});
     engine_.set_best_move_listener([](std::string_view, std::string_view) {});
     engine_.set_network_check_listener([](std::string_view) {});
 
-    const SpeedtestSetup setup = speedtest_setup(arguments);
     const auto num = std::count_if(setup.commands.begin(), setup.commands.end(),
                                    [](const std::string& s) { return starts_with(s, "go "); });
 
@@ -177,8 +210,6 @@ void UCIEngine::benchmark(std::istream& arguments) {
               << "\nTotal nodes searched       : " << nodes
               << "\nTotal search time [s]      : " << double(time) / 1000
               << "\nNodes/second               : " << 1000 * nodes / std::uint64_t(time) << std::endl;
-
-    init_search_update_listeners(engine_);
 }
 
 }  // namespace kelno

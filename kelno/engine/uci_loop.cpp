@@ -20,13 +20,11 @@ namespace {
 // One message of the loop: the text, a line end and a flush under the console lock.
 void send(const std::string& text) { console_write_line(text.data(), text.size()); }
 
-// Commands that change what a search uses, or start one, wait for the running search. A
-// search without limits (infinite, or pondering) would make that wait last forever while
-// the loop could no longer read the "stop": so a search still running when such a command
-// arrives is stopped first (it reports its best move as usual).
-void end_running_search(Engine& engine) {
-    engine.stop_search();
-    engine.wait_until_search_done();
+// Whether a search with these limits ends only on "stop": infinite, pondering (until the
+// ponderhit), or with no limit that ends it (a mate limit ends it only when a mate is found).
+bool ends_only_on_stop(const LimitsType& limits) {
+    if (limits.infinite != 0 || limits.ponder_mode) return true;
+    return limits.depth <= 0 && limits.nodes == 0 && limits.movetime <= 0 && !limits.uses_time_management();
 }
 
 template <typename T>
@@ -134,9 +132,10 @@ bool UCIEngine::execute(const std::string& line) {
         }
         if (token == "stop")
             engine_.stop_search();
-        else if (token == "ponderhit")
+        else if (token == "ponderhit") {
             engine_.set_ponder_hit(false);
-        else if (token == "uci") {
+            search_ends_only_on_stop_ = search_ends_only_on_stop_ && running_limits_unbounded_;
+        } else if (token == "uci") {
             std::ostringstream text;
             text << "id name " << engine_info_text(true) << "\n";
             write_declarations(engine_.options_map(), text);
@@ -151,23 +150,23 @@ bool UCIEngine::execute(const std::string& line) {
         } else if (token == "position")
             position_command(words);
         else if (token == "ucinewgame") {
-            end_running_search(engine_);
+            end_running_search();
             engine_.reset_search_state();
         } else if (token == "isready")
             send("readyok");
         else if (token == "flip") {
-            end_running_search(engine_);
+            end_running_search();
             engine_.mirror_position();
         } else if (token == "bench") {
-            end_running_search(engine_);
+            end_running_search();
             bench(words);
         } else if (token == "speedtest") {
-            end_running_search(engine_);
+            end_running_search();
             benchmark(words);
         } else if (token == "d")
             send(engine_.board_text());
         else if (token == "eval") {
-            end_running_search(engine_);
+            end_running_search();
             engine_.evaluation_breakdown();
         } else if (token == "compiler")
             send(compiler_info_text());
@@ -178,7 +177,7 @@ bool UCIEngine::execute(const std::string& line) {
             std::string name;
             if (words >> name) big.first = name;
             if (words >> name) small.first = name;
-            end_running_search(engine_);
+            end_running_search();
             engine_.export_networks(big, small);
         } else if (token == "help" || token == "--help" || token == "license" || token == "--license")
             send(uci_help_text());
@@ -192,8 +191,18 @@ bool UCIEngine::execute(const std::string& line) {
     return true;
 }
 
+// Commands that change what a search uses, or start one, wait for the running search. A
+// search that ends only on "stop" (infinite, pondering, or without limits) would make that
+// wait last forever while the loop could no longer read the "stop": such a search is
+// stopped first (it reports its best move as usual). A search with a limit runs to it.
+void UCIEngine::end_running_search() {
+    if (search_ends_only_on_stop_) engine_.stop_search();
+    engine_.wait_until_search_done();
+    search_ends_only_on_stop_ = false;
+}
+
 void UCIEngine::setoption_command(std::istream& words) {
-    end_running_search(engine_);
+    end_running_search();
     apply_setoption(engine_.options_map(), words);
 }
 
@@ -223,12 +232,14 @@ void UCIEngine::position_command(std::istream& words) {
         position_refused_ = true;
         return;
     }
-    end_running_search(engine_);
-    position_refused_ = false;
+    end_running_search();
     const std::size_t played = engine_.load_position(fen, moves);
-    if (played < moves.size())
+    // A move list cut short leaves a position the interface did not send (often with the
+    // other side to move): it is refused as a FEN is.
+    position_refused_ = played < moves.size();
+    if (position_refused_)
         send("info string Illegal move '" + moves[played] + "' (move " + std::to_string(played + 1) +
-             " of the list): the position is the one after move " + std::to_string(played));
+             " of the list): position refused");
 }
 
 void UCIEngine::go_command(std::istream& words) {
@@ -250,8 +261,12 @@ void UCIEngine::go_command(std::istream& words) {
         send("bestmove 0000");
         return;
     }
-    end_running_search(engine_);
+    end_running_search();
     engine_.start_search(limits);
+    search_ends_only_on_stop_ = ends_only_on_stop(limits);
+    LimitsType after_ponderhit = limits;
+    after_ponderhit.ponder_mode = false;
+    running_limits_unbounded_ = ends_only_on_stop(after_ponderhit);
 }
 
 std::uint64_t UCIEngine::perft_command(const LimitsType& limits) {

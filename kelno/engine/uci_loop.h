@@ -38,9 +38,13 @@ class UCIEngine {
     Engine& engine() { return engine_; }
 
   private:
+    void end_running_search();
+
     Engine engine_;
-    bool position_refused_ = false;       // the last "position" was refused: "go" has no position
-    std::vector<std::string> arguments_;  // after the program path
+    bool position_refused_ = false;          // the last "position" was refused: "go" has no position
+    bool search_ends_only_on_stop_ = false;  // the last "go" started a search that waits for "stop"
+    bool running_limits_unbounded_ = false;  // ... and would still after a "ponderhit"
+    std::vector<std::string> arguments_;     // after the program path
 };
 
 // The help text of the "help" command.

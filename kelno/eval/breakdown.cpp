@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "kelno/eval/layer_stack.h"
-#include "kelno/eval/score_scale.h"
+#include "kelno/search/reported_score.h"
 #include "kelno/eval/static_evaluation.h"
 
 namespace Kelno::Eval::NNUE {

@@ -179,7 +179,8 @@ NumaConfig NumaConfig::single_node(std::uint64_t cpu_count) {
     return result;
 }
 
-NumaConfig NumaConfig::from_text(std::string_view text) {
+std::optional<NumaConfig> NumaConfig::read_text(std::string_view text, const std::set<CpuIndex>* present,
+                                                std::string* problem) {
     NumaConfig result;
     result.custom_affinity = true;
     if (text.empty()) return result;
@@ -199,13 +200,26 @@ NumaConfig NumaConfig::from_text(std::string_view text) {
             // Not a number or a range, a reversed range, or beyond any real processor: nothing.
             if (!first || !last || *last < *first || *last >= kCpuIndexLimit) continue;
             for (CpuIndex c = *first; c <= *last; ++c) {
-                if (!result.add_cpu(next, c)) std::exit(1);
+                if (present != nullptr && present->count(c) == 0) {
+                    if (problem != nullptr) *problem = "processor " + std::to_string(c) + " is not present";
+                    return std::nullopt;
+                }
+                if (!result.add_cpu(next, c)) {
+                    if (problem != nullptr) *problem = "processor " + std::to_string(c) + " is named twice";
+                    return std::nullopt;
+                }
                 any = true;
             }
         }
         if (any) ++next;
     }
     return result;
+}
+
+NumaConfig NumaConfig::from_text(std::string_view text) {
+    std::optional<NumaConfig> result = read_text(text, nullptr, nullptr);
+    if (!result) std::exit(1);
+    return std::move(*result);
 }
 
 std::string NumaConfig::to_text() const {

@@ -73,7 +73,13 @@ class NumaConfig {
                                                        const SystemTopology& system);
     static NumaConfig from_l3_domains(std::vector<L3Domain> domains, std::uint64_t bundle_size);
     static NumaConfig single_node(std::uint64_t cpu_count);
-    // "0-3,8:4-7" and the like. A CPU named twice ends the process with exit status 1.
+    // "0-3,8:4-7" and the like: processor numbers and ranges, separated by commas within a
+    // node and by colons between nodes; an item that is no number or range is passed over.
+    // Nothing, with the reason in *problem, when a processor is named twice or, given
+    // `present`, is not among those.
+    static std::optional<NumaConfig> read_text(std::string_view text, const std::set<CpuIndex>* present,
+                                               std::string* problem);
+    // The same reading; a CPU named twice ends the process with exit status 1.
     static NumaConfig from_text(std::string_view text);
     std::string to_text() const;
 

@@ -74,17 +74,19 @@ std::unique_ptr<NetworkReplica> NetworkReplica::make_system_wide_copy(const void
             shared.release();
         } else {
             Platform::Memory::NamedMutex mutex;
+            bool abandoned = false;
             if (!mutex.create(*name + "$mutex")) {
                 status = SharedCopyStatus::MutexCreationFailed;
                 error = mutex.error_code();
-            } else if (!mutex.lock()) {
+            } else if (!mutex.lock(&abandoned)) {
                 status = SharedCopyStatus::MutexWaitFailed;
                 error = mutex.error_code();
             } else {
                 auto* bytes = static_cast<unsigned char*>(shared.data());
                 std::int32_t ready = 0;
                 std::memcpy(&ready, bytes + size, 4);
-                if (ready != 1) {
+                // A process that ended while it held the lock may have left the copy half made.
+                if (ready != 1 || abandoned) {
                     std::memcpy(bytes, value, size);
                     ready = 1;
                     std::memcpy(bytes + size, &ready, 4);

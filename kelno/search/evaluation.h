@@ -31,6 +31,8 @@ struct PlyRecords {
 // that thread's node; the root entry is its only entry.
 ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks* networks, std::size_t numa_node);
 void destroy_thread_evaluation(ThreadEvaluation* evaluation);
+// The bytes one thread's evaluation holds (what create_thread_evaluation allocates).
+std::size_t thread_evaluation_bytes();
 
 // The searcher's reset: the refresh caches start afresh from the networks.
 void reset_thread_evaluation(ThreadEvaluation& evaluation);

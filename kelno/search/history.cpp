@@ -30,6 +30,11 @@ void release_counted(Entry* entries) {
 
 }  // namespace
 
+std::uint64_t node_history_bytes(std::size_t threads_on_node) {
+    const std::uint64_t n = next_power_of_two(threads_on_node);
+    return 8 + n * 65536 * sizeof(CorrectionEntry) + 8 + n * 8192 * sizeof(PieceSquareStats);
+}
+
 NumaNodeHistoryTables::NumaNodeHistoryTables(std::size_t threads_on_node) {
     const std::uint64_t n = next_power_of_two(threads_on_node);
     correction_slot_count = n * 65536;

@@ -88,6 +88,9 @@ struct NumaNodeHistoryTables {
     std::uint64_t pawn_mask;
 };
 
+// The bytes the tables of a node with that many threads hold.
+std::uint64_t node_history_bytes(std::size_t threads_on_node);
+
 // The smallest power of two not below the count (1 for 0 or 1).
 constexpr std::size_t next_power_of_two(std::size_t count) {
     std::size_t n = 1;

@@ -15,13 +15,16 @@ ReportedScore ReportedScore::from_value(Value v, const Position& pos) {
     return {-value_mate - v, false, mate};
 }
 
-std::pair<double, double> win_rate_coefficients(const Position& pos) {
+int win_rate_material(const Position& pos) {
     auto count = [&](PieceType pt) {
         return pos.piece_count(make_piece(white, pt)) + pos.piece_count(make_piece(black, pt));
     };
-    const int material = std::clamp(
+    return std::clamp(
         count(pawn) + 3 * count(knight) + 3 * count(bishop) + 5 * count(rook) + 9 * count(queen), 17, 78);
-    const double m = material / 58.0;
+}
+
+std::pair<double, double> win_rate_coefficients(const Position& pos) {
+    const double m = win_rate_material(pos) / 58.0;
     const double a = ((-72.32565836 * m + 185.93832038) * m - 144.58862193) * m + 416.44950446;
     const double b = ((83.86794042 * m - 136.06112997) * m + 69.98820887) * m + 47.62901433;
     return {a, b};

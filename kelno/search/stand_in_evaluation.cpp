@@ -52,6 +52,8 @@ ThreadEvaluation* create_thread_evaluation(const EvaluationNetworks*, std::size_
 
 void destroy_thread_evaluation(ThreadEvaluation* evaluation) { delete evaluation; }
 
+std::size_t thread_evaluation_bytes() { return sizeof(ThreadEvaluation); }
+
 void reset_thread_evaluation(ThreadEvaluation&) {}
 
 void evaluation_reset_to_root(ThreadEvaluation& evaluation) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Platform::Memory {
 
@@ -32,6 +33,9 @@ void aligned_block_free(void* block);
 // system reads them back from the file if they are touched again. A hint; the bytes seen
 // never change.
 void release_file_backed_pages(const void* start, std::size_t size);
+
+// The machine's physical memory in bytes, or 0 when the system does not say.
+std::uint64_t physical_memory_bytes();
 
 // Size rounded up to a multiple of a power-of-two large-page minimum.
 constexpr std::size_t round_up_to_large_page(std::size_t size, std::size_t minimum) {

@@ -83,4 +83,11 @@ void release_file_backed_pages(const void* start, std::size_t size) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
+std::uint64_t physical_memory_bytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return 0;
+    return std::uint64_t(pages) * std::uint64_t(page);
+}
+
 }  // namespace Platform::Memory

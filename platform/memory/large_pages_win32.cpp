@@ -53,4 +53,11 @@ void release_file_backed_pages(const void* start, std::size_t size) {
     if (size > 0) VirtualUnlock(const_cast<void*>(start), size);
 }
 
+std::uint64_t physical_memory_bytes() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    return std::uint64_t(status.ullTotalPhys);
+}
+
 }  // namespace Platform::Memory

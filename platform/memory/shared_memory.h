@@ -53,7 +53,10 @@ class NamedMutex {
     NamedMutex& operator=(const NamedMutex&) = delete;
 
     bool create(const std::string& name);  // creates or opens; not owned afterwards
-    bool lock();                           // waits; false on any other outcome
+    // Waits until held; false on any failure. A holder that ended without unlocking (Windows
+    // calls the mutex abandoned) leaves it held by this caller all the same, with *abandoned
+    // set: what it guarded may be half done and is to be done again.
+    bool lock(bool* abandoned = nullptr);
     bool unlock();
     void close();
     std::uint32_t error_code() const { return error_; }

@@ -70,11 +70,12 @@ class LiveObjects {
         platform::on_quit([] { LiveObjects::instance().release_all(); });
         install_termination_cleanup();
     }
-    // SIGTERM and SIGINT end the process without exit handlers: the objects are removed
-    // first, then the signal is raised again with its default action. A signal the process
-    // was told to ignore, or that has a handler already, is left as it is.
+    // SIGTERM, SIGINT and SIGHUP (a closed terminal or session) end the process without exit
+    // handlers: the objects are removed first, then the signal is raised again with its
+    // default action. A signal the process was told to ignore, or that has a handler
+    // already, is left as it is.
     static void install_termination_cleanup() {
-        for (int signal_number : {SIGTERM, SIGINT}) {
+        for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
             struct sigaction current {};
             if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
             struct sigaction cleanup {};
@@ -184,7 +185,9 @@ bool NamedMutex::create(const std::string& name) {
     return true;
 }
 
-bool NamedMutex::lock() {
+// A file lock goes with its holder's end: it is never left abandoned.
+bool NamedMutex::lock(bool* abandoned) {
+    if (abandoned != nullptr) *abandoned = false;
     int result;
     do result = flock(static_cast<int>(handle_), LOCK_EX);
     while (result != 0 && errno == EINTR);

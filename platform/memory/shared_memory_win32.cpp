@@ -84,8 +84,16 @@ bool NamedMutex::create(const std::string& name) {
     return true;
 }
 
-bool NamedMutex::lock() {
-    if (WaitForSingleObject(as_handle(handle_), INFINITE) != WAIT_OBJECT_0) {
+bool NamedMutex::lock(bool* abandoned) {
+    if (abandoned != nullptr) *abandoned = false;
+    const DWORD result = WaitForSingleObject(as_handle(handle_), INFINITE);
+    if (result == WAIT_ABANDONED) {
+        // Its holder ended without releasing it: it is this thread's now, and must be released
+        // as any other hold, or every later start would wait for it.
+        if (abandoned != nullptr) *abandoned = true;
+        return true;
+    }
+    if (result != WAIT_OBJECT_0) {
         error_ = GetLastError();
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,8 +29,15 @@ int write_all(int fd, const char* data, std::size_t length) {
 }  // namespace
 
 int append_line_to_file(const char* path, const char* text, std::size_t length) {
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Only a regular file is written: O_NONBLOCK keeps the open of a FIFO without a reader
+    // (or of a device) from waiting, and what is not a regular file is left alone.
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return 0;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return 0;
+    }
     // Text and line end leave in one write, so that an O_APPEND write of another thread
     // cannot fall between them.
     char line[4096];

@@ -39,6 +39,11 @@ int append_unlocked(const char* path, const char* text, std::size_t length) {
     HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
+    // Only a file on disk is written: a pipe, a console or a device is left alone.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return 0;
+    }
     char line[4096];
     int ok;
     DWORD written = 0;

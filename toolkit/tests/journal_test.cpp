@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/process.h"
 #include "platform/threads.h"
@@ -161,12 +170,52 @@ TEST_F(JournalLines, LongTextIsCutSoTheLineHolds2046Characters) {
     EXPECT_EQ(lines[0].size(), 2046u);
 }
 
-TEST_F(JournalLines, MissingFolderLosesTheLineQuietly) {
-    const std::string lost = file + ".d/no/such/folder.txt";
-    journal.set_path(lost.c_str());
-    journal.journal_write("perdu");
-    EXPECT_FALSE(std::ifstream(lost).good()) << "no folder is made for the journal";
+std::vector<std::string> reports;
+void collect_report(void*, const char* line) { reports.emplace_back(line); }
+
+// A journal that cannot be written loses its lines, never waits, and says so once through
+// its failure report; it goes on with the next path it is given.
+TEST_F(JournalLines, UnwritablePathLosesTheLinesAndSaysItOnce) {
+    const std::string fifo = file + ".fifo";
+    struct Case {
+        std::string path;
+        const char* what;
+    };
+    std::vector<Case> cases = {{file + ".d/no/such/folder.txt", "a missing folder"},
+                               {std::filesystem::temp_directory_path().string(), "a folder"}};
+#ifndef _WIN32
+    scratch::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, "a FIFO without a reader"});
+#endif
+    for (const Case& c : cases) {
+        toolkit::Journal unwritable;
+        unwritable.set_failure_report(collect_report, nullptr);
+        unwritable.set_path(c.path.c_str());
+        reports.clear();
+        // On a thread of its own, so that an open that waits shows as a failure here.
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            unwritable.journal_write("perdu");
+            unwritable.journal_write("perdu encore");
+            done = true;
+        });
+        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+#ifndef _WIN32
+        // Releases a writer blocked on the FIFO, so that the test ends either way.
+        if (!done) ::close(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+#endif
+        writer.join();
+        EXPECT_TRUE(done.load()) << c.what;
+        EXPECT_EQ(reports, std::vector<std::string>{"info string journal impossible a ouvrir : " + c.path})
+            << c.what;
+    }
+    EXPECT_FALSE(std::ifstream(cases[0].path).good()) << "no folder is made for the journal";
+    scratch::remove(fifo);
     // The journal goes on with the next path, and the lost line is not kept for it.
+    journal.set_failure_report(collect_report, nullptr);
+    journal.set_path(cases[0].path.c_str());
+    journal.journal_write("perdu");
     journal.set_path(file.c_str());
     journal.journal_write("retrouve");
     const std::vector<std::string> lines = scratch::lines_of(file);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kelno/engine/engine.h"
-#include "kelno/eval/score_scale.h"
+#include "kelno/search/reported_score.h"
 #include "kelno/search/game_referee.h"
 #include "kelno/search/bitboard.h"
 #include "kelno/search/position_keys.h"
@@ -104,7 +104,7 @@ class Player {
         *best = best_;
         const kelno::ReportedScore& r = *last_score_;
         if (r.kind == kelno::ReportedScore::centipawns) {
-            const double a = Kelno::Eval::win_rate_coefficients(game.position()).first;
+            const double a = kelno::win_rate_coefficients(game.position()).first;
             const double v = r.value * a / 100.0;
             *score = static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
             if (*score > kMateLike - 1) *score = kMateLike - 1;

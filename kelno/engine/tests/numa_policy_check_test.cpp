@@ -28,10 +28,19 @@ TEST(NumaPolicyCheck, RefusesListsThatCannotBeBound) {
         {"0-16", false},
         {"99", false},
         {"0-18446744073709551615", false},
+        // Read as the configuration reads them: white space before a number, and a number
+        // ended by other characters, name that processor again.
+        {" 5, 7x", true},
+        {"0,0x", false},
+        {"0, 0", false},
+        {"0-3, 2", false},
+        {"1:1x", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!numa_policy_problem(c.text, sixteen).has_value(), c.accepted) << c.text;
     EXPECT_EQ(*numa_policy_problem("2,2", sixteen), "processor 2 is named twice");
+    EXPECT_EQ(*numa_policy_problem("0-3, 2", sixteen), "processor 2 is named twice");
+    EXPECT_EQ(*numa_policy_problem("14-40", sixteen), "processor 16 is not present");
 }
 
 }  // namespace

@@ -12,7 +12,11 @@
 #include "kelno/engine/tests/uci_process.h"
 #include "kelno/search/movegen.h"
 #include "kelno/search/position.h"
+#include "kelno/search/evaluation.h"
+#include "kelno/search/history.h"
+#include "kelno/search/searcher.h"
 #include "kelno/search/uci_text.h"
+#include "platform/memory/large_pages.h"
 
 namespace kelno::testing {
 namespace {
@@ -171,8 +175,11 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     ASSERT_TRUE(engine->wait_for("info string", 30, &line));
     engine->send("setoption name Hash value 99999999999");
     ASSERT_TRUE(engine->wait_for("info string", 30, &line));
-    engine->send("setoption name NumaPolicy value 0,0");  // would end the process when bound
-    ASSERT_TRUE(engine->wait_for("info string NumaPolicy 0,0 refused", 30));
+    // Lists that would end the process when bound, read as the binding reads them.
+    for (const std::string list : {"0,0", "0,0x", "0, 0", "0-3, 2"}) {
+        engine->send("setoption name NumaPolicy value " + list);
+        ASSERT_TRUE(engine->wait_for("info string NumaPolicy " + list + " refused", 30)) << list;
+    }
     engine->send("setoption name Debug Log File value /no/such/folder/kelno.log");
     ASSERT_TRUE(engine->wait_for("info string Unable to open debug log file", 30));
     engine->send("bench 16 1 3 /no/such/file.epd");
@@ -184,8 +191,7 @@ TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     ASSERT_TRUE(engine->wait_for("info string Invalid FEN", 30));
     expect_alive();
 
-    // An illegal move ends the move list; the search runs from the legal prefix.
-    engine->send("position startpos moves e2e4 e2e4 g1f3");
+    engine->send("position startpos moves e2e4");
     expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
     engine->send("go depth x");  // a malformed number ends the parsing: a search without limits
     EXPECT_FALSE(engine->wait_for("bestmove", 0.3));
@@ -243,25 +249,34 @@ TEST_F(UciSession, RefusedPositionsAreNeverSearched) {
     engine->send("position startpos moves e2e4");
     expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
 
+    // A move list with an illegal move is refused as a whole: the legal moves before it
+    // would give a position the interface never sent, often with the other side to move.
     struct Cut {
         const char* line;
         const char* info;
-        std::vector<std::string> played;
     } cuts[] = {
         {"position startpos moves e2e4 zz99 d7d5",
-         "info string Illegal move 'zz99' (move 2 of the list): the position is the one after move 1",
-         {"e2e4"}},
+         "info string Illegal move 'zz99' (move 2 of the list): position refused"},
         {"position startpos moves e2e5",
-         "info string Illegal move 'e2e5' (move 1 of the list): the position is the one after move 0",
-         {}},
+         "info string Illegal move 'e2e5' (move 1 of the list): position refused"},
+        {"position startpos moves e2e4 e2e4 g1f3",
+         "info string Illegal move 'e2e4' (move 2 of the list): position refused"},
     };
     for (const Cut& c : cuts) {
+        engine->send("position startpos moves d2d4");
         engine->send(c.line);
         std::string info;
         ASSERT_TRUE(engine->wait_for("info string Illegal", 60, &info)) << c.line;
         EXPECT_EQ(info, c.info);
-        expect_legal(start, c.played, best_move_of("go depth 2"));
+        engine->send("go depth 2");
+        ASSERT_TRUE(engine->wait_for("info string No", 60, &info)) << c.line;
+        EXPECT_EQ(info, "info string No valid position: the last position command was refused");
+        std::string best;
+        ASSERT_TRUE(engine->wait_for("bestmove", 60, &best)) << c.line;
+        EXPECT_EQ(best, "bestmove 0000") << c.line;
     }
+    engine->send("position startpos moves e2e4 e7e5");
+    expect_legal(start, {"e2e4", "e7e5"}, best_move_of("go depth 2"));
 }
 
 // A network that cannot be loaded is refused when the option is set, with one info line;
@@ -309,6 +324,89 @@ TEST(UciThreads, CountWithoutMemoryIsRefusedAndThePreviousStays) {
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
 #endif
+}
+
+// A thread count whose search memory exceeds the machine's physical memory is refused
+// without any address-space limit: the system would give the addresses and end the process
+// once the threads touch them.
+TEST_F(UciSession, CountBeyondPhysicalMemoryIsRefusedAndThePreviousStays) {
+    const std::uint64_t physical = Platform::Memory::physical_memory_bytes();
+    if (physical == 0 ||
+        physical > 1024 * (sizeof(Searcher) + thread_evaluation_bytes()) + node_history_bytes(1024))
+        GTEST_SKIP() << "1,024 search threads fit in this machine's memory";
+    engine->send("setoption name Threads value 2");
+    ASSERT_TRUE(engine->wait_for("info string Using 2 threads", 60));
+    engine->send("setoption name Threads value 1024");
+    std::string info;
+    ASSERT_TRUE(engine->wait_for("info string Threads", 60, &info));
+    EXPECT_EQ(info, "info string Threads 1024 refused: not enough memory for 1024 search threads; 2 kept");
+    engine->send("position startpos");
+    expect_legal(start, {}, best_move_of("go depth 3"));
+}
+
+// Commands the bench and speed test cannot run are answered, and nothing they set up stays:
+// arguments that are no number, and limits that would start searches without an end (the
+// loop reads nothing while a bench runs).
+TEST_F(UciSession, RefusedBenchArgumentsAreAnswered) {
+    struct Case {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"bench current", "info string Invalid value in: bench current"},
+        {"bench default", "info string Invalid value in: bench default"},
+        {"bench x", "info string Invalid value in: bench x"},
+        {"bench 16 1 0", "info string bench limit 0 refused: not a positive number"},
+        {"bench 16 1 abc", "info string bench limit abc refused: not a positive number"},
+        {"bench 16 1 -4 current", "info string bench limit -4 refused: not a positive number"},
+        {"bench 16 1 5 current infinite",
+         "info string bench limit type infinite refused: not a search limit"},
+        {"speedtest 1 16 0", "info string speedtest seconds 0 refused: not a positive number of seconds"},
+        {"speedtest 1 16 -3", "info string speedtest seconds -3 refused: not a positive number of seconds"},
+    };
+    for (const Case& c : cases) {
+        engine->send(c.command);
+        EXPECT_TRUE(engine->wait_for(c.answer, 60)) << c.command;
+        expect_alive();
+    }
+    // The searches after them report through the engine's own listeners.
+    engine->send("position startpos");
+    engine->send("go depth 4");
+    std::string line;
+    ASSERT_TRUE(engine->wait_for("info depth 4", 60, &line));
+    EXPECT_NE(line.find(" nodes "), std::string::npos) << line;
+    EXPECT_TRUE(engine->wait_for("bestmove", 60));
+}
+
+// A command that must wait for the running search lets a search with a limit run to it; only
+// a search that ends on "stop" alone is stopped for it.
+TEST_F(UciSession, CommandsWaitForASearchWithALimit) {
+    for (const char* command :
+         {"setoption name Hash value 8", "ucinewgame", "position startpos moves d2d4"}) {
+        engine->send("position startpos");
+        engine->send("go depth 12");
+        engine->send(command);
+        std::string line;
+        bool deepest = false;
+        while (engine->wait_for("", 120, &line) && line.rfind("bestmove", 0) != 0)
+            deepest = deepest || line.rfind("info depth 12 ", 0) == 0;
+        EXPECT_EQ(line.rfind("bestmove", 0), 0u) << command;
+        EXPECT_TRUE(deepest) << command << ": the search did not reach its depth";
+        expect_alive();
+    }
+    // A clock search runs to its own end too: its last report comes after most of its time.
+    engine->send("ucinewgame");
+    engine->send("position startpos");
+    engine->send("go movetime 3000");
+    engine->send("position startpos moves e2e4");
+    std::string line;
+    long long last_time = -1;
+    while (engine->wait_for("", 120, &line) && line.rfind("bestmove", 0) != 0) {
+        const std::size_t at = line.find(" time ");
+        if (line.rfind("info depth", 0) == 0 && at != std::string::npos)
+            last_time = std::stoll(line.substr(at + 6));
+    }
+    EXPECT_GE(last_time, 1000) << "the search was cut short";
+    expect_alive();
 }
 
 TEST_F(UciSession, EndOfInputActsAsQuit) {

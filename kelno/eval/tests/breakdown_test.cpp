@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "kelno/eval/score_scale.h"
+#include "kelno/search/reported_score.h"
 #include "kelno/eval/tests/random_network.h"
 
 namespace Kelno::Eval::NNUE {

@@ -89,7 +89,7 @@ TEST(GeneratedNetworks, FolderOfGeneratedFilesLoadsByPath) {
 
 // ---- the generated networks evaluate as the generator's closed-form formula
 
-#include "kelno/eval/score_scale.h"
+#include "kelno/search/reported_score.h"
 #include "kelno/eval/static_evaluation.h"
 #include "kelno/eval/tests/position_walk.h"
 #include "tools/netgen/material_model.h"

@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "kelno/eval/content_hash.h"
+#include "platform/memory/shared_memory.h"
 
 namespace Kelno::Eval {
 
@@ -91,6 +94,39 @@ TEST(NumaReplication, SeveralNodesFillTheirSlotsOnFirstUse) {
     EXPECT_EQ(replicas.slot_count(), 2u);
     EXPECT_EQ(replicas.node_replica(0).bytes[5], 0x55);
     EXPECT_EQ(replicas.replica_kind(1), ReplicaKind::Empty);
+}
+
+// A process that ended while making the shared copy (holding its lock, the bytes half
+// copied) leaves the next user the lock: it makes the copy again and releases the lock, so
+// that later users share it instead of waiting for ever.
+TEST(NumaReplication, ACopyWhoseMakerEndedHalfWayIsMadeAgain) {
+    auto source = blob(fresh_key(), 0x5A);
+    const std::string name = "Local\\kl_test_torn_" + std::to_string(source->id);
+    Platform::Memory::SharedMemory torn;
+    ASSERT_TRUE(torn.create_or_open(name, sizeof(Blob) + 4, true));
+    ASSERT_TRUE(torn.map());
+    std::thread([&] {
+        Platform::Memory::NamedMutex maker;
+        if (!maker.create(name + "$mutex") || !maker.lock()) return;
+        std::memset(torn.data(), 0x5A, sizeof(Blob) / 2);  // then the maker ends
+        maker.close();
+    }).join();
+
+    const auto replica = NetworkReplica::make_system_wide_copy(source.get(), sizeof(Blob), &name);
+    EXPECT_EQ(replica->shared_status(), SharedCopyStatus::Mapped);
+    EXPECT_EQ(replica->kind(), ReplicaKind::SharedCopy);
+    EXPECT_EQ(std::memcmp(replica->data(), source.get(), sizeof(Blob)), 0);
+
+    // Another thread (the lock's owner is a thread) shares the copy within a minute.
+    auto done = std::make_shared<std::promise<SharedCopyStatus>>();
+    std::future<SharedCopyStatus> status = done->get_future();
+    auto shared_source = std::shared_ptr<Blob>(std::move(source));
+    std::thread([done, shared_source, name] {
+        done->set_value(
+            NetworkReplica::make_system_wide_copy(shared_source.get(), sizeof(Blob), &name)->shared_status());
+    }).detach();
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the lock was kept";
+    EXPECT_EQ(status.get(), SharedCopyStatus::Mapped);
 }
 
 TEST(NumaReplication, AFailedSharedCopyFallsBackToAPrivateOne) {

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -67,7 +70,7 @@ bool object_exists(const std::string& name) {
 }
 
 // A child that holds the object, marks its first byte and waits; then it is ended by the
-// signal. SIGTERM and SIGINT remove the object on the way out; SIGKILL cannot, and the
+// signal. SIGTERM, SIGINT and SIGHUP remove the object on the way out; SIGKILL cannot, and the
 // next start finds the object without owners and makes it anew.
 pid_t child_holding(const std::string& name) {
     int ready[2];
@@ -88,7 +91,7 @@ pid_t child_holding(const std::string& name) {
 }
 
 TEST(SharedMemory, TerminationSignalsRemoveTheObject) {
-    for (int signal_number : {SIGTERM, SIGINT}) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string name = unique_name("signal");
         const pid_t pid = child_holding(name);
         ASSERT_GT(pid, 0);
@@ -119,6 +122,48 @@ TEST(SharedMemory, ObjectLeftByKilledOwnersIsMadeAnew) {
     EXPECT_EQ(static_cast<char*>(again.data())[0], 0);
 }
 #endif
+
+// Locks the mutex on a thread that then ends without unlocking it (on Windows the mutex is
+// then abandoned; a file lock goes with its descriptor).
+void hold_and_end(const std::string& name) {
+    std::thread([name] {
+        NamedMutex holder;
+        if (holder.create(name) && holder.lock()) holder.close();
+    }).join();
+}
+
+// Whether another thread takes and releases the lock within a minute.
+bool another_thread_locks(const std::string& name) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    std::thread([name, done] {
+        NamedMutex other;
+        done->set_value(other.create(name) && other.lock() && other.unlock());
+    }).detach();
+    return result.wait_for(std::chrono::seconds(60)) == std::future_status::ready && result.get();
+}
+
+// A holder that ends without unlocking leaves the lock to the next caller, who must release
+// it like any other hold: later lockers never wait for ever.
+TEST(NamedMutex, HolderThatEndedWithoutUnlockingLeavesItToTheNext) {
+    const std::string name = unique_name("abandoned") + "$mutex";
+    hold_and_end(name);
+    NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(name));
+    bool abandoned = false;
+    ASSERT_TRUE(mutex.lock(&abandoned));
+#ifdef _WIN32
+    EXPECT_TRUE(abandoned);
+#else
+    EXPECT_FALSE(abandoned);
+#endif
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_TRUE(another_thread_locks(name));
+    ASSERT_TRUE(mutex.lock(&abandoned));
+    EXPECT_FALSE(abandoned);
+    EXPECT_TRUE(mutex.unlock());
+    mutex.close();
+}
 
 TEST(NamedMutex, LockAndUnlock) {
     NamedMutex mutex;

@@ -145,8 +145,9 @@ TEST_P(Synthetic, EveryChosenValueReadsBack) {
         });
     });
     write_file(folder + "/" + c.code + suffix, bytes);
-    if (c.kind == TableKind::DTZ)
-        write_file(folder + "/" + c.code + ".rtbw", std::vector<std::uint8_t>(16, 0));
+    if (c.kind == TableKind::DTZ)  // the scan registers a material by its WDL file: a header alone
+        write_file(folder + "/" + c.code + ".rtbw",
+                   {0x71, 0xE8, 0x23, 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     testing::internal::CaptureStdout();
     scan(folder);
     testing::internal::GetCapturedStdout();

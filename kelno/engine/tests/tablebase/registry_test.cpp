@@ -23,9 +23,13 @@ std::string scan_output(const std::string& paths) {
     return testing::internal::GetCapturedStdout();
 }
 
-void touch(const std::string& path, std::size_t size = 16) {
+// A file of the size given that begins with its kind's magic (the size and the magic are
+// what the scan checks), or with zeros when `magic` is false.
+void touch(const std::string& path, std::size_t size = 16, bool magic = true) {
     std::ofstream out(path, std::ios::binary);
-    const std::string bytes(size, '\0');
+    std::string bytes(size, '\0');
+    const bool wdl = path.size() > 5 && path.compare(path.size() - 5, 5, ".rtbw") == 0;
+    if (magic) bytes.replace(0, 4, wdl ? "\x71\xE8\x23\x5D" : "\xD7\x66\x0C\xA5", 4);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
@@ -153,9 +157,7 @@ TEST_F(Registry, FirstFolderWithTheFileIsUsedAndItsNameFollowsTheColours) {
     const std::string second = folder + "/second";
     std::filesystem::create_directories(second);
     write_solved_tables(second, {"KRvK"});
-    touch(folder + "/KRvK.rtbw", 80);  // right size, wrong magic: found first
-    std::filesystem::copy_file(second + "/KRvK.rtbw",
-                               folder + "/KRvK.rtbz");  // a WDL file where a DTZ file belongs
+    touch(folder + "/KRvK.rtbw", 80);  // found first; its header does not decode
     scan_output(folder + ";" + second);
     StateInfo st;
     Position pos;
@@ -166,7 +168,6 @@ TEST_F(Registry, FirstFolderWithTheFileIsUsedAndItsNameFollowsTheColours) {
     tablebase_wdl_lookup(pos, &s);
     EXPECT_EQ(s, PROBE_FAIL);
     tablebase_wdl_lookup(pos, &s);
-    tablebase_dtz_lookup(pos, &s);
     EXPECT_EQ(s, PROBE_FAIL);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "Corrupted table in file " + folder + "/KRvK.rtbw\n");
@@ -200,18 +201,47 @@ TEST_F(Registry, ThreadsRacingOnOneTableMapItOnce) {
     EXPECT_EQ(t->base_address, seen[0]);
 }
 
-TEST_F(Registry, BadSizeEndsTheProcess) {
-    touch(folder + "/KRvK.rtbw", 17);
-    scan_output(folder);
+// A damaged file is left out when the folders are scanned, with an info string, instead of
+// ending the process at its first probe from a search thread: a left-out WDL file takes its
+// material out of the registry, a left-out DTZ file reads as a missing one.
+TEST_F(Registry, DamagedFilesAreLeftOutAtTheScan) {
+    struct Case {
+        const char* file;
+        std::size_t size;
+        bool magic;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"KRvK.rtbw", 17, true, "its size, 17 bytes, is not 16 more than a multiple of 64"},
+        {"KRvK.rtbw", 0, false, "its size, 0 bytes, is not 16 more than a multiple of 64"},
+        {"KRvK.rtbw", 80, false, "it is not a WDL table"},
+        {"KRvK.rtbz", 81, true, "its size, 81 bytes, is not 16 more than a multiple of 64"},
+        {"KRvK.rtbz", 80, false, "it is not a DTZ table"},
+    };
     StateInfo st;
     Position pos;
     pos.set_from_fen("8/8/8/8/8/2k5/R7/K7 w - - 0 1", false, &st);
-    EXPECT_EXIT(
-        {
-            ProbeStatus s;
-            tablebase_wdl_lookup(pos, &s);
-        },
-        ::testing::ExitedWithCode(1), "Corrupt tablebase file .*KRvK.rtbw");
+    for (const Case& c : cases) {
+        scratch::remove(folder);
+        std::filesystem::create_directories(folder);
+        write_solved_tables(folder, {"KRvK"});
+        touch(folder + "/" + c.file, c.size, c.magic);
+        const bool wdl = std::string(c.file).find(".rtbw") != std::string::npos;
+        const std::string found = wdl ? "info string Found 0 WDL and 1 DTZ tablebase files (up to 0-man).\n"
+                                      : "info string Found 1 WDL and 0 DTZ tablebase files (up to 3-man).\n";
+        EXPECT_EQ(scan_output(folder), "info string Tablebase file " + folder + "/" + c.file +
+                                           " left out: " + c.problem + "\n" + found);
+        ProbeStatus s;
+        const int v = tablebase_wdl_lookup(pos, &s);
+        if (wdl) {
+            EXPECT_EQ(s, PROBE_FAIL) << c.file;
+            continue;
+        }
+        EXPECT_NE(s, PROBE_FAIL) << c.file;
+        EXPECT_EQ(v, 2) << c.file;  // the rook wins
+        tablebase_dtz_lookup(pos, &s);
+        EXPECT_EQ(s, PROBE_FAIL) << c.file;
+    }
 }
 
 }  // namespace
