@@ -69,6 +69,38 @@ TEST(Mm4Uci, RefusedPosModePowerCyclesTwiceThenFallsBack) {
     EXPECT_TRUE(contains(j, "mode POS refuse [")) << j;
 }
 
+// A replay the machine spoils, while a move is entered or when the edit mode is left: each
+// attempt fails with its journal line and the status dump, the machine is power-cycled
+// between the two attempts, and after both the game is said not to be in place.
+TEST(Mm4Uci, ASpoiltReplayFailsBothAttempts) {
+    struct Case {
+        const uint8_t* firmware;
+        const char* journal;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {kStandIn5, "saisie ratee au coup 2 (e7e5)", nullptr},
+        {kStandIn6, "sortie du mode edition : echiquier de la machine different", "edition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journal);
+        UciSession s(c.firmware);
+        s.send("position startpos moves e2e4 e7e5 g1f3");
+        s.send("go movetime 300");
+        EXPECT_EQ(s.wait_for("info string echiquier"), "info string echiquier de la machine different de la partie");
+        EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove ", 0), 0u);
+        s.finish();
+        const std::string j = s.journal();
+        EXPECT_GE(count_of(j, c.journal), 2) << j;
+        EXPECT_TRUE(contains(j, "remise en place ratee, essai 1 : machine rallumee")) << j;
+        EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
+        if (c.dump != nullptr) {
+            EXPECT_TRUE(contains(j, std::string("afficheur ") + c.dump + " : [")) << j;
+        }
+        EXPECT_FALSE(contains(j, "partie remise en place (3 coups)")) << j;
+    }
+}
+
 TEST(Mm4Uci, SpeedOutsideItsRangeIsClampedWithAJournalLine) {
     UciSession s(kStandIn0);
     s.send("setoption name Vitesse value 1000000");
