@@ -79,25 +79,12 @@ TEST(Mm4Uci, ASpoiltReplayFailsBothAttempts) {
         const char* dump;
     };
     const Case cases[] = {
-        {kStandIn5, "saisie ratee au coup 2 (e7e5)", nullptr},
+        {kStandIn5, "saisie ratee au coup 2 (e7e5)", "coup non pris"},
         {kStandIn6, "sortie du mode edition : echiquier de la machine different", "edition"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.journal);
-        UciSession s(c.firmware);
-        s.send("position startpos moves e2e4 e7e5 g1f3");
-        s.send("go movetime 300");
-        EXPECT_EQ(s.wait_for("info string echiquier"), "info string echiquier de la machine different de la partie");
-        EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove ", 0), 0u);
-        s.finish();
-        const std::string j = s.journal();
-        EXPECT_GE(count_of(j, c.journal), 2) << j;
-        EXPECT_TRUE(contains(j, "remise en place ratee, essai 1 : machine rallumee")) << j;
-        EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
-        if (c.dump != nullptr) {
-            EXPECT_TRUE(contains(j, std::string("afficheur ") + c.dump + " : [")) << j;
-        }
-        EXPECT_FALSE(contains(j, "partie remise en place (3 coups)")) << j;
+        machines::testing::expect_spoilt_replay_fails(mm4_session_unit(), c.firmware, c.journal, c.dump);
     }
 }
 
