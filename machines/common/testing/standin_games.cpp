@@ -97,7 +97,8 @@ std::string expect_spoilt_replay_fails(const SessionUnit& unit, const uint8_t* s
     UciSession s(unit, spoiling_firmware);
     s.send("position startpos moves e2e4 e7e5 g1f3");
     s.send("go movetime 300");
-    EXPECT_EQ(s.wait_for("info string echiquier"), "info string echiquier de la machine different de la partie");
+    EXPECT_EQ(s.wait_for("info string echiquier"),
+              "info string echiquier de la machine different de la partie");
     EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove ", 0), 0u);
     s.finish();
     const std::string j = s.journal();

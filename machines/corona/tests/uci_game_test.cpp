@@ -64,7 +64,8 @@ TEST(CoronaUci, AnalysisReplayWithCastlingAndEnPassantThenTheStoredGame) {
 
 TEST(CoronaUci, ABoardWrongAfterTheAnalysisModeFailsBothAttempts) {
     machines::testing::expect_spoilt_replay_fails(
-        corona_session_unit(), kStandIn6, "sortie du mode ANALYSIS : echiquier de la machine different", "ANALYSIS");
+        corona_session_unit(), kStandIn6, "sortie du mode ANALYSIS : echiquier de la machine different",
+        "ANALYSIS");
 }
 
 TEST(CoronaUci, FenSetUpEndsInTheSideToMove) {

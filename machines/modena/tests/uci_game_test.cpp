@@ -67,8 +67,8 @@ TEST(ModUci, RefusedPosModePowerCyclesTwiceThenFallsBack) {
 }
 
 TEST(ModUci, ABoardWrongAfterTheMemModeFailsBothAttempts) {
-    machines::testing::expect_spoilt_replay_fails(mod_session_unit(), kStandIn5,
-                                                  "sortie du mode MEM : echiquier de la machine different", "MEM");
+    machines::testing::expect_spoilt_replay_fails(
+        mod_session_unit(), kStandIn5, "sortie du mode MEM : echiquier de la machine different", "MEM");
 }
 
 TEST(ModUci, SpeedOptionValuesAndTheEnvironment) {
