@@ -216,8 +216,8 @@ class SearchWatch {
                 if (!unconfirmed_journalled_) {
                     char lcd[5];
                     ams_lcd_text(lcd);
-                    io().journal_write("echiquier de la machine sans coup confirme depuis 20 s ; afficheur [%s]",
-                                       lcd);
+                    io().journal_write(
+                        "echiquier de la machine sans coup confirme depuis 20 s ; afficheur [%s]", lcd);
                     unconfirmed_journalled_ = true;
                 }
                 quiet = true;

@@ -30,11 +30,13 @@ int boot(AmsInstantane* snapshot) {
     ams_processor_power_on();
     int chosen = ams_choose_translation(ams_memory + kRomOffset);
     if (chosen == kTranslationOtherRom)
-        ams_unit().journal_write("traduction refusee : ROM differente de celle qui a ete traduite ; tout est "
-                                 "interprete");
+        ams_unit().journal_write(
+            "traduction refusee : ROM differente de celle qui a ete traduite ; tout est "
+            "interprete");
     else if (chosen == kTranslationOtherCosts)
-        ams_unit().journal_write("traduction refusee : couts des instructions differents de ceux qu'elle "
-                                 "suppose ; tout est interprete");
+        ams_unit().journal_write(
+            "traduction refusee : couts des instructions differents de ceux qu'elle "
+            "suppose ; tout est interprete");
     ams_pace(3000);
     ams_press_key(2);
     ams_press_key(14);

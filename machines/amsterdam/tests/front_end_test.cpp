@@ -92,7 +92,8 @@ TEST(AmsFrontEnd, ABoardMoveTheLcdNeverConfirmsEndsInPanne) {
     s.send("position startpos");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove", 240), "bestmove b1c3");
-    EXPECT_TRUE(contains(s.journal(), "echiquier de la machine sans coup confirme depuis 20 s ; afficheur [----]"));
+    EXPECT_TRUE(
+        contains(s.journal(), "echiquier de la machine sans coup confirme depuis 20 s ; afficheur [----]"));
     EXPECT_TRUE(contains(s.journal(), "pas de coup apres ENT ; afficheur [----]"));
     EXPECT_TRUE(contains(s.journal(), "COUP DE SECOURS b1c3"));
     s.finish();
@@ -101,12 +102,13 @@ TEST(AmsFrontEnd, ABoardMoveTheLcdNeverConfirmsEndsInPanne) {
 // A replayed move that the machine does not take fails the restart and the second attempt
 // (each boots afresh); the third sets the final position up instead.
 TEST(AmsFrontEnd, AReplayedMoveNotTakenLeavesItToTheFinalPosition) {
-    UciSession s(kStandIn3);  // ignores the first move of every replay
+    UciSession s(kStandIn3);                      // ignores the first move of every replay
     s.send("position startpos moves e2e4 e7e5");  // two moves on: no way but a restart
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
-    for (const char* line : {"partie rejouee : coup 1 (e2e4) non pris", "rejeu : echiquier de la machine",
-                             "troisieme essai : machine rallumee, position finale posee", "troisieme essai reussi"})
+    for (const char* line :
+         {"partie rejouee : coup 1 (e2e4) non pris", "rejeu : echiquier de la machine",
+          "troisieme essai : machine rallumee, position finale posee", "troisieme essai reussi"})
         EXPECT_TRUE(s.wait_journal(line, 30)) << line << "\n" << s.journal();
     EXPECT_EQ(machines::testing::count_of(s.journal(), "non pris"), 2) << s.journal();
     EXPECT_FALSE(contains(s.journal(), "COUP DE SECOURS"));
@@ -233,7 +235,8 @@ TEST(AmsFrontEnd, ARefusedTranslationIsJournalledAndEverythingInterpreted) {
         {other_rom, &ams_standin_translation(),
          "traduction refusee : ROM differente de celle qui a ete traduite ; tout est interprete"},
         {kStandIn0, &other_costs,
-         "traduction refusee : couts des instructions differents de ceux qu'elle suppose ; tout est interprete"},
+         "traduction refusee : couts des instructions differents de ceux qu'elle suppose ; tout est "
+         "interprete"},
     };
     for (const Case& c : kCases) {
         g_offered = c.translation;

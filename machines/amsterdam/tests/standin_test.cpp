@@ -190,7 +190,8 @@ TEST_F(AmsStandIn, NoEntWhileTheMachineShowsItsMove) {
         toolkit::RulesMove want = find("b1c3"), move{};
         ASSERT_EQ(ams_play(0, 0.0, 0.0, &move, 0), 1) << "delay " << delay;
         EXPECT_EQ(move, want) << "delay " << delay;
-        EXPECT_EQ(ams_memory[ams_offset(kLateEnts)], 0) << "ENT pressed after the move was shown, delay " << delay;
+        EXPECT_EQ(ams_memory[ams_offset(kLateEnts)], 0)
+            << "ENT pressed after the move was shown, delay " << delay;
     }
 }
 

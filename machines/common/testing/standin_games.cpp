@@ -94,6 +94,26 @@ std::string expect_fallback_after_one_retry(const SessionUnit& unit, const uint8
     return j;
 }
 
+std::string expect_spoilt_replay_fails(const SessionUnit& unit, const uint8_t* spoiling_firmware,
+                                       const char* failure, const char* dump) {
+    UciSession s(unit, spoiling_firmware);
+    s.send("position startpos moves e2e4 e7e5 g1f3");
+    s.send("go movetime 300");
+    EXPECT_EQ(s.wait_for("info string echiquier"),
+              "info string echiquier de la machine different de la partie");
+    EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove ", 0), 0u);
+    s.finish();
+    const std::string j = s.journal();
+    EXPECT_GE(count_of(j, failure), 2) << j;
+    if (dump != nullptr) {
+        EXPECT_GE(count_of(j, std::string("  afficheur ") + dump + " : ["), 2) << j;
+    }
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 1 : machine rallumee")) << j;
+    EXPECT_TRUE(contains(j, "remise en place ratee, essai 2 : machine rallumee")) << j;
+    EXPECT_FALSE(contains(j, "partie remise en place (3 coups)")) << j;
+    return j;
+}
+
 std::string expect_refused_set_up_falls_back(const SessionUnit& unit, const uint8_t* refusing_firmware) {
     UciSession s(unit, refusing_firmware);
     s.send("position fen 4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1");

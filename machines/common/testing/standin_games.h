@@ -41,6 +41,13 @@ std::string expect_book_reply_at_depth_zero(const SessionUnit& unit, const uint8
 // (one retry), then the fallback.
 std::string expect_fallback_after_one_retry(const SessionUnit& unit, const uint8_t* silent_firmware);
 
+// A stand-in that spoils the replay of three moves (a move it does not take, or its board
+// wrong once the replay mode is left): every attempt fails with `failure` journalled and,
+// when `dump` is given, the status dump of that label; the machine is power-cycled between
+// the two attempts of each set-up, and the game is said not to be in place.
+std::string expect_spoilt_replay_fails(const SessionUnit& unit, const uint8_t* spoiling_firmware,
+                                       const char* failure, const char* dump);
+
 // A stand-in that refuses the set-up mode: two power cycles, then the fallback's king move
 // with the line saying the boards differ.
 std::string expect_refused_set_up_falls_back(const SessionUnit& unit, const uint8_t* refusing_firmware);

@@ -172,23 +172,28 @@ TEST_F(Placement, FailedAttemptsAndTheSecondTry) {
         bool from_store;  // a stored game shares the first move
         int refuse_at, refusals, leave_mismatches, replay_mode_fails;
         bool start_fails, power_on_spoilt;
-        int want;                   // place's result
-        const char* journal;        // a line the journal must hold
-        const char* dump;           // the status dump's label, or null
-        int want_starts;            // power-cycles
+        int want;             // place's result
+        const char* journal;  // a line the journal must hold
+        const char* dump;     // the status dump's label, or null
+        int want_starts;      // power-cycles
     };
     const Case cases[] = {
-        {"move refused once", false, 1, 1, 0, 0, false, false, 1, "saisie ratee au coup 2 (e7e5)", nullptr, 1},
-        {"move refused always", false, 1, 9, 0, 0, false, false, 0, "saisie ratee au coup 2 (e7e5)", nullptr, 2},
-        {"stored game, move refused", true, 1, 1, 0, 0, false, false, 1, "saisie ratee au coup 2 (e7e5)", nullptr, 1},
-        {"board differs on leaving", false, -1, 0, 1, 0, false, false, 1, "fin du rejeu : echiquier different",
-         "rejeu", 1},
-        {"stored game, board differs", true, -1, 0, 1, 0, false, false, 1, "fin du rejeu : echiquier different",
-         "rejeu", 1},
+        {"move refused once", false, 1, 1, 0, 0, false, false, 1, "saisie ratee au coup 2 (e7e5)", nullptr,
+         1},
+        {"move refused always", false, 1, 9, 0, 0, false, false, 0, "saisie ratee au coup 2 (e7e5)", nullptr,
+         2},
+        {"stored game, move refused", true, 1, 1, 0, 0, false, false, 1, "saisie ratee au coup 2 (e7e5)",
+         nullptr, 1},
+        {"board differs on leaving", false, -1, 0, 1, 0, false, false, 1,
+         "fin du rejeu : echiquier different", "rejeu", 1},
+        {"stored game, board differs", true, -1, 0, 1, 0, false, false, 1,
+         "fin du rejeu : echiquier different", "rejeu", 1},
         {"board differs always", false, -1, 0, 9, 0, false, false, 0, "fin du rejeu : echiquier different",
          "rejeu", 2},
-        {"replay mode not shown", false, -1, 0, 0, 1, false, false, 1, "remise en place ratee, essai 1", nullptr, 1},
-        {"power-cycle fails", false, 1, 9, 0, 0, true, false, 0, "remise en place ratee, essai 1", nullptr, 1},
+        {"replay mode not shown", false, -1, 0, 0, 1, false, false, 1, "remise en place ratee, essai 1",
+         nullptr, 1},
+        {"power-cycle fails", false, 1, 9, 0, 0, true, false, 0, "remise en place ratee, essai 1", nullptr,
+         1},
         {"power-on instantane differs", false, -1, 0, 0, 0, false, true, 0,
          "nouvelle partie : echiquier de l'instantane different", "nouvelle", 2},
     };

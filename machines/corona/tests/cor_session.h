@@ -18,6 +18,7 @@ extern const uint8_t kStandIn2[65536];  // moves at once, no search (a book move
 extern const uint8_t kStandIn3[65536];  // refuses the SETUP mode
 extern const uint8_t kStandIn4[65536];  // searches but ignores PLAY
 extern const uint8_t kStandIn5[65536];  // ends its search without a move
+extern const uint8_t kStandIn6[65536];  // loses the rook of a1 when the ANALYSIS mode is left
 
 inline machines::testing::SessionUnit corona_session_unit() {
     return {&corona_unit(), "COR_JOURNAL", {"COR_VITESSE"}, cor_install_stand_in_firmware};

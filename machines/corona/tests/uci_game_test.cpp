@@ -62,6 +62,12 @@ TEST(CoronaUci, AnalysisReplayWithCastlingAndEnPassantThenTheStoredGame) {
     EXPECT_EQ(cor_front().store.count, 3) << "slots 0 to 2 kept after the last placement";
 }
 
+TEST(CoronaUci, ABoardWrongAfterTheAnalysisModeFailsBothAttempts) {
+    machines::testing::expect_spoilt_replay_fails(
+        corona_session_unit(), kStandIn6, "sortie du mode ANALYSIS : echiquier de la machine different",
+        "ANALYSIS");
+}
+
 TEST(CoronaUci, FenSetUpEndsInTheSideToMove) {
     struct Case {
         const char* fen;

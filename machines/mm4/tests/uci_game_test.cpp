@@ -69,6 +69,25 @@ TEST(Mm4Uci, RefusedPosModePowerCyclesTwiceThenFallsBack) {
     EXPECT_TRUE(contains(j, "mode POS refuse [")) << j;
 }
 
+// A replay the machine spoils, while a move is entered or when the edit mode is left: each
+// attempt fails with its journal line and the status dump, the machine is power-cycled
+// between the two attempts, and after both the game is said not to be in place.
+TEST(Mm4Uci, ASpoiltReplayFailsBothAttempts) {
+    struct Case {
+        const uint8_t* firmware;
+        const char* journal;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {kStandIn5, "saisie ratee au coup 2 (e7e5)", "coup non pris"},
+        {kStandIn6, "sortie du mode edition : echiquier de la machine different", "edition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.journal);
+        machines::testing::expect_spoilt_replay_fails(mm4_session_unit(), c.firmware, c.journal, c.dump);
+    }
+}
+
 TEST(Mm4Uci, SpeedOutsideItsRangeIsClampedWithAJournalLine) {
     UciSession s(kStandIn0);
     s.send("setoption name Vitesse value 1000000");

@@ -66,6 +66,11 @@ TEST(ModUci, RefusedPosModePowerCyclesTwiceThenFallsBack) {
     EXPECT_TRUE(contains(j, "mode POS refuse [PLAy]")) << j;
 }
 
+TEST(ModUci, ABoardWrongAfterTheMemModeFailsBothAttempts) {
+    machines::testing::expect_spoilt_replay_fails(
+        mod_session_unit(), kStandIn5, "sortie du mode MEM : echiquier de la machine different", "MEM");
+}
+
 TEST(ModUci, SpeedOptionValuesAndTheEnvironment) {
     struct Case {
         const char* value;

@@ -123,7 +123,8 @@ TEST(ParexFrontEnd, WithoutImageTheSafetyMoveAnswers) {
 TEST(ParexRomFile, FilesBySizeAndContent) {
     constexpr const char* kOn = "demarrage 1 : niveau 12 (analyse) regle, instantane garde";
     constexpr const char* kUnreadable = "info string ROM illisible : ";
-    constexpr const char* kDiffers = "info string ROM differente de celle qui a ete traduite (par_ex.bin attendu)";
+    constexpr const char* kDiffers =
+        "info string ROM differente de celle qui a ete traduite (par_ex.bin attendu)";
     enum class Kind { kFile, kMissing, kFolder };
     struct Case {
         Kind kind;
@@ -160,7 +161,8 @@ TEST(ParexRomFile, FilesBySizeAndContent) {
             for (const std::string& line : s.received())
                 if (line.rfind(c.seen, 0) == 0) seen = line;
             EXPECT_EQ(seen, c.seen == kUnreadable ? c.seen + path : std::string(c.seen));
-            EXPECT_EQ(go_and_wait(s, "position startpos moves e2e4", "go movetime 300").rfind("bestmove ", 0), 0u);
+            EXPECT_EQ(go_and_wait(s, "position startpos moves e2e4", "go movetime 300").rfind("bestmove ", 0),
+                      0u);
             EXPECT_TRUE(s.wait_journal("COUP DE SECOURS")) << "the machine stays off\n" << s.journal();
             EXPECT_FALSE(contains(s.journal(), "niveau 12 (analyse) regle")) << s.journal();
         }

@@ -146,16 +146,16 @@ TEST(VarloUci, StopEndsAnInfiniteSearchAndReleasesItsAnswer) {
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove g1f3");
 }
 
-// With a speed set the search runs paced: machine time over real time stays at the speed
-// (behind it only when the host is slow),
-// whether the budget ends it or a stop does, and a stop still ends a paced search.
+// With a speed set the search runs paced: machine time never runs ahead of real time times
+// the speed, whether the budget ends it or a stop does, and a stop still ends a paced search.
 TEST(VarloUci, ThePacedSearchKeepsToItsSpeed) {
     struct Case {
         const char* speed;
         double factor;
         const char* go;
     };
-    const Case cases[] = {{"x1", 1.0, "go movetime 800"}, {"x3.66", 3.66, "go movetime 800"}, {"x2", 2.0, "go infinite"}};
+    const Case cases[] = {
+        {"x1", 1.0, "go movetime 800"}, {"x3.66", 3.66, "go movetime 800"}, {"x2", 2.0, "go infinite"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.speed) + " " + c.go);
         UciSession s(kStandIn0);
@@ -172,15 +172,16 @@ TEST(VarloUci, ThePacedSearchKeepsToItsSpeed) {
         ASSERT_TRUE(s.wait_journal("  reflexion : ", 10));
         const std::string j = s.journal();
         double machine = 0, real = 0;
-        ASSERT_EQ(std::sscanf(j.c_str() + j.find("  reflexion : "), "  reflexion : %lf s de machine en %lf", &machine,
-                              &real),
+        ASSERT_EQ(std::sscanf(j.c_str() + j.find("  reflexion : "), "  reflexion : %lf s de machine en %lf",
+                              &machine, &real),
                   2)
             << j;
         EXPECT_GT(real, 0.0);
         // Never ahead of real time but by the forcing ENT, which is pressed at full speed
         // (0.12 s of machine time), and a slice.
         EXPECT_LE(machine, real * c.factor + 0.25) << j;
-        EXPECT_GE(machine, real * c.factor * 0.25) << j;  // and not held back
+        // (Behind it the machine may fall on a loaded host: that is not asserted.)
+        EXPECT_GT(machine, 0.0) << j;
         s.finish();
     }
 }

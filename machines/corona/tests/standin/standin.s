@@ -32,7 +32,8 @@
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on PLAY; 1 never searches; 2 moves at once
 ; without a search (a book move); 3 refuses the SETUP mode; 4 searches but ignores PLAY;
-; 5 ends its search after 2,048 nodes without a move.
+; 5 ends its search after 2,048 nodes without a move; 6 loses the rook of a1 whenever the
+; ANALYSIS mode is left.
 
 .setcpu "65C02"
 
@@ -45,6 +46,7 @@ MODE_BOOK = 2
 MODE_NOSETUP = 3
 MODE_DEAF = 4
 MODE_QUITS = 5
+MODE_EXITLOSS = 6
 
 BOARD   = $0208
 STATE   = $09CB
@@ -687,6 +689,14 @@ k_analysis:
 k_exit:
         LDA mode
         BEQ @r
+.if STANDIN_MODE = MODE_EXITLOSS
+        CMP #M_ANAL
+        BNE @keep
+        LDA #0
+        STA BOARD                 ; a1
+        LDA mode
+@keep:
+.endif
         CMP #M_SETUP
         BNE @plain
         LDA scolour

@@ -21,7 +21,9 @@
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on ENT; 1 never searches; 2 moves at once
 ; without a search (a book move); 3 refuses the POS mode; 4 never comes back to "PLAy" from
-; the level display.
+; the level display; 5 loses the piece of the second move entered in the edit mode after
+; power-on (its board shows the square empty); 6 loses the rook of a1 whenever the edit mode
+; is left.
 
 .setcpu "65C02"
 
@@ -33,6 +35,8 @@ MODE_IDLE = 1
 MODE_BOOK = 2
 MODE_NOPOS = 3
 MODE_BADLEVEL = 4
+MODE_EDITLOSS = 5
+MODE_EXITLOSS = 6
 
 BOARD    = $0415           ; + square code 1 + 10 x file + rank
 INFO     = $000A
@@ -107,6 +111,7 @@ kn        = $5C
 level     = $5D
 bcd       = $5E
 ktmp      = $5F           ; the NMI routine's own
+edit_n    = $70           ; moves completed in the edit mode (mode 5)
 
 .segment "CODE"
 
@@ -228,6 +233,12 @@ key0:   lda mode
         bne @play
         cpx #0
         bne @eent
+.if STANDIN_MODE = MODE_EXITLOSS
+        ldx #0                  ; a1
+        jsr boff
+        lda #0
+        sta BOARD,y
+.endif
         stz mode
         stz state
         ldx #<txt_play
@@ -638,6 +649,20 @@ put:    ldx sq
 
 ; A move of either side is complete on the board.
 move_done:
+.if STANDIN_MODE = MODE_EDITLOSS
+        lda mode
+        cmp #M_EDIT
+        bne @counted
+        inc edit_n
+        lda edit_n
+        cmp #2
+        bne @counted
+        ldx sq                  ; the square the piece was put on
+        jsr boff
+        lda #0
+        sta BOARD,y
+@counted:
+.endif
         lda side
         eor #1
         sta side

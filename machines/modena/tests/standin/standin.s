@@ -25,7 +25,8 @@
 ;   pawn reaching the last rank becomes a bishop.
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on ENT; 1 never searches; 2 moves at once
-; without a search (a book move); 3 refuses the POS mode; 4 shows "LE 7" for square a8.
+; without a search (a book move); 3 refuses the POS mode; 4 shows "LE 7" for square a8; 5
+; loses the rook of a1 whenever the MEM mode is left.
 
 .setcpu "65C02"
 
@@ -37,6 +38,7 @@ MODE_IDLE = 1
 MODE_BOOK = 2
 MODE_NOPOS = 3
 MODE_LE7 = 4
+MODE_EXITLOSS = 5
 
 BOARD    = $0200           ; + sq_off (square 0-63)
 DEPTH    = $0033
@@ -301,6 +303,12 @@ key_mem:
         lda k
         cmp #$80
         bne @done
+.if STANDIN_MODE = MODE_EXITLOSS
+        ldx #0                  ; a1
+        ldy sq_off,x
+        lda #0
+        sta BOARD,y
+.endif
         stz mode
         stz state
         stz pend
