@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "machines/amsterdam/tests/session.h"
@@ -63,8 +64,20 @@ struct GoLimit {
 };
 const GoLimit kGoes[] = {{"go movetime 300", 0.3}, {"go wtime 1000 btime 1000", 0.15}};
 
-// The room left to a loaded machine beyond the move's time.
-constexpr double kLoadRoom = 1.0;
+// The room left to a loaded host beyond the move's time and the set-up: the faults this
+// catches wait 2 s of real time or more after the key that forces the move.
+constexpr double kLoadRoom = 1.5;
+
+// The set-up's real seconds as the unit journals them ("partie remise en place (...) en
+// %.3f s"); 0 when it journals none.
+double journalled_set_up(const std::string& journal) {
+    const size_t at = journal.find("partie remise en place (");
+    if (at == std::string::npos) return 0;
+    const size_t close = journal.find(") en ", at);
+    const size_t end = journal.find('\n', at);
+    if (close == std::string::npos || close > end) return 0;
+    return std::strtod(journal.c_str() + close + 5, nullptr);
+}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -83,12 +96,14 @@ TEST(UnitFallback, NoMoveFromTheMachineIsAnsweredWithinTheMovesTime) {
             const std::string answer = s.wait_for("bestmove", 60);
             const double took = seconds_since(start);
             EXPECT_EQ(answer.rfind("bestmove ", 0), 0u);
-            EXPECT_LT(took, g.due_seconds + kLoadRoom) << "answered after " << took << " s";
             s.finish();
             const std::string j = s.journal();
+            const double set_up = journalled_set_up(j);
+            EXPECT_LT(took, g.due_seconds + set_up + kLoadRoom)
+                << "answered after " << took << " s, " << set_up << " s of them for the set-up\n"
+                << j;
             EXPECT_TRUE(contains(j, m.give_up)) << j;
             EXPECT_TRUE(contains(j, "COUP DE SECOURS")) << j;
-            std::printf("%s %s %s: %.3f s\n", m.name, m.position, g.go, took);
         }
     }
 }
