@@ -107,8 +107,9 @@ TEST(FaFrontEnd, LitSquareWithoutAMoveIsGivenUp) {
 
 TEST(FaFrontEnd, RefusedMovesEndInTheRebootRetry) {
     UciSession s(kStandIn4);
-    // Time enough for the reboot retry after the failed placings.
-    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 3000");
+    // Time enough for the reboot retry after the failed placings, even on a loaded host (it
+    // moves at once: the answer does not wait for the movetime).
+    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 10000");
     EXPECT_EQ(answer, "bestmove b8c6");
     const std::string j = s.journal();
     EXPECT_NE(j.find("coup adverse non pris : partie remise en place"), std::string::npos) << j;
@@ -125,9 +126,9 @@ TEST(FaFrontEnd, MachinesPromotionPieceIsReadAfterPro) {
         int code;
     };
     const Case cases[] = {
-        {"pro n     ", 2}, {"pro b     ", 3}, {"pro r     ", 4}, {"pro q     ", 5}, {"pro   n   ", 2},
-        {"pro       ", 0},  // no letter: the caller takes the queen
-        {"  b7b8    ", 0},  // a move's file letter is no piece
+        {"pro n     ", 2}, {"pro b     ", 3}, {"pro r     ", 4},
+        {"pro q     ", 5}, {"pro   n   ", 2}, {"pro       ", 0},  // no letter: the caller takes the queen
+        {"  b7b8    ", 0},                                        // a move's file letter is no piece
         {"  a7a8 rb ", 0}, {"pro x     ", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(fa_promotion_piece(c.display), c.code) << "[" << c.display << "]";
@@ -173,7 +174,8 @@ TEST(FaFrontEnd, SpeedIsTakenUpToTheOptionsMaximum) {
     for (const Case& c : cases) {
         UciSession s(kStandIn0);
         s.send("uci");
-        EXPECT_EQ(s.wait_for("option name Vitesse"), "option name Vitesse type spin default 0 min 0 max 100000");
+        EXPECT_EQ(s.wait_for("option name Vitesse"),
+                  "option name Vitesse type spin default 0 min 0 max 100000");
         s.send(std::string("setoption name Vitesse value ") + c.value);
         s.send("isready");
         EXPECT_EQ(s.wait_for("readyok"), "readyok");
