@@ -71,7 +71,9 @@ const machines::UnitDescription& description();
 // position directly.
 // Each keeps the go's deadline, and is made only when a short search still fits before the
 // answer is due (the deterministic runs keep to machine time, and make both).
-bool attempt_fits() { return ams_fe.deterministic || machines::retry_fits(description(), machines::kRetryBudget); }
+bool attempt_fits() {
+    return ams_fe.deterministic || machines::retry_fits(description(), machines::kRetryBudget);
+}
 
 int retry(machines::GoContext& go, int result, toolkit::RulesMove* move) {
     if (result == 1) return 1;

@@ -112,7 +112,8 @@ int family_think(const Marker& saved, double budget, double go_time, toolkit::Ru
             }
         } else if ((Access::machine_seconds() - forced_machine > kForcedMachine &&
                     real_seconds() - forced_real > kForcedReal) ||
-                   answer_overdue(io.answer_due, real_seconds(), Access::machine_seconds() - forced_machine)) {
+                   answer_overdue(io.answer_due, real_seconds(),
+                                  Access::machine_seconds() - forced_machine)) {
             // 3. No move after the forcing ENT.
             io.journal_write("pas de coup apres ENT");
             Access::status_dump("attente");

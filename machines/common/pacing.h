@@ -42,7 +42,7 @@ bool run_until_change(RunSlice run_slice, Changed changed, const std::atomic<int
 // the key that forces it, for a search that does not start) ends at the latest then, once
 // the machine has had kLeastWait machine seconds since the wait began, so that a machine
 // slowed by a loaded host still gets its chance to answer.
-inline constexpr double kLeastWait = 1.0;
+inline constexpr double kLeastWait = 0.5;
 
 // True when the answer is due (due > 0 and now at or past it) and the machine has had
 // kLeastWait since the wait began.

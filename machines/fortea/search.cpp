@@ -112,10 +112,7 @@ int execute(const toolkit::RulesMove& move) {
         fa_press_square(move.from);
         char text[11];
         fa_read_ecran(text);
-        static constexpr char kLetters[] = "qrbn";
-        static constexpr int kCodes[] = {5, 4, 3, 2};
-        for (int i = 0; i < 4 && promotion == 0; ++i)
-            if (std::strchr(text, kLetters[i]) != nullptr) promotion = kCodes[i];
+        promotion = fa_promotion_piece(text);
         if (promotion == 0) {
             io.journal_write("promotion de la machine : ecran [%s]", text);
             promotion = 5;
@@ -148,6 +145,24 @@ bool fa_score_cp(unsigned word, int* cp) {
     if (word < 0x8000 - 19999 || word > 0x8000 + 19999) return false;
     *cp = machines::scale_rounded(static_cast<int>(word) - 0x8000, 100, 256);
     return true;
+}
+
+int fa_promotion_piece(const char* display) {
+    if (std::strncmp(display, "pro", 3) != 0) return 0;
+    const char* at = display + 3;
+    while (*at == ' ') ++at;
+    switch (*at) {
+        case 'q':
+            return 5;
+        case 'r':
+            return 4;
+        case 'b':
+            return 3;
+        case 'n':
+            return 2;
+        default:
+            return 0;
+    }
 }
 
 int fa_search(double budget_s, double go_time_s, toolkit::RulesMove* out, const FaReference& reference) {

@@ -22,6 +22,12 @@ FaReference fa_reference_bytes();
 // Centipawns of a score word, when it lies in 0x8000 +- 19,999 (else false).
 bool fa_score_cp(unsigned word, int* cp);
 
+// The piece of the machine's own promotion, from the display it shows once the from-square
+// is pressed: "pro", then (after blanks) the piece letter q, r, b or n, as for a promotion
+// played on its board. The promotion code (5, 4, 3, 2), or 0 when the display holds none
+// there (the move fields' file letters never count: a b-file move names no bishop).
+int fa_promotion_piece(const char* display);
+
 // 1 with the move (also recorded); 2 when no move came (game held and store emptied).
 int fa_search(double budget_s, double go_time_s, toolkit::RulesMove* out, const FaReference& reference);
 

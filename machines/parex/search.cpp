@@ -273,7 +273,8 @@ int parex_search(SearchStart start, int preparation, double budget_s, double go_
             // Also after an announcement: an announcement that keeps coming back does not
             // hold the search beyond the bound.
             const double waited = parex_machine_seconds() - st.m_move;
-            if ((waited > kForcedMachineSeconds && machines::real_seconds() - st.t_move > kForcedRealSeconds) ||
+            if ((waited > kForcedMachineSeconds &&
+                 machines::real_seconds() - st.t_move > kForcedRealSeconds) ||
                 machines::answer_overdue(io.answer_due, machines::real_seconds(), waited)) {
                 io.journal_write("pas de coup apres MOVE");
                 parex_journal_scan("attente", s);

@@ -243,8 +243,9 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
             case machines::StopEscalation::kWait:
                 break;
         }
-        if (!thinking_seen && (machine_seconds() - m0 > kNoThinking ||
-                               machines::answer_overdue(due, machines::real_seconds(), machine_seconds() - m0))) {
+        if (!thinking_seen &&
+            (machine_seconds() - m0 > kNoThinking ||
+             machines::answer_overdue(due, machines::real_seconds(), machine_seconds() - m0))) {
             vic_unit().journal_write("la machine ne calcule pas");
             vic_status_dump("attente");
             f.in_step = 0;

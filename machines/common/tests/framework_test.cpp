@@ -151,15 +151,17 @@ TEST(StopEscalation, GivesUpWhenTheAnswerIsDueOnceTheMachineHadItsLeastWait) {
         StopEscalation::Next next;
     };
     const Case cases[] = {
-        {10.1, 10.05, 100.0 + kLeastWait + 1, 500, StopEscalation::kWait},      // not yet due
-        {10.1, 10.1, 100.0 + kLeastWait / 2, 500, StopEscalation::kWait},       // due, machine not yet had its wait
-        {10.1, 10.1, 100.0 + kLeastWait, 500, StopEscalation::kGiveUp},         // due
-        {10.1, 10.2, 100.0 + kLeastWait + 5, 900, StopEscalation::kGiveUp},     // before a repeat press
-        {0.0, 11.0, 100.0 + kLeastWait + 1, 500, StopEscalation::kWait},        // no answer time: the bounds alone
+        {10.1, 10.05, 100.0 + kLeastWait + 1, 500, StopEscalation::kWait},  // not yet due
+        {10.1, 10.1, 100.0 + kLeastWait / 2, 500,
+         StopEscalation::kWait},                                         // due, machine not yet had its wait
+        {10.1, 10.1, 100.0 + kLeastWait, 500, StopEscalation::kGiveUp},  // due
+        {10.1, 10.2, 100.0 + kLeastWait + 5, 900, StopEscalation::kGiveUp},  // before a repeat press
+        {0.0, 11.0, 100.0 + kLeastWait + 1, 500, StopEscalation::kWait},  // no answer time: the bounds alone
     };
     for (const Case& c : cases) {
         StopEscalation e{3.0, 2.0, 4, c.due};
-        EXPECT_EQ(e.next(c.real, c.machine, c.nodes), StopEscalation::kWait) << "nothing before the first press";
+        EXPECT_EQ(e.next(c.real, c.machine, c.nodes), StopEscalation::kWait)
+            << "nothing before the first press";
         e.pressed(10.0, 100.0, 500);
         EXPECT_EQ(e.next(c.real, c.machine, c.nodes), c.next) << c.due << " " << c.real << " " << c.machine;
     }
@@ -172,12 +174,14 @@ TEST(AnswerOverdue, DueTimeAndTheMachinesLeastWait) {
     };
     const Case cases[] = {
         {0.0, 100.0, 50.0, false},  // no due time
-        {5.0, 4.9, 50.0, false},      {5.0, 5.0, kLeastWait, true},
+        {5.0, 4.9, 50.0, false},
+        {5.0, 5.0, kLeastWait, true},
         {5.0, 6.0, kLeastWait * 0.9, false},  // a machine slowed by its host still gets its wait
         {5.0, 9.0, 2 * kLeastWait, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(answer_overdue(c.due, c.now, c.waited), c.overdue) << c.due << " " << c.now << " " << c.waited;
+        EXPECT_EQ(answer_overdue(c.due, c.now, c.waited), c.overdue)
+            << c.due << " " << c.now << " " << c.waited;
 }
 
 // A unit with a 4-byte image whose ROM file check is exercised.

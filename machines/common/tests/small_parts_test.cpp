@@ -21,14 +21,21 @@ TEST(Speed, OptionValuesAndClamping) {
         double factor;
         bool clamped;
     };
-    const Case cases[] = {{"max", 0, false},        {"maximum", 0, false},
-                          {"x10", 10, false},       {"X4", 4, false},
-                          {"9.6000", 9.6, false},   {"x0", 0, false},
-                          {"-3", 0, false},         {"abc", 0, false},
-                          {"nan", 0, false},        {"0.0001", kMinSpeed, true},
-                          {"1700", 1700, false},    {"100000", 100000, false},
+    const Case cases[] = {{"max", 0, false},
+                          {"maximum", 0, false},
+                          {"x10", 10, false},
+                          {"X4", 4, false},
+                          {"9.6000", 9.6, false},
+                          {"x0", 0, false},
+                          {"-3", 0, false},
+                          {"abc", 0, false},
+                          {"nan", 0, false},
+                          {"0.0001", kMinSpeed, true},
+                          {"1700", 1700, false},
+                          {"100000", 100000, false},
                           {"100001", kMaxSpeed, true},
-                          {"1e9", kMaxSpeed, true}, {"inf", kMaxSpeed, true}};
+                          {"1e9", kMaxSpeed, true},
+                          {"inf", kMaxSpeed, true}};
     for (const Case& c : cases) {
         const SpeedSetting s = speed_from_option(c.value);
         EXPECT_DOUBLE_EQ(s.factor, c.factor) << c.value;

@@ -110,20 +110,23 @@ TEST(CoronaUci, FailuresEndInTheFallbackMove) {
         const char* position;
         const char* journal_text;
         int times;  // in the journal, the main's retry included
-        // Searching without a limit until "stop": the waits after PLAY and the retry have all
-        // the time they take. Otherwise "go movetime 2000".
-        bool until_stop;
+        // The go: null for "go infinite" until "stop" (the waits after PLAY and the retry
+        // have all the time they take); those that fail early get a long movetime and
+        // answer at once, with time for the retry even on a loaded host.
+        const char* go;
         const char* retry_text;
     };
     constexpr const char* kRetry = "pas de coup : nouvel essai, partie remise en place";
     const Case cases[] = {
-        {"never searches", kStandIn1, "position startpos", "PLAY : la machine ne calcule pas", 2, false, kRetry},
+        {"never searches", kStandIn1, "position startpos", "PLAY : la machine ne calcule pas", 2,
+         "go movetime 10000", kRetry},
         {"refuses SETUP", kStandIn3, "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "mode SETUP refuse [", 4,
-         false, kRetry},
-        {"ignores PLAY", kStandIn4, "position startpos", "pas de coup apres PLAY : PLAY encore", 6, true, kRetry},
+         "go movetime 10000", kRetry},
+        {"ignores PLAY", kStandIn4, "position startpos", "pas de coup apres PLAY : PLAY encore", 6, nullptr,
+         kRetry},
         // Given up when the answer is due, at the end of the movetime: no time for a retry.
-        {"ends its search without a move", kStandIn5, "position startpos", "pas de coup apres PLAY", 1, false,
-         "pas de coup : plus le temps d'un nouvel essai"},
+        {"ends its search without a move", kStandIn5, "position startpos", "pas de coup apres PLAY", 1,
+         "go movetime 2000", "pas de coup : plus le temps d'un nouvel essai"},
     };
     for (const Case& c : cases) {
         UciSession s(c.firmware);
@@ -131,12 +134,12 @@ TEST(CoronaUci, FailuresEndInTheFallbackMove) {
         s.send("isready");
         EXPECT_EQ(s.wait_for("readyok"), "readyok");
         s.send(c.position);
-        if (c.until_stop) {
+        if (c.go == nullptr) {
             s.send("go infinite");
             EXPECT_NE(s.wait_for("info depth"), "") << c.name;
             s.send("stop");
         } else {
-            s.send("go movetime 2000");
+            s.send(c.go);
         }
         const std::string best = s.wait_for("bestmove");
         s.finish();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machines/fortea/search.h"
 #include "machines/fortea/tests/fa_session.h"
 #include "platform/process.h"
 
@@ -106,8 +107,9 @@ TEST(FaFrontEnd, LitSquareWithoutAMoveIsGivenUp) {
 
 TEST(FaFrontEnd, RefusedMovesEndInTheRebootRetry) {
     UciSession s(kStandIn4);
-    // Time enough for the reboot retry after the failed placings.
-    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 3000");
+    // Time enough for the reboot retry after the failed placings, even on a loaded host (it
+    // moves at once: the answer does not wait for the movetime).
+    const std::string answer = go_and_wait(s, "position startpos moves e2e4", "go movetime 10000");
     EXPECT_EQ(answer, "bestmove b8c6");
     const std::string j = s.journal();
     EXPECT_NE(j.find("coup adverse non pris : partie remise en place"), std::string::npos) << j;
@@ -116,6 +118,46 @@ TEST(FaFrontEnd, RefusedMovesEndInTheRebootRetry) {
     EXPECT_NE(j.find("demarrage 4 : Constellation Forte A"), std::string::npos) << j;
     EXPECT_NE(j.find("machine rallumee : position seule"), std::string::npos) << j;
     s.finish();
+}
+
+TEST(FaFrontEnd, MachinesPromotionPieceIsReadAfterPro) {
+    struct Case {
+        const char* display;
+        int code;
+    };
+    const Case cases[] = {
+        {"pro n     ", 2}, {"pro b     ", 3}, {"pro r     ", 4},
+        {"pro q     ", 5}, {"pro   n   ", 2}, {"pro       ", 0},  // no letter: the caller takes the queen
+        {"  b7b8    ", 0},                                        // a move's file letter is no piece
+        {"  a7a8 rb ", 0}, {"pro x     ", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fa_promotion_piece(c.display), c.code) << "[" << c.display << "]";
+}
+
+// The stand-in promotes to a knight, and shows "pro n" (an 'r' in "pro", whatever else the
+// display holds); the knight stands on the machine's board afterwards, so that it moves it.
+TEST(FaFrontEnd, MachinesPromotionToAKnightIsPlayedOutAndHeld) {
+    struct Case {
+        const char* position;
+        const char* promotion;
+        const char* next_position;
+        const char* next_move;
+    };
+    const Case cases[] = {
+        {"position fen 7k/P7/8/8/8/8/8/K7 w - - 0 1", "bestmove a7a8n",
+         "position fen 7k/P7/8/8/8/8/8/K7 w - - 0 1 moves a7a8n h8g8", "bestmove a8b6"},
+        {"position fen k7/8/8/8/8/8/1p6/7K b - - 0 1", "bestmove b2b1n",
+         "position fen k7/8/8/8/8/8/1p6/7K b - - 0 1 moves b2b1n h1g1", "bestmove b1a3"},
+    };
+    for (const Case& c : cases) {
+        UciSession s(kStandIn0);
+        EXPECT_EQ(go_and_wait(s, c.position), c.promotion) << c.position;
+        EXPECT_EQ(go_and_wait(s, c.next_position), c.next_move) << c.next_position;
+        s.finish();
+        const std::string j = s.journal();
+        EXPECT_EQ(j.find("promotion de la machine : ecran"), std::string::npos) << j;
+        EXPECT_EQ(j.find("COUP DE SECOURS"), std::string::npos) << j;
+    }
 }
 
 TEST(FaFrontEnd, SpeedIsTakenUpToTheOptionsMaximum) {
@@ -132,7 +174,8 @@ TEST(FaFrontEnd, SpeedIsTakenUpToTheOptionsMaximum) {
     for (const Case& c : cases) {
         UciSession s(kStandIn0);
         s.send("uci");
-        EXPECT_EQ(s.wait_for("option name Vitesse"), "option name Vitesse type spin default 0 min 0 max 100000");
+        EXPECT_EQ(s.wait_for("option name Vitesse"),
+                  "option name Vitesse type spin default 0 min 0 max 100000");
         s.send(std::string("setoption name Vitesse value ") + c.value);
         s.send("isready");
         EXPECT_EQ(s.wait_for("readyok"), "readyok");

@@ -192,8 +192,9 @@ TEST(VictoriaUci, SlowNeverSearchingMachineIsGivenUp) {
 TEST(VictoriaUci, SlowMovesTheMachineDoesNotTakeEndInTheFallback) {
     UciSession s(kStandIn4);
     s.send("position startpos moves e2e4");
-    // Time enough for the retry after the fast path failed.
-    s.send("go movetime 2000");
+    // Time enough for the retry after the fast path failed, even on a loaded host (the
+    // failures come early: the answer does not wait for the movetime).
+    s.send("go movetime 10000");
     EXPECT_EQ(s.wait_for("info string"), "info string echiquier de la machine different de la partie");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
     s.finish();

@@ -20,8 +20,9 @@
 ;   the from-square lit, then the to-square once the from-square is pressed;
 ; - between interrupts it waits in the BRA-to-itself loops at $5ED0 and $5F3A; the
 ;   interrupt sends it to its search loop when there is thinking to do.
-; Its move is the first pawn step (not onto the last rank) or knight jump to an empty
-; square, in board order from a8.
+; Its move is the first pawn step or knight jump to an empty square, in board order from
+; a8; a pawn step onto the last rank promotes to a knight, which it shows as "pro n" once
+; the front end has pressed the from-square.
 ;
 ; Variants (ca65 -D STANDIN_MODE=n): 0 moves on Go; 1 answers at once without thinking
 ; (a book move); 2 never moves; 3 lights its from-square but shows no move; 4 refuses the
@@ -110,6 +111,7 @@ t_set:    .byte "set       "
 t_chn:    .byte "chn color "
 t_pro:    .byte "pro       "
 t_proq:   .byte "pro q     "
+t_pron:   .byte "pro n     "
 
 ; Ten characters from (ptr) to the display.
 say:    ldy #9
@@ -659,14 +661,16 @@ choose: lda #NONE
 @pt:    tay
         and #$88
         bne @next
-        tya
-        and #$70
-        beq @next
-        cmp #$70
-        beq @next
         lda BOARD,y
         bne @next
-        stx mfrom
+        tya                     ; onto the last rank: a promotion
+        and #$70
+        beq @prm
+        cmp #$70
+        bne @mv
+@prm:   lda #4
+        sta mflag
+@mv:    stx mfrom
         sty mto
         rts
 @kn:    stz ktmp
@@ -748,7 +752,8 @@ put_square:
         iny
         rts
 
-; The front end carries out the machine's move: from-square, then to-square.
+; The front end carries out the machine's move: from-square, then to-square. A promotion
+; shows its piece, always a knight, as "pro n" once the from-square is pressed.
 machine_press:
         lda stage
         bne @to
@@ -758,6 +763,12 @@ machine_press:
         lda mto
         sta ledsq
         inc stage
+        lda mflag
+        and #4
+        beq @x
+        lda #2
+        sta ppiece
+        SAY t_pron
         rts
 @to:    lda sq
         cmp mto
