@@ -105,6 +105,8 @@ TEST(NumaReplication, ACopyWhoseMakerEndedHalfWayIsMadeAgain) {
     Platform::Memory::SharedMemory torn;
     ASSERT_TRUE(torn.create_or_open(name, sizeof(Blob) + 4, true));
     ASSERT_TRUE(torn.map());
+    Platform::Memory::NamedMutex witness;  // keeps the maker's lock object after its end
+    ASSERT_TRUE(witness.create(name + "$mutex"));
     std::thread([&] {
         Platform::Memory::NamedMutex maker;
         if (!maker.create(name + "$mutex") || !maker.lock()) return;

@@ -147,9 +147,9 @@ bool another_thread_locks(const std::string& name) {
 // it like any other hold: later lockers never wait for ever.
 TEST(NamedMutex, HolderThatEndedWithoutUnlockingLeavesItToTheNext) {
     const std::string name = unique_name("abandoned") + "$mutex";
-    hold_and_end(name);
     NamedMutex mutex;
-    ASSERT_TRUE(mutex.create(name));
+    ASSERT_TRUE(mutex.create(name));  // opened first, so that the holder's object stays
+    hold_and_end(name);
     bool abandoned = false;
     ASSERT_TRUE(mutex.lock(&abandoned));
 #ifdef _WIN32

@@ -222,6 +222,7 @@ TEST_F(Registry, DamagedFilesAreLeftOutAtTheScan) {
     Position pos;
     pos.set_from_fen("8/8/8/8/8/2k5/R7/K7 w - - 0 1", false, &st);
     for (const Case& c : cases) {
+        scan("");  // lets the mapped files of the case before go
         scratch::remove(folder);
         std::filesystem::create_directories(folder);
         write_solved_tables(folder, {"KRvK"});
