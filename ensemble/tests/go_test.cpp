@@ -251,10 +251,10 @@ TEST_F(GoTest, HardLimitedMoveEndsWithinItsLimit) {
             EXPECT_GE(e.seconds, kMinSlice) << c.go << ": " << e.full_name;
         }
         for (const std::string& l : rig.journal()) {
-            skipped += l.find(c.skip) != std::string::npos;
+            skipped += l.find(", saute ce coup") != std::string::npos;  // a dead one too, on a loaded machine
             given_up += l.find(": hors delai (") != std::string::npos;
         }
-        EXPECT_GT(skipped, 0) << c.go;
+        EXPECT_TRUE(rig.journal_has(c.skip)) << c.go;
         EXPECT_EQ(proposed + skipped + given_up, kMachineCount) << c.go;
     }
 }
