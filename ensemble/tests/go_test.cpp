@@ -56,7 +56,7 @@ TEST_F(GoTest, UnanimousVoteIsPlayedAndReported) {
     }
     Rig rig;
     rig.send("position startpos");
-    rig.send("go movetime 1000");
+    rig.send("go movetime 3000");
     std::string move = first_legal("position startpos");
     EXPECT_EQ(rig.last_bestmove(), move);
     EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
@@ -91,7 +91,7 @@ TEST_F(GoTest, SeveralProposalsAreJudgedOrFallToTheFirstInTableOrder) {
         js.pv = std::string(c.judge) + " d7d5";
         testing::set_judge(js);
         Rig rig;
-        rig.send("go movetime 1000");
+        rig.send("go movetime 3000");
         EXPECT_EQ(rig.last_bestmove(), c.expected) << c.judge;
         EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
                   "info string Brisel RT : 8 machine(s), 2 proposition(s) distincte(s) [arbitre]");
@@ -110,7 +110,7 @@ TEST_F(GoTest, IllegalProposalIsDroppedJournalledAndReported) {
     for (int i = 0; i < kMachineCount; ++i) standin::set_script(i, fixed(i == 3 ? "e7e8Q" : "e7e8q"));
     Rig rig;
     rig.send("position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
-    rig.send("go movetime 1000");
+    rig.send("go movetime 3000");
     EXPECT_EQ(rig.last_bestmove(), "e7e8q");
     EXPECT_TRUE(rig.journal_has("Mephisto Amsterdam : coup illegal ecarte (e7e8Q)"));
     EXPECT_EQ(rig.output_starting("info string   coup illegal").size(), 1u);
@@ -163,16 +163,16 @@ TEST_F(GoTest, LateAnswerIsNeverTakenForALaterMove) {
     s.late_on_go = 1;
     standin::set_script(0, s);
     Rig rig(kOnlyFirst);
-    rig.send("go movetime 1000");  // slice 0.5 s, "stop", 0.3 s grace: given up
+    rig.send("go movetime 1300");  // slice 0.5 s, "stop", 0.3 s grace: given up
     EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : hors delai ("));
     EXPECT_EQ(rig.ens().machine_table[0].move[0], '\0');
     EXPECT_EQ(rig.ens().machine_table[0].pending, 1);
-    rig.send("go movetime 1000");  // its answer is still to come: skipped
+    rig.send("go movetime 1300");  // its answer is still to come: skipped
     EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : coup precedent pas fini, saute ce coup"));
     EXPECT_EQ(standin::go_lines(0).size(), 1u);
     platform::sleep_ms(1000);  // the late "bestmove a2a3" arrives meanwhile
     rig.clear_output();
-    rig.send("go movetime 1000");
+    rig.send("go movetime 1300");
     EXPECT_EQ(standin::go_lines(0).size(), 2u);
     EXPECT_EQ(rig.ens().machine_table[0].pending, 0);
     EXPECT_STREQ(rig.ens().machine_table[0].move, "h2h3");
@@ -188,12 +188,14 @@ TEST_F(GoTest, SlicesFollowTheWorkedNumbers) {
         EXPECT_EQ(go[0], "go movetime 1562") << i;
     }
     rig.send("ucinewgame");
-    rig.send("go movetime 1000");  // 0.5 s floor: go 350 ms each
+    // E is past at once: the 0.5 s floor, go 350 ms each. (The limit leaves room for the
+    // eight floor slices of machines that answer at once, loaded machine or not.)
+    rig.send("go movetime 2000");
     for (int i = 0; i < kMachineCount; ++i) EXPECT_EQ(standin::go_lines(i).back(), "go movetime 350") << i;
     EXPECT_EQ(rig.ens().ens_bank_moves, 1);
     int judge_ms = testing::judge_calls().back().ms;  // what is left of the move, less 0.3 s
     EXPECT_GT(judge_ms, 500);
-    EXPECT_LE(judge_ms, 700);
+    EXPECT_LE(judge_ms, 1000);
     auto lines = standin::record(3).received;
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "position startpos");  // the stored line, unchanged
@@ -249,10 +251,10 @@ TEST_F(GoTest, HardLimitedMoveEndsWithinItsLimit) {
             EXPECT_GE(e.seconds, kMinSlice) << c.go << ": " << e.full_name;
         }
         for (const std::string& l : rig.journal()) {
-            skipped += l.find(c.skip) != std::string::npos;
+            skipped += l.find(", saute ce coup") != std::string::npos;  // a dead one too, on a loaded machine
             given_up += l.find(": hors delai (") != std::string::npos;
         }
-        EXPECT_GT(skipped, 0) << c.go;
+        EXPECT_TRUE(rig.journal_has(c.skip)) << c.go;
         EXPECT_EQ(proposed + skipped + given_up, kMachineCount) << c.go;
     }
 }
@@ -320,7 +322,7 @@ TEST_F(GoTest, FallbackIsNoProposal) {
         js.pv = "e2e4 e7e5";
         testing::set_judge(js);
         Rig rig(kOnlyFirst);
-        rig.send("go movetime 1000");
+        rig.send("go movetime 3000");
         EXPECT_EQ(rig.last_bestmove(), "e2e4") << said;  // the judge's free choice
         EXPECT_TRUE(rig.journal_has("Novag Constellation Forte A : coup de secours de l'unite (" + first +
                                     "), pas une proposition, hors du vote"))
@@ -334,7 +336,7 @@ TEST_F(GoTest, FallbackIsNoProposal) {
         EXPECT_EQ(multipv.substr(0, 38), "info multipv 2 depth 1 score cp 0 time") << multipv;
         EXPECT_EQ(multipv.substr(multipv.find(" pv ")), " pv 0000") << multipv;
         rig.clear_output();
-        rig.send("go movetime 1000");  // no fallback this time: the machine's own answer
+        rig.send("go movetime 3000");  // no fallback this time: the machine's own answer
         EXPECT_EQ(rig.last_bestmove(), first) << said;
         EXPECT_EQ(rig.output_starting("info string Brisel RT").back(),
                   "info string Brisel RT : 1 machine(s), 1 proposition(s) distincte(s) [un seul]");

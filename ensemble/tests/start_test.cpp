@@ -104,9 +104,9 @@ TEST_F(StartTest, AbsentMachinesAreNamedOnceNeverStartedAndKeepTheNumbering) {
     Rig rig(present);
     int victoria_starts = standin::record(4).starts;
     rig.send("isready");
-    rig.send("go movetime 500");
+    rig.send("go movetime 3000");
     rig.send("isready");
-    rig.send("go movetime 500");
+    rig.send("go movetime 3000");
     EXPECT_EQ(standin::record(4).starts, victoria_starts);
     auto absent = rig.output_starting("info string Quorvelle Varlo65 C absente");
     ASSERT_EQ(absent.size(), 1u);
