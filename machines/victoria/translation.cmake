@@ -26,7 +26,7 @@ if(BRISEL_FIRMWARE_VICTORIA_PRESENT AND COMMAND translate65_add_translation)
   translate65_add_translation(victoria_translation
     DESCRIPTION "${victoria_translation_description}"
     IMAGE "${BRISEL_ROM_DIR}/victoria.bin"
-    DEPENDS "${BRISEL_FIRMWARE_VICTORIA_DIGESTS}")
+    MADE_FROM victoria)
   if(victoria_translation_AVAILABLE)
     set(BRISEL_VICTORIA_TRANSLATED ON)
   endif()
