@@ -130,6 +130,14 @@ function(brisel_firmware unit)
       DEPENDS ${file_paths} "${stamp}" ${tool_dep}
       COMMENT "Checking the ${F_MACHINE} firmware image (${names})"
       VERBATIM)
+    # The digest of the image a translation is made from, written in the translation's own
+    # build step (brisel_translation_digest_command).
+    set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_COMMAND
+      COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
+              ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
+              ${range_args} ${bank_args} --made-from)
+    set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_DEPENDS ${file_paths} "${stamp}" ${tool_dep}
+                 firmware_${unit}_digests)
     message(STATUS "Firmware of ${F_MACHINE}: ${names} found in ${BRISEL_ROM_DIR}, checked and built in by the build")
   else()
     set(total 0)
@@ -164,4 +172,23 @@ const brisel::machines::FirmwareImage& ${unit}() {
   else()
     set(BRISEL_FIRMWARE_${UNIT}_DIGESTS "" PARENT_SCOPE)
   endif()
+endfunction()
+
+# brisel_translation_digest_command(<unit> <output> <command_var> <depends_var>)
+#
+# For a translation of the unit's built-in image: the COMMAND that writes <output>, the
+# source of brisel::firmware::<unit>_translation_digest() (the identity digest of the image
+# the translation is made from, declared with BRISEL_DECLARE_TRANSLATION_DIGEST), to be run
+# in the translation's own build step, and what that step then depends on: the image files,
+# their digest file (so that a replaced image is translated again, whatever its timestamp)
+# and romingest. The unit runs its translation only on an image of that digest.
+function(brisel_translation_digest_command unit output command_var depends_var)
+  string(TOUPPER "${unit}" UNIT)
+  get_property(command GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_COMMAND)
+  get_property(depends GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_DEPENDS)
+  if(NOT command)
+    message(FATAL_ERROR "brisel_translation_digest_command(${unit}): the unit's image is not present")
+  endif()
+  set(${command_var} ${command} --output "${output}" PARENT_SCOPE)
+  set(${depends_var} ${depends} PARENT_SCOPE)
 endfunction()

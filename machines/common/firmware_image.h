@@ -29,3 +29,10 @@ struct FirmwareImage {
     namespace brisel::firmware {                   \
     const brisel::machines::FirmwareImage& unit(); \
     }
+
+// Declares the digest of the image that a unit's built-in translation was made from, written
+// by the build with the translation: brisel::firmware::<unit>_translation_digest().
+#define BRISEL_DECLARE_TRANSLATION_DIGEST(unit)  \
+    namespace brisel::firmware {                 \
+    uint64_t unit##_translation_digest();        \
+    }

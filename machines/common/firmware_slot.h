@@ -41,6 +41,13 @@ class FirmwareSlot {
     // True when `bytes` are the built-in image's own (the one a translation was made from).
     bool is_built_in(const uint8_t* bytes) const { return bytes != nullptr && bytes == built_in_().bytes; }
 
+    // True when a translation made from the image of digest `made_from` may run on `bytes`:
+    // they are the built-in image's own, and its digest is the one the translation was made
+    // from (an image replaced since, whatever its file's timestamp, is not).
+    bool translation_fits(const uint8_t* bytes, uint64_t made_from) const {
+        return is_built_in(bytes) && built_in_().present() && built_in_().digest == made_from;
+    }
+
   private:
     BuiltIn built_in_;
     FirmwareImage stand_in_{};

@@ -9,6 +9,7 @@
 #include "machines/corona/translation_glue.h"
 #ifdef BRISEL_CORONA_TRANSLATED
 #include "cor_translation.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(corona)
 #endif
 
 namespace brisel::corona {
@@ -63,13 +64,16 @@ CorTransfer cor_untranslated_stub(CorState& s) { return Runtime::cpu65_untransla
 
 CorTransfer cor_exit_stub(CorState& s) { return Runtime::cpu65_exit_stub(s); }
 
-void cor_select_table(const uint8_t* rom_image) {
+uint64_t cor_translation_made_from() {
 #ifdef BRISEL_CORONA_TRANSLATED
-    const bool translated = cor_firmware_slot().is_built_in(rom_image);
+    return brisel::firmware::corona_translation_digest();
 #else
-    const bool translated = false;
-    (void)rom_image;
+    return 0;
 #endif
+}
+
+void cor_select_table(const uint8_t* rom_image) {
+    const bool translated = cor_firmware_slot().translation_fits(rom_image, cor_translation_made_from());
     // A changed choice remakes the copies at the next run until, from the tables chosen.
     if (translated != g_table_choice.translated()) cor_machine().tables_translated = translated;
     g_table_choice.choose(translated, cor_machine().run);

@@ -32,4 +32,8 @@ int cor_interp_first();
 // built-in image it was made from. The copy is remade only when the choice changes.
 void cor_select_table(const uint8_t* rom_image);
 
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t cor_translation_made_from();
+
 }  // namespace brisel::corona

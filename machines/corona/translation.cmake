@@ -10,7 +10,8 @@ if(BRISEL_FIRMWARE_CORONA_PRESENT AND COMMAND translate65_add_translation)
   translate65_add_translation(corona_translation
     DESCRIPTION "${CMAKE_CURRENT_LIST_DIR}/translation.t65"
     IMAGE "${BRISEL_ROM_DIR}/corona.bin"
-    DEPENDS "${BRISEL_FIRMWARE_CORONA_DIGESTS}")
+    DEPENDS "${BRISEL_FIRMWARE_CORONA_DIGESTS}"
+    MADE_FROM corona)
   if(corona_translation_AVAILABLE)
     set(BRISEL_CORONA_TRANSLATED ON)
   endif()

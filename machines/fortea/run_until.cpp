@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "machines/fortea/firmware.h"
 #include "machines/fortea/machine.h"
 #ifdef BRISEL_FORTEA_TRANSLATED
 #include "fa_chunks.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(fortea)
 #endif
 
 namespace brisel::fortea {
@@ -39,9 +41,18 @@ void fa_select_translation(const chunk65::ChunkTranslation* translation) {
     g_translation = translation != nullptr ? translation : &empty_translation();
 }
 
+uint64_t fa_translation_made_from() {
+#ifdef BRISEL_FORTEA_TRANSLATED
+    return brisel::firmware::fortea_translation_digest();
+#else
+    return 0;
+#endif
+}
+
 const chunk65::ChunkTranslation* fa_builtin_translation() {
 #ifdef BRISEL_FORTEA_TRANSLATED
-    return &fa_chunk_translation();
+    const machines::FirmwareSlot& slot = fa_firmware_slot();
+    return slot.translation_fits(slot.built_in().bytes, fa_translation_made_from()) ? &fa_chunk_translation() : nullptr;
 #else
     return nullptr;
 #endif

@@ -32,7 +32,11 @@ int fa_interpreter_loop(uint64_t limit);
 void fa_select_translation(const chunk65::ChunkTranslation* translation);
 const chunk65::ChunkTranslation& fa_translation();
 
-// The translation made from the built-in image, or null when none is built in.
+// The translation made from the built-in image, or null when none is built in or the built-in
+// image is not of the digest it was made from.
 const chunk65::ChunkTranslation* fa_builtin_translation();
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t fa_translation_made_from();
 
 }  // namespace brisel::fortea

@@ -6,6 +6,7 @@
 #include "machines/mm4/translation_glue.h"
 #ifdef BRISEL_MM4_TRANSLATED
 #include "mm4_translation.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(mm4)
 #endif
 
 namespace brisel::mm4 {
@@ -29,13 +30,23 @@ cpu65::Transfer mm4_untranslated_stub(cpu65::HandlerState& s) {
 
 cpu65::Transfer mm4_exit_stub(cpu65::HandlerState& s) { return Unit::Runtime::cpu65_exit_stub(s); }
 
+uint64_t mm4_translation_made_from() {
+#ifdef BRISEL_MM4_TRANSLATED
+    return brisel::firmware::mm4_translation_digest();
+#else
+    return 0;
+#endif
+}
+
 void mm4_select_table(bool translated_image) {
 #ifdef BRISEL_MM4_TRANSLATED
     const cpu65::HandlerFn* translation = mm4_handler_table;
 #else
     const cpu65::HandlerFn* translation = nullptr;
 #endif
-    table_slot().select(translated_image, translation, mm4_machine().run);
+    const machines::FirmwareSlot& slot = mm4_firmware_slot();
+    table_slot().select(translated_image && slot.translation_fits(slot.built_in().bytes, mm4_translation_made_from()),
+                        translation, mm4_machine().run);
 }
 
 void mm4_use_table(const cpu65::HandlerFn* table, cpu65::HandlerFn untranslated) {

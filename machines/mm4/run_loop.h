@@ -31,6 +31,9 @@ int mm4_interp_first();
 // made from (the identity check passed on the built-in digest), otherwise the all-stub
 // table. The copy is remade when the choice changes.
 void mm4_select_table(bool translated_image);
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t mm4_translation_made_from();
 
 // Puts another static table in place until called with null (tests: a translated stand-in),
 // with the entry its untranslated PCs hold; power-on then keeps it.

@@ -8,7 +8,8 @@ set(BRISEL_MM4_TRANSLATED OFF)
 if(BRISEL_FIRMWARE_MM4_PRESENT AND COMMAND translate65_add_translation)
   translate65_add_translation(mm4_translation
     DESCRIPTION "${CMAKE_CURRENT_LIST_DIR}/translation.t65"
-    IMAGE "${BRISEL_ROM_DIR}/mm4.bin")
+    IMAGE "${BRISEL_ROM_DIR}/mm4.bin"
+    MADE_FROM mm4)
   if(mm4_translation_AVAILABLE)
     set(BRISEL_MM4_TRANSLATED ON)
   endif()

@@ -1,10 +1,12 @@
 #include "machines/modena/run_loop.h"
 
 #include "machines/common/periodic_nmi_unit.h"
+#include "machines/modena/firmware.h"
 #include "machines/modena/machine.h"
 #include "machines/modena/translation_glue.h"
 #ifdef BRISEL_MODENA_TRANSLATED
 #include "mod_translation.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(modena)
 #endif
 
 namespace brisel::modena {
@@ -28,13 +30,23 @@ cpu65::Transfer mod_untranslated_stub(cpu65::HandlerState& s) {
 
 cpu65::Transfer mod_exit_stub(cpu65::HandlerState& s) { return Unit::Runtime::cpu65_exit_stub(s); }
 
+uint64_t mod_translation_made_from() {
+#ifdef BRISEL_MODENA_TRANSLATED
+    return brisel::firmware::modena_translation_digest();
+#else
+    return 0;
+#endif
+}
+
 void mod_select_table(bool translated_image) {
 #ifdef BRISEL_MODENA_TRANSLATED
     const cpu65::HandlerFn* translation = mod_handler_table;
 #else
     const cpu65::HandlerFn* translation = nullptr;
 #endif
-    table_slot().select(translated_image, translation, mod_machine().run);
+    const machines::FirmwareSlot& slot = mod_firmware_slot();
+    table_slot().select(translated_image && slot.translation_fits(slot.built_in().bytes, mod_translation_made_from()),
+                        translation, mod_machine().run);
 }
 
 void mod_use_table(const cpu65::HandlerFn* table, cpu65::HandlerFn untranslated) {

@@ -27,6 +27,9 @@ int mod_interp_first();
 // Chooses the static table at power-on: the translation when the image is the built-in one
 // it was made from, otherwise the all-stub table.
 void mod_select_table(bool translated_image);
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t mod_translation_made_from();
 
 // Puts another static table in place until called with null (tests: a translated stand-in).
 void mod_use_table(const cpu65::HandlerFn* table, cpu65::HandlerFn untranslated);

@@ -7,7 +7,8 @@ set(BRISEL_MODENA_TRANSLATED OFF)
 if(BRISEL_FIRMWARE_MODENA_PRESENT AND COMMAND translate65_add_translation)
   translate65_add_translation(mod_translation
     DESCRIPTION "${CMAKE_CURRENT_LIST_DIR}/translation.t65"
-    IMAGE "${BRISEL_ROM_DIR}/modena.bin")
+    IMAGE "${BRISEL_ROM_DIR}/modena.bin"
+    MADE_FROM modena)
   if(mod_translation_AVAILABLE)
     set(BRISEL_MODENA_TRANSLATED ON)
   endif()

@@ -20,8 +20,12 @@ void parex_run_for(uint64_t cycles);
 
 // The fallback-only run (no native code).
 int parex_run_fallback(uint64_t target);
-// The run function of the translation made from the built-in image, or null.
+// The run function of the translation made from the built-in image, or null (also when
+// the built-in image is not of the digest it was made from).
 ParexRunFn parex_builtin_translation();
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t parex_translation_made_from();
 // Selects the run the next calls use (null: the fallback-only run).
 void parex_select_run(ParexRunFn run);
 ParexRunFn parex_selected_run();

@@ -1,9 +1,11 @@
 #include "machines/varlo65/run_loop.h"
 
+#include "machines/varlo65/firmware.h"
 #include "machines/varlo65/machine.h"
 #include "machines/varlo65/translation_glue.h"
 #ifdef BRISEL_VARLO65_TRANSLATED
 #include "varlo_onefn.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(varlo65)
 #endif
 
 namespace brisel::varlo65 {
@@ -23,9 +25,18 @@ int varlo_run_interpreted(uint64_t target) {
 #undef ONEFN_BINDING
 }
 
+uint64_t varlo_translation_made_from() {
+#ifdef BRISEL_VARLO65_TRANSLATED
+    return brisel::firmware::varlo65_translation_digest();
+#else
+    return 0;
+#endif
+}
+
 void varlo_select_translation(bool translated_image) {
 #ifdef BRISEL_VARLO65_TRANSLATED
-    g_translated = translated_image;
+    const machines::FirmwareSlot& slot = varlo_firmware_slot();
+    g_translated = translated_image && slot.translation_fits(slot.built_in().bytes, varlo_translation_made_from());
 #else
     (void)translated_image;  // no translation in this build: the interpreter-only form
     g_translated = false;

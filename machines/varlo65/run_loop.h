@@ -23,6 +23,9 @@ int varlo_run_interpreted(uint64_t target);
 // Which form varlo_run_until uses: the translation only for the image it was made from
 // (the built-in image, when the build has it), the interpreter-only form otherwise.
 void varlo_select_translation(bool translated_image);
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t varlo_translation_made_from();
 bool varlo_translation_in_use();
 
 // Puts another translated run function in place (tests: the stand-in's translation) until

@@ -7,7 +7,8 @@ if(BRISEL_FIRMWARE_VARLO65_PRESENT AND COMMAND translate65_add_onefn_translation
   translate65_add_onefn_translation(machine_varlo65 NAME varlo65_translation
     DESCRIPTION "${CMAKE_CURRENT_LIST_DIR}/translation.t65"
     IMAGE "${BRISEL_ROM_DIR}/varlo65c.bin"
-    DEPENDS "${BRISEL_FIRMWARE_VARLO65_DIGESTS}")
+    DEPENDS "${BRISEL_FIRMWARE_VARLO65_DIGESTS}"
+    MADE_FROM varlo65)
   if(varlo65_translation_AVAILABLE)
     set(BRISEL_VARLO65_TRANSLATED ON)
     target_compile_definitions(machine_varlo65 PRIVATE BRISEL_VARLO65_TRANSLATED=1)

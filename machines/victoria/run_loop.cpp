@@ -8,6 +8,7 @@
 #include "machines/victoria/translation_glue.h"
 #ifdef BRISEL_VICTORIA_TRANSLATED
 #include "vic_translation.h"
+BRISEL_DECLARE_TRANSLATION_DIGEST(victoria)
 #endif
 
 namespace brisel::victoria {
@@ -63,14 +64,17 @@ cpu65::Transfer vic_untranslated_stub(cpu65::HandlerState& s) { return Runtime::
 
 cpu65::Transfer vic_exit_stub(cpu65::HandlerState& s) { return Runtime::cpu65_exit_stub(s); }
 
-void vic_select_table(const uint8_t* rom_image) {
+uint64_t vic_translation_made_from() {
 #ifdef BRISEL_VICTORIA_TRANSLATED
-    const bool translated = vic_firmware_slot().is_built_in(rom_image);
+    return brisel::firmware::victoria_translation_digest();
 #else
-    const bool translated = false;
-    (void)rom_image;
+    return 0;
 #endif
-    g_table_choice.choose(translated, vic_machine().run);
+}
+
+void vic_select_table(const uint8_t* rom_image) {
+    g_table_choice.choose(vic_firmware_slot().translation_fits(rom_image, vic_translation_made_from()),
+                          vic_machine().run);
 }
 
 int vic_run_loop() { return Loop::run_loop(); }

@@ -24,6 +24,10 @@ void vic_run_until(uint64_t target);
 // so a process that runs one image makes it once.
 void vic_select_table(const uint8_t* rom_image);
 
+// The identity digest of the image the built-in translation was made from (0 without one):
+// the translation runs only on the built-in image, and only when that is its digest.
+uint64_t vic_translation_made_from();
+
 // Runs `cycles` more machine cycles from the current count.
 void vic_run_for(uint64_t cycles);
 

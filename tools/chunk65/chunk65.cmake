@@ -1,13 +1,15 @@
 # chunk65_add_translation(<library> DESCRIPTION <file> IMAGE <file> [PREFIX <prefix> CHUNKS <n>]
-#                         [DEPENDS <targets/files>])
+#                         [DEPENDS <targets/files>] [MADE_FROM <unit>])
 #
 # Runs chunk65 at build time on an image and its description and builds the generated chunk
 # functions and tables as the static library <library>; <prefix>_chunks.h is on its include
 # path. The file list follows from the prefix and the chunk count, read from the
 # description unless given. Cross builds run the host-built tool from BRISEL_HOST_TOOLS_DIR;
 # without it the library is not made and <library>_AVAILABLE is FALSE in the caller's scope.
+# MADE_FROM <unit>: the image is the unit's built-in one; the same step writes the digest it
+# is made from (brisel_translation_digest_command) into the library.
 function(chunk65_add_translation library)
-  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE;PREFIX;CHUNKS" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE;PREFIX;CHUNKS;MADE_FROM" "DEPENDS" ${ARGN})
   set(prefix "${T_PREFIX}")
   set(chunks 8)
   if(T_CHUNKS)
@@ -44,11 +46,19 @@ function(chunk65_add_translation library)
   foreach(k RANGE 0 ${last})
     list(APPEND sources "${out_dir}/${prefix}_chunk_${k}.cpp")
   endforeach()
+  set(digest_command "")
+  set(digest_depends "")
+  if(T_MADE_FROM)
+    list(APPEND sources "${out_dir}/${prefix}_translation_digest.cpp")
+    brisel_translation_digest_command(${T_MADE_FROM} "${out_dir}/${prefix}_translation_digest.cpp" digest_command
+                                      digest_depends)
+  endif()
   add_custom_command(
     OUTPUT ${sources} "${out_dir}/${prefix}_chunks.h" "${out_dir}/${prefix}_chunks_summary.txt"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
     COMMAND "${tool}" --description "${T_DESCRIPTION}" --image "${T_IMAGE}" --output-dir "${out_dir}"
-    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS}
+    ${digest_command}
+    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS} ${digest_depends}
     COMMENT "Translating ${T_IMAGE} into chunks (${prefix})"
     VERBATIM)
   brisel_library(${library} ${sources})

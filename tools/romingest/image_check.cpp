@@ -200,4 +200,15 @@ std::string image_source(const ImageDescription& d, const std::vector<uint8_t>& 
     return out;
 }
 
+std::string translation_digest_source(const ImageDescription& d, uint64_t digest) {
+    std::string names;
+    for (const ImageFile& f : d.files) names += (names.empty() ? "" : " + ") + f.name;
+    char digest_text[32];
+    std::snprintf(digest_text, sizeof digest_text, "0x%016llxULL", static_cast<unsigned long long>(digest));
+    return "// The identity digest of the " + names + " that the " + d.machine +
+           "'s translation was made from, written by romingest with it; not part of the sources.\n"
+           "#include <cstdint>\n\nnamespace brisel::firmware {\n\nuint64_t " +
+           d.unit + "_translation_digest() { return " + digest_text + "; }\n\n}  // namespace brisel::firmware\n";
+}
+
 }  // namespace brisel::romingest

@@ -65,4 +65,9 @@ uint64_t image_digest(const ImageDescription& description, const std::vector<uin
 std::string image_source(const ImageDescription& description, const std::vector<uint8_t>& image,
                          uint64_t digest);
 
+// The C++ source that defines brisel::firmware::<unit>_translation_digest(), the identity
+// digest of the image a translation is made from (written in the translation's own build
+// step, so that the two always come from the same file).
+std::string translation_digest_source(const ImageDescription& description, uint64_t digest);
+
 }  // namespace brisel::romingest

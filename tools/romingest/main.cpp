@@ -5,7 +5,9 @@
 //   romingest --unit victoria --machine "Conchess Plymate Victoria" --base 0x8000
 //             --file victoria.bin <path> 32768 [--file ...]
 //             --fact "label|0xFFFC|00 FF" ... --digest-basis 0x... [--digest-form final|before-last]
-//             [--digest-range 0x8000 0xFFFF] [--bank-size 32768] --output <generated.cpp>
+//             [--digest-range 0x8000 0xFFFF] [--bank-size 32768] [--made-from] --output <generated.cpp>
+//   --made-from: the source written holds only the image's identity digest, as the digest a
+//   translation made in the same build step is made from (<unit>_translation_digest())
 //   a fact is "label|address|bytes" or "label|address|word lowest highest"; with --bank-size
 //   an address may name a bank, "1:0xFFFC"
 #include <cstdio>
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     ImageDescription d;
     std::string output;
     bool range_given = false;
+    bool made_from = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](int n) { return i + n < argc; };
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
             d.digest_last = static_cast<uint32_t>(w);
             range_given = true;
             i += 2;
+        } else if (a == "--made-from") {
+            made_from = true;
         } else if (a == "--output" && need(1)) {
             output = argv[++i];
         } else {
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t digest = brisel::romingest::image_digest(d, image);
-    std::string source = brisel::romingest::image_source(d, image, digest);
+    std::string source = made_from ? brisel::romingest::translation_digest_source(d, digest)
+                                   : brisel::romingest::image_source(d, image, digest);
     std::string temp = output + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -141,7 +147,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "romingest: cannot write %s\n", output.c_str());
         return 1;
     }
-    std::printf("romingest: %s checked and built in, identity digest %016llx\n", d.machine.c_str(),
-                static_cast<unsigned long long>(digest));
+    if (!made_from)
+        std::printf("romingest: %s checked and built in, identity digest %016llx\n", d.machine.c_str(),
+                    static_cast<unsigned long long>(digest));
     return 0;
 }

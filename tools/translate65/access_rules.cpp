@@ -69,7 +69,11 @@ AccessPath access_path(const Description& d, const Instruction& in) {
     if (r.span == 0) return AccessPath::None;  // JMP abs, JSR
     const bool all_ram = all_of(r, [&](uint16_t a) { return d.in_ram(a); });
     const bool all_rom = all_of(r, [&](uint16_t a) { return d.in_rom(a); });
-    if (is_read_modify_write(in.opcode)) return all_ram ? AccessPath::Image : AccessPath::Interpret;
+    if (is_read_modify_write(in.opcode)) {
+        if (all_ram) return AccessPath::Image;
+        if (!d.rmw_off_ram) return AccessPath::Interpret;
+        return all_rom ? AccessPath::NoStore : AccessPath::Bus;
+    }
     if (is_store(in.opcode)) {
         if (all_ram) return AccessPath::Image;
         if (all_rom) return AccessPath::NoStore;

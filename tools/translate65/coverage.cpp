@@ -4,6 +4,7 @@
 
 #include "cpu65/cpu65_block.h"
 #include "tools/translate65/access_rules.h"
+#include "tools/translate65/emit_text.h"
 
 namespace translate65 {
 namespace {
@@ -209,6 +210,36 @@ Coverage compute_coverage(const Description& d, const BankDescription& bank, std
     }
     if (d.blocks == BlockStyle::Linear) mark_linear_heads(d, c);
     return c;
+}
+
+bool check_expected_figures(const Description& d, const BankDescription& bank, const Coverage& c,
+                            std::string& error) {
+    const std::string who = d.machine.empty() ? d.prefix : d.machine;
+    const std::string why = ": not the image this translation is described for";
+    const int translated = static_cast<int>(c.pcs.size());
+    if (bank.expect_translated >= 0 && translated != bank.expect_translated) {
+        error = who + ": " + std::to_string(translated) + " translated instructions, " +
+                std::to_string(bank.expect_translated) + " expected" + why;
+        return false;
+    }
+    if (bank.expect_table) {
+        const uint16_t lowest = c.pcs.empty() ? 0 : c.pcs.front();
+        const uint16_t highest = c.pcs.empty() ? 0 : c.pcs.back();
+        if (c.pcs.empty() || lowest != bank.expect_table->first || highest != bank.expect_table->last) {
+            error = who + ": translated instructions from " + emit::h4(lowest) + " to " + emit::h4(highest) + ", " +
+                    emit::h4(bank.expect_table->first) + " to " + emit::h4(bank.expect_table->last) +
+                    " expected" + why;
+            return false;
+        }
+    }
+    // Every table entry that no translated instruction takes is the untranslated-PC stub.
+    const int stubs = 0x10000 - translated;
+    if (bank.expect_stubs >= 0 && stubs != bank.expect_stubs) {
+        error = who + ": " + std::to_string(stubs) + " untranslated-PC stub entries, " +
+                std::to_string(bank.expect_stubs) + " expected" + why;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace translate65

@@ -31,6 +31,11 @@ struct Coverage {
 // Follows static control flow from the bank's entry points.
 Coverage compute_coverage(const Description& d, const BankDescription& bank, std::vector<uint8_t> memory64k);
 
+// The checks of the bank's expect_* figures: false, with a message that names the machine
+// and says that the image is not the one the description is made for, when one differs.
+bool check_expected_figures(const Description& d, const BankDescription& bank, const Coverage& c,
+                            std::string& error);
+
 // Builds the 64 KB view of a bank: zero everywhere but the bank's bytes at the image base.
 // Returns false with a message when the image does not fit.
 bool bank_view(const Description& d, const BankDescription& bank, const std::vector<uint8_t>& image,

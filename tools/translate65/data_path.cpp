@@ -144,7 +144,9 @@ std::string DataPath::store(const std::string& value) const {
         case SplitAccess::Rule:
             return names_.rule_write + "(" + names_.memory + ", ea_, static_cast<uint8_t>(" + value + ")); ";
         case SplitAccess::Rom:
-            return "(void)ea_; ";  // read-only: nothing is stored, the cost is counted
+            // Read-only: nothing is stored (a read-modify-write's result only set the flags),
+            // the cost is counted.
+            return "(void)ea_; (void)(" + value + "); ";
         default:
             return cell_ + " = static_cast<uint8_t>(" + value + "); ";
     }

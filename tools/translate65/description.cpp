@@ -153,6 +153,19 @@ std::optional<Description> parse_description(const std::string& text, std::strin
             ok = flag(d.follow_pointers);
         } else if (key == "guard_code_writes") {
             ok = flag(d.guard_code_writes);
+        } else if (key == "rmw_off_ram") {
+            ok = flag(d.rmw_off_ram);
+        } else if (key == "machine") {
+            for (const std::string& w : values) d.machine += (d.machine.empty() ? "" : " ") + w;
+            ok = !values.empty();
+        } else if (key == "expect_translated") {
+            ok = integer(current.expect_translated, 0, 0x10000);
+        } else if (key == "expect_table") {
+            AddressRange r;
+            ok = one() && parse_range(*one(), r);
+            if (ok) current.expect_table = r;
+        } else if (key == "expect_stubs") {
+            ok = integer(current.expect_stubs, 0, 0x10000);
         } else if (key == "files") {
             ok = integer(d.files, 1, 4096);
         } else if (key == "banks") {

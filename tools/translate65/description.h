@@ -34,6 +34,9 @@
 //                                   pointer (more coverage only; the jump still dispatches)
 //   guard_code_writes yes|no        instructions that the code itself may overwrite (constant
 //                                   or indexed stores into their bytes) are always interpreted
+//   rmw_off_ram yes|no              read-modify-write instructions whose addresses may leave RAM:
+//                                   yes, translated (on ROM flags and cost only, on the bus one
+//                                   read then one write); no, always interpreted (the default)
 //   files 16                        number of hot and of cold source files written
 //   banks 1                         ROM banks, each with its own table (then: bank N sections)
 //   bank 0                          settings below, up to the next "bank", are this bank's:
@@ -44,6 +47,11 @@
 //   interpret 0xAF19 ...            always interpreted
 //   follow_taken 0xA915 ...         fused blocks continue on the taken side of these branches
 //   hook 0xA91D                     per bank (the node counter counts only in this bank)
+//   expect_translated 11163         what the bank's translation of the one image the
+//   expect_table 0x8000-0xFFD6      description is made for comes to: translated instructions,
+//   expect_stubs 54373              their lowest and highest PC, and the table's entries that
+//                                   are the untranslated-PC stub (check_expected_figures)
+//   machine Conchess Plymate Victoria   the machine named when such a check fails
 #pragma once
 
 #include <cstdint>
@@ -67,11 +75,16 @@ struct BankDescription {
     std::vector<uint16_t> interpret;
     std::vector<uint16_t> follow_taken;
     std::optional<uint16_t> hook;
+    // The figures of the image the description is made for (-1 or empty: not checked).
+    int expect_translated = -1;
+    std::optional<AddressRange> expect_table;
+    int expect_stubs = -1;
 };
 
 enum class BlockStyle { Trace, Linear };
 
 struct Description {
+    std::string machine;  // named by the checks of the image's figures (default: the prefix)
     std::string prefix;
     std::string name_space;
     uint16_t image_base = 0;
@@ -92,6 +105,7 @@ struct Description {
     bool cmos = true;
     bool guard_code_writes = false;
     bool follow_pointers = false;
+    bool rmw_off_ram = false;
     int files = 8;
     std::vector<BankDescription> banks;  // one per ROM bank; at least one
 

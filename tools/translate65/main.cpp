@@ -139,6 +139,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         const translate65::Coverage c = translate65::compute_coverage(*d, d->banks[b], std::move(view));
+        if (!translate65::check_expected_figures(*d, d->banks[b], c, error)) {
+            std::fprintf(stderr, "translate65: %s\n", error.c_str());
+            return 1;
+        }
         translate65::CodeWriter writer(*d, d->banks[b], c, static_cast<int>(b));
         banks.push_back(writer.write());
         const translate65::BankCode& code = banks.back();

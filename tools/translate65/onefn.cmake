@@ -1,14 +1,16 @@
 # translate65_add_onefn_translation(<target> NAME <name> DESCRIPTION <file> IMAGE <file>
-#                                   [PREFIX <prefix>] [DEPENDS <targets/files>])
+#                                   [PREFIX <prefix>] [DEPENDS <targets/files>] [MADE_FROM <unit>])
 #
 # Runs translate65 at build time on an image and its one-function description ("scheme
 # onefn") and adds the generated run function to the existing <target>, which also holds
 # (or links) the binding that the description's glue header declares; <prefix>_onefn.h is on
 # the target's include path. The prefix is read from the description unless given. Cross
 # builds run the host-built tool from BRISEL_HOST_TOOLS_DIR; without it nothing is added
-# and <name>_AVAILABLE is FALSE in the caller's scope (TRUE otherwise).
+# and <name>_AVAILABLE is FALSE in the caller's scope (TRUE otherwise). MADE_FROM <unit>: the
+# image is the unit's built-in one; the same step writes the digest it is made from
+# (brisel_translation_digest_command) into the target.
 function(translate65_add_onefn_translation target)
-  cmake_parse_arguments(T "" "NAME;DESCRIPTION;IMAGE;PREFIX" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;DESCRIPTION;IMAGE;PREFIX;MADE_FROM" "DEPENDS" ${ARGN})
   set(prefix "${T_PREFIX}")
   if(NOT prefix)
     file(STRINGS "${T_DESCRIPTION}" lines)
@@ -35,14 +37,22 @@ function(translate65_add_onefn_translation target)
   endif()
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/onefn/${T_NAME}")
   set(source "${out_dir}/${prefix}_onefn.cpp")
+  set(digest_source "")
+  set(digest_command "")
+  set(digest_depends "")
+  if(T_MADE_FROM)
+    set(digest_source "${out_dir}/${prefix}_translation_digest.cpp")
+    brisel_translation_digest_command(${T_MADE_FROM} "${digest_source}" digest_command digest_depends)
+  endif()
   add_custom_command(
-    OUTPUT "${source}" "${out_dir}/${prefix}_onefn.h" "${out_dir}/${prefix}_onefn_summary.txt"
+    OUTPUT "${source}" "${out_dir}/${prefix}_onefn.h" "${out_dir}/${prefix}_onefn_summary.txt" ${digest_source}
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
     COMMAND "${tool}" --description "${T_DESCRIPTION}" --image "${T_IMAGE}" --output-dir "${out_dir}"
-    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS}
+    ${digest_command}
+    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS} ${digest_depends}
     COMMENT "Translating ${T_IMAGE} into one function (${prefix})"
     VERBATIM)
-  target_sources(${target} PRIVATE "${source}")
+  target_sources(${target} PRIVATE "${source}" ${digest_source})
   target_include_directories(${target} PUBLIC "${out_dir}")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # One large generated function: the compile time and memory of -O2 and -O3 grow much

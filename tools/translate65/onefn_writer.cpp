@@ -136,7 +136,7 @@ std::optional<OnefnDescription> parse_onefn_description(const std::string& text,
         shared += ours ? "\n" : line + "\n";
     }
     // The block rule of the scheme.
-    shared += "blocks linear\nreturn_prediction no\nfallthrough_heads no\nrti_dispatch yes\n";
+    shared += "blocks linear\nreturn_prediction no\nfallthrough_heads no\nrti_dispatch yes\nrmw_off_ram yes\n";
     std::optional<Description> first = parse_description(shared + "entry 0\n", error);
     if (!first) return std::nullopt;
     if (!vectors.empty()) {

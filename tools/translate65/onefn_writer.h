@@ -29,7 +29,9 @@
 //   expect_table 0x8000-0xFE52    made for: native PCs, their lowest and highest, and the
 //   expect_run 0x8013-0xB096 6021 native instructions inside a range, and the table's
 //   expect_slots 32339 22349      slots, of them those that lead to the fallback loop
-// The scheme fixes blocks linear, no return prediction, no fall-through heads.
+// The scheme fixes blocks linear, no return prediction, no fall-through heads, and translates
+// read-modify-write instructions wherever they point (rmw_off_ram yes): on ROM and on module
+// addresses the flags and the cost only, on the bus one read and then one write.
 #pragma once
 
 #include <bitset>

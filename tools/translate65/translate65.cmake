@@ -1,5 +1,5 @@
 # translate65_add_translation(<library> DESCRIPTION <file> IMAGE <file> [DEPENDS <targets/files>]
-#                             [PREFIX <prefix> FILES <n>])
+#                             [PREFIX <prefix> FILES <n>] [MADE_FROM <unit>])
 #
 # Runs translate65 at build time on an image and its machine description and builds the
 # generated handlers as the static library <library>; the generated header
@@ -7,8 +7,10 @@
 # runs: it follows from the description's prefix, files and banks settings.
 # Cross builds run the host-built tool from BRISEL_HOST_TOOLS_DIR; without it the library is
 # not made and <library>_AVAILABLE is set to FALSE in the caller's scope (TRUE otherwise).
+# MADE_FROM <unit>: the image is the unit's built-in one; the same step writes the digest it
+# is made from (brisel_translation_digest_command) into the library.
 function(translate65_add_translation library)
-  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE;PREFIX;FILES" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "DESCRIPTION;IMAGE;PREFIX;FILES;MADE_FROM" "DEPENDS" ${ARGN})
   # A description made at build time gives its prefix and file count here instead.
   set(lines "")
   if(NOT T_PREFIX)
@@ -66,13 +68,21 @@ function(translate65_add_translation library)
       endforeach()
     endforeach()
   endforeach()
+  set(digest_command "")
+  set(digest_depends "")
+  if(T_MADE_FROM)
+    list(APPEND sources "${out_dir}/${prefix}_translation_digest.cpp")
+    brisel_translation_digest_command(${T_MADE_FROM} "${out_dir}/${prefix}_translation_digest.cpp" digest_command
+                                      digest_depends)
+  endif()
   list(APPEND outputs ${sources} "${out_dir}/${prefix}_translation_summary.txt")
 
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
     COMMAND "${tool}" --description "${T_DESCRIPTION}" --image "${T_IMAGE}" --output-dir "${out_dir}"
-    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS}
+    ${digest_command}
+    DEPENDS "${T_DESCRIPTION}" "${T_IMAGE}" ${tool_dep} ${T_DEPENDS} ${digest_depends}
     COMMENT "Translating ${T_IMAGE} (${prefix})"
     VERBATIM)
   brisel_library(${library} ${sources})

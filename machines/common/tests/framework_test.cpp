@@ -293,6 +293,36 @@ TEST_F(RomFile, WithoutABuiltInImageAFileIsRefused) {
     EXPECT_EQ(load(stand_in, ""), RomLoad::kBuiltIn) << "the stand-in runs when no file is named";
 }
 
+// A translation runs only on the built-in image's own bytes, and only when it was made from
+// an image of that image's digest: one made from another image (replaced since, whatever the
+// file's timestamp) is refused, as are a stand-in's bytes and an absent image.
+TEST(FirmwareSlotTranslation, RunsOnlyWhereItWasMadeFromTheBuiltInImagesDigest) {
+    const uint64_t x = built_in().digest;
+    const uint64_t y = x ^ 0x0100;  // another image's digest
+    static const uint8_t kOther[4] = {0xA9, 0x01, 0x60, 0xEA};
+    FirmwareSlot slot{built_in};
+    FirmwareSlot stand_in{built_in};
+    stand_in.install_stand_in(kOther, 4, x);
+    FirmwareSlot absent{no_image};
+    struct Case {
+        const char* what;
+        const FirmwareSlot& slot;
+        const uint8_t* bytes;
+        uint64_t made_from;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"built-in image, translation made from it", slot, kImage, x, true},
+        {"built-in image, translation made from another image", slot, kImage, y, false},
+        {"translation made from no image", slot, kImage, 0, false},
+        {"other bytes of the same identity", slot, kOther, x, false},
+        {"a stand-in in the slot, given the digest", stand_in, stand_in.image().bytes, x, false},
+        {"no bytes", slot, nullptr, x, false},
+        {"absent image", absent, nullptr, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.slot.translation_fits(c.bytes, c.made_from), c.fits) << c.what;
+}
+
 TEST_F(RomFile, APathLongerThanItsRoomIsRefusedNotCut) {
     FirmwareSlot slot{built_in};
     RomPath path{};

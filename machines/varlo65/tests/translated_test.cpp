@@ -110,12 +110,15 @@ struct VarloTranslated : ::testing::Test {
         g_varlo.core.cpu.S = 0xF0;
         g_varlo.next_nmi = g_varlo.core.cpu.cycles + 1000;
         const MachineState before = MachineState::take();
+        const uint64_t interpreted_before = g_varlo.interp_instructions;
         test::standin_run_translated(g_varlo.core.cpu.cycles + 1);
+        interpreted_in_translated_run = g_varlo.interp_instructions - interpreted_before;
         const MachineState translated = MachineState::take();
         before.put();
         varlo_run_interpreted(g_varlo.core.cpu.cycles + 1);
         return {translated, MachineState::take()};
     }
+    uint64_t interpreted_in_translated_run = 0;
 };
 
 TEST_F(VarloTranslated, TheStandInHasItsUnits) {
@@ -129,6 +132,7 @@ TEST_F(VarloTranslated, TheStandInHasItsUnits) {
 
 TEST_F(VarloTranslated, SingleInstructionsOfTheTemplates) {
     ASSERT_EQ(varlo_start(), 1);
+    // Every case runs a translated unit: the translated run must not reach the interpreter.
     struct Case {
         const char* what;
         One one;
@@ -164,12 +168,31 @@ TEST_F(VarloTranslated, SingleInstructionsOfTheTemplates) {
              EXPECT_EQ(t.memory[0x4010], b.memory[0x4010]);
              EXPECT_EQ(t.cpu.cycles - b.cpu.cycles, 6u);
          }},
-        {"INC $1FF0,X into the LCD block: one write",
+        {"INC $1FF0,X into the LCD block: one bus read, one write of the byte read + 1",
          {0xA006, 0, 0x10, 0, 0x30},
          [] {},
          [](const MachineState& b, const MachineState& t) {
              EXPECT_EQ(t.io.lcd_index, (b.io.lcd_index + 1) & 3);
+             // The block reads 0xFF: 0x00 is shifted in (inverted in the second phase).
+             EXPECT_EQ(t.io.lcd_buffer[b.io.lcd_index], b.io.lcd_phase != 0 ? 0xFF : 0x00);
+             EXPECT_EQ(t.cpu.P & 0x82, 0x02);
              EXPECT_EQ(t.cpu.cycles - b.cpu.cycles, 7u);
+         }},
+        {"TSB $4238 on the module: Z from A AND the byte, nothing stored",
+         {0xA009, 0x0F, 0, 0, 0x30},
+         [] {},
+         [](const MachineState& b, const MachineState& t) {
+             EXPECT_EQ(t.memory[0x4238], b.memory[0x4238]);
+             EXPECT_EQ(t.cpu.P & 0x02, (b.memory[0x4238] & 0x0F) == 0 ? 0x02 : 0x00);
+             EXPECT_EQ(t.cpu.cycles - b.cpu.cycles, 6u);
+         }},
+        {"ROL $F829 on the ROM: flags of 0x21 from the byte 0x10 and C, nothing stored",
+         {0xA00C, 0, 0, 0, 0xB1},
+         [] {},
+         [](const MachineState& b, const MachineState& t) {
+             EXPECT_EQ(t.memory[0xF829], 0x10);
+             EXPECT_EQ(t.cpu.P, 0x30);  // C from bit 7 (clear), N and Z of 0x21 clear
+             EXPECT_EQ(t.cpu.cycles - b.cpu.cycles, 6u);
          }},
         {"JSR $8459 at 0xCEBB with S 0xF0",
          {0xCEBB, 0, 0, 0, 0x30},
@@ -183,9 +206,11 @@ TEST_F(VarloTranslated, SingleInstructionsOfTheTemplates) {
          }},
     };
     for (const Case& c : cases) {
+        EXPECT_TRUE(::onefn::entry_bit(test::standin_entry_bitmap(), c.one.pc)) << c.what;
         c.set();
         const MachineState before = MachineState::take();
         const auto [translated, interpreted] = one(c.one);
+        EXPECT_EQ(interpreted_in_translated_run, 0u) << c.what;
         EXPECT_EQ(difference(translated, interpreted), "") << c.what;
         c.check(before, translated);
         before.put();

@@ -1,18 +1,12 @@
-# The stand-in firmware translated with the Victoria's own description, for the test that
-# runs the unit translated against interpreted. The real entry points mean nothing in the
-# stand-in (they land in its fill bytes), so its two, reset and interrupt, replace them, as
-# they replace the real always-interpreted list; every other setting stays the Victoria's.
-# The handlers live in a namespace of their own (brisel::victoria::standin) so that they
-# never meet the real translation when that is built in too; the test supplies their glue,
-# which forwards to the unit's. Two variants: "nmos" exactly as the Victoria's (the
-# stand-in's 65C02-only instructions then go to the interpreter) and "cmos", all translated.
-file(READ "${CMAKE_CURRENT_SOURCE_DIR}/translation.t65" victoria_description)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/translation.t65")
-string(REGEX REPLACE "\n(entry|interpret)[^\n]*" "" standin_description "${victoria_description}")
+# The stand-in firmware translated with the stand-in's description (translation.cmake), for
+# the test that runs the unit translated against interpreted. The handlers live in a
+# namespace of their own (brisel::victoria::standin) so that they never meet the real
+# translation when that is built in too; the test supplies their glue, which forwards to the
+# unit's. Two variants: "nmos" exactly as the Victoria's (the stand-in's 65C02-only
+# instructions then go to the interpreter) and "cmos", all translated.
 string(REGEX REPLACE "\nnamespace[^\n]*" "\nnamespace brisel::victoria::standin_@set@" standin_description
-       "${standin_description}")
+       "${victoria_standin_description}")
 string(REGEX REPLACE "\nfiles[^\n]*" "\nfiles 4" standin_description "${standin_description}")
-string(APPEND standin_description "entry 0xFF00 0xFF10\n")
 
 set(standin_translations_available TRUE)
 set(standin_translation_libs "")

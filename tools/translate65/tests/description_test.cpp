@@ -94,26 +94,88 @@ TEST(Coverage, SweepAndLinearHeadsOfTheFirstGeneration) {
     EXPECT_TRUE(c.translated[0x8131]);
 }
 
-TEST(AccessRules, ChooseImageBusOrInterpreterByTheWholeWindow) {
+// The figures a handler-table description states of its image, on a small image: 0x8000
+// LDA #1, JSR $8010, RTS and 0x8010 LDX #5, RTS: five translated instructions from 0x8000
+// to 0x8012, 65,531 stub entries. A figure that differs names the machine.
+TEST(Description, ExpectedFiguresNameTheMachine) {
+    std::vector<uint8_t> m(0x10000, 0xFF);
+    const uint8_t run1[] = {0xA9, 0x01, 0x20, 0x10, 0x80, 0x60};
+    const uint8_t run2[] = {0xA2, 0x05, 0x60};
+    std::copy(std::begin(run1), std::end(run1), m.begin() + 0x8000);
+    std::copy(std::begin(run2), std::end(run2), m.begin() + 0x8010);
+    const std::string base =
+        "prefix vic\nnamespace a\nimage_base 0x8000\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\n"
+        "machine Banc d'essai 3\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n";
+    struct Case {
+        const char* figures;
+        const char* error;  // nullptr: the figures hold
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"expect_translated 5\nexpect_table 0x8000-0x8012\nexpect_stubs 65531\n", nullptr},
+        {"expect_translated 6\n", "Banc d'essai 3: 5 translated instructions, 6 expected: not the image"},
+        {"expect_table 0x8000-0x8011\n",
+         "Banc d'essai 3: translated instructions from 0x8000 to 0x8012, 0x8000 to 0x8011 expected: not the image"},
+        {"expect_table 0x7FFF-0x8012\n", "from 0x8000 to 0x8012, 0x7FFF to 0x8012 expected"},
+        {"expect_stubs 65530\n", "Banc d'essai 3: 65531 untranslated-PC stub entries, 65530 expected: not the image"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto d = parse_description(base + c.figures, error);
+        ASSERT_TRUE(d) << c.figures << error;
+        const Coverage cov = compute_coverage(*d, d->banks[0], m);
+        ASSERT_EQ(cov.pcs.size(), 5u);
+        const bool ok = check_expected_figures(*d, d->banks[0], cov, error);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(ok) << c.figures << error;
+        } else {
+            EXPECT_FALSE(ok) << c.figures;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.figures << error;
+        }
+    }
+    // Without a machine name the prefix stands for it; a malformed figure is refused.
     std::string error;
-    const auto d = parse_description(kVictoriaLike, error);
-    ASSERT_TRUE(d);
+    auto d = parse_description("prefix vic\nnamespace a\nbank 0\ntranslate 0x8000-0xFFFF\nentry 0x8000\n"
+                               "expect_translated 4\nram 0x0000-0x0FFF\nrom 0x8000-0xFFFF\n",
+                               error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_FALSE(check_expected_figures(*d, d->banks[0], compute_coverage(*d, d->banks[0], m), error));
+    EXPECT_EQ(error.rfind("vic: 5 translated instructions", 0), 0u) << error;
+    for (const char* bad : {"expect_translated many\n", "expect_table 0x8012-0x8000\n", "expect_stubs 70000\n",
+                            "machine\n"})
+        EXPECT_FALSE(parse_description(base + bad, error)) << bad;
+}
+
+TEST(AccessRules, ChooseImageBusOrInterpreterByTheWholeWindow) {
+    // Each case under the handler-table rule and with rmw_off_ram (the one-function scheme's):
+    // only the read-modify-writes whose addresses may leave RAM differ.
+    std::string error;
+    const auto table = parse_description(kVictoriaLike, error);
+    ASSERT_TRUE(table) << error;
+    const auto onefn = parse_description(std::string(kVictoriaLike) + "rmw_off_ram yes\n", error);
+    ASSERT_TRUE(onefn) << error;
     struct Case {
         std::vector<uint8_t> bytes;
-        AccessPath path;
+        AccessPath path, rmw_off_ram_path;
     };
-    for (const Case& c : {Case{{0xBD, 0x00, 0x0E}, AccessPath::Image},      // LDA $0E00,X: RAM window
-                          Case{{0x1D, 0x8C, 0x0F}, AccessPath::Bus},        // ORA $0F8C,X reaches the port
-                          Case{{0xBD, 0xFC, 0x7F}, AccessPath::Bus},        // LDA $7FFC,X below ROM
-                          Case{{0xDD, 0xBA, 0xDF}, AccessPath::Image},      // CMP $DFBA,X: ROM window
-                          Case{{0x8D, 0xFF, 0xCF}, AccessPath::NoStore},    // STA $CFFF
-                          Case{{0x8D, 0x60, 0x10}, AccessPath::Bus},        // STA $1060
-                          Case{{0xFE, 0xE8, 0x0F}, AccessPath::Interpret},  // INC $0FE8,X
-                          Case{{0xB1, 0xDA}, AccessPath::Pointer},          // LDA ($DA),Y
-                          Case{{0x6C, 0xFE, 0x0F}, AccessPath::Image}}) {   // JMP ($0FFE)
+    const AccessPath Image = AccessPath::Image, Bus = AccessPath::Bus, NoStore = AccessPath::NoStore;
+    for (const Case& c : {Case{{0xBD, 0x00, 0x0E}, Image, Image},                   // LDA $0E00,X: RAM window
+                          Case{{0x1D, 0x8C, 0x0F}, Bus, Bus},                       // ORA $0F8C,X reaches the port
+                          Case{{0xBD, 0xFC, 0x7F}, Bus, Bus},                       // LDA $7FFC,X below ROM
+                          Case{{0xDD, 0xBA, 0xDF}, Image, Image},                   // CMP $DFBA,X: ROM window
+                          Case{{0x8D, 0xFF, 0xCF}, NoStore, NoStore},               // STA $CFFF
+                          Case{{0x8D, 0x60, 0x10}, Bus, Bus},                       // STA $1060
+                          Case{{0xFE, 0x00, 0x0E}, Image, Image},                   // INC $0E00,X: RAM window
+                          Case{{0xFE, 0xE8, 0x0F}, AccessPath::Interpret, Bus},     // INC $0FE8,X reaches the port
+                          Case{{0xEE, 0x60, 0x10}, AccessPath::Interpret, Bus},     // INC $1060
+                          Case{{0x0E, 0xFF, 0xCF}, AccessPath::Interpret, NoStore}, // ASL $CFFF: ROM
+                          Case{{0x1C, 0x00, 0x90}, AccessPath::Interpret, NoStore}, // TRB $9000: ROM
+                          Case{{0xB1, 0xDA}, AccessPath::Pointer, AccessPath::Pointer},  // LDA ($DA),Y
+                          Case{{0x6C, 0xFE, 0x0F}, Image, Image}}) {                // JMP ($0FFE)
         std::vector<uint8_t> m(0x10000, 0);
         std::copy(c.bytes.begin(), c.bytes.end(), m.begin() + 0x8000);
-        EXPECT_EQ(access_path(*d, decode(m.data(), 0x8000)), c.path) << int(m[0x8000]);
+        EXPECT_EQ(access_path(*table, decode(m.data(), 0x8000)), c.path) << int(m[0x8000]);
+        EXPECT_EQ(access_path(*onefn, decode(m.data(), 0x8000)), c.rmw_off_ram_path) << int(m[0x8000]);
     }
 }
 

@@ -907,7 +907,9 @@ show_move:
         lda ($42),y                             ; $A002
         sta ($44),y                             ; $A004
         inc $1FF0,x                             ; $A006
-        rts                                     ; $A009
+        tsb $4238                               ; $A009
+        rol $F829                               ; $A00C
+        rts                                     ; $A00F
 
 .segment "TAIL"
         rts

@@ -1,7 +1,8 @@
 # The firmware rules through a real configuration and build (cmake -P, with SOURCE_DIR,
 # WORK_DIR, ROMINGEST and GENERATOR): the image is ingested again whenever the set of
-# images or their content changes, whatever the timestamps, and a folder where an image
-# belongs stops the configuration with a message naming the machine.
+# images or their content changes, whatever the timestamps, and so is its translation, which
+# carries the digest of the image it was made from; a folder where an image belongs stops
+# the configuration with a message naming the machine.
 set(project "${SOURCE_DIR}/tools/romingest/tests/firmware_rules")
 set(roms "${WORK_DIR}/roms")
 set(build "${WORK_DIR}/build")
@@ -29,11 +30,23 @@ function(configure_and_build expect_ok)
   endif()
 endfunction()
 
+# The built-in image holds the byte, its translation was made from it, and the digest the
+# translation carries is the built-in image's.
 function(expect_image byte)
   set(image "${build}/generated/firmware/sample_image.cpp")
   file(READ "${image}" text)
   if(NOT text MATCHES "${byte}")
     message(FATAL_ERROR "the built-in image does not hold ${byte}:\n${text}")
+  endif()
+  if(NOT text MATCHES "(0x[0-9a-f]+ULL)")
+    message(FATAL_ERROR "no digest in the built-in image:\n${text}")
+  endif()
+  set(digest "${CMAKE_MATCH_1}")
+  file(READ "${build}/translation/translated.bin" translated)
+  file(READ "${roms}/sample.bin" current)
+  file(READ "${build}/translation/sample_translation_digest.cpp" made_from)
+  if(NOT translated STREQUAL current OR NOT made_from MATCHES "return ${digest};")
+    message(FATAL_ERROR "the translation is not made from the built-in image (${digest}):\n${made_from}")
   endif()
 endfunction()
 
