@@ -212,8 +212,9 @@ void UCIEngine::position_command(std::istream& words) {
     std::vector<std::string> moves;
     while (words >> token) moves.push_back(token);
 
-    // The position code takes its text as valid, so text from outside is checked first; a
-    // refused FEN leaves the position as it was.
+    // The position code takes its text as valid, so text from outside is checked first and
+    // handed on as the check read it (the front ends' reading); a refused FEN leaves the
+    // position as it was.
     const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
     const FenCheck check = check_fen(fen, chess960);
     if (!check.accepted) {
@@ -225,7 +226,8 @@ void UCIEngine::position_command(std::istream& words) {
     }
     end_running_search(engine_);
     position_refused_ = false;
-    const std::size_t played = engine_.load_position(fen, moves);
+    if (!check.note.empty()) send("info string " + check.note);
+    const std::size_t played = engine_.load_position(check.fen, moves);
     if (played < moves.size())
         send("info string Illegal move '" + moves[played] + "' (move " + std::to_string(played + 1) +
              " of the list): the position is the one after move " + std::to_string(played));
