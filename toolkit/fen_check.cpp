@@ -232,8 +232,7 @@ int fen_check(const char* fen, bool chess960, FenVerdict* verdict) {
         return refuse(verdict, "le camp qui n'a pas le trait (%s) est en echec",
                       board.side != 0 ? "noirs" : "blancs");
 
-    // Each part fits: the placement and the counters have their rooms, the kept rights
-    // are at most four letters.
+    // Each part fits: every field has at most 99 characters, the kept rights at most four.
     std::snprintf(verdict->fen, sizeof verdict->fen, "%s %c %s %s %s %s", fields[0], board.side != 0 ? 'w' : 'b',
                   castling.kept_length > 0 ? castling.kept : "-", en_passant, half_moves, move_number);
     if (castling.dropped[0] != '\0')

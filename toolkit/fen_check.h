@@ -12,7 +12,7 @@ namespace toolkit {
 struct FenVerdict {
     int accepted = 0;
     char reason[200] = {};
-    char fen[160] = {};
+    char fen[424] = {};  // six fields of at most 99 characters each
     char note[200] = {};
 };
 
