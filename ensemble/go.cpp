@@ -31,6 +31,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
         refusal = g.refusal;
     } else {
         root_count = ens_read_position(ens.ens_position_line, g, &refusal);
+        if (g.fen_note[0] != '\0') ens_journal(ens, "%s", g.fen_note);
     }
     if (root_count == 0) {
         if (refusal != nullptr) {

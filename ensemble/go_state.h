@@ -34,6 +34,7 @@ struct GoState {
     const char* decision_word = "";
     char pv[4096] = {};
     char refusal[256] = {};  // why the position was refused, for the journal and the info line
+    char fen_note[256] = {};  // the castling rights the FEN's reading left out, for the journal
 };
 
 }  // namespace brisel::ensemble

@@ -60,6 +60,7 @@ int ens_read_position(const char* line, GoState& g, const char** refusal) {
             *refusal = g.refusal;
             return 0;
         }
+        copy_cut(g.fen_note, sizeof g.fen_note, report.note);
         next = i;
     }
     int moves_at = -1;

@@ -10,7 +10,9 @@ namespace brisel::ensemble {
 // A FEN is read by the toolkit's reader behind the one FEN door check, so that what the
 // judge refuses is refused here. When the line is refused (a FEN the check refuses, a
 // move that is not legal, a text too long for its buffer), *refusal names why, for the
-// journal and the info line (it points into g); otherwise it is set to null.
+// journal and the info line (it points into g); otherwise it is set to null. A FEN read
+// without some of its castling rights (their king or rook is missing) leaves the
+// reader's note in g.fen_note, for the journal.
 int ens_read_position(const char* line, GoState& g, const char** refusal);
 
 }  // namespace brisel::ensemble

@@ -25,23 +25,27 @@ std::vector<std::string> words_of(const char* text) {
 
 struct CheckedInput {
     bool position_ok = false;
+    std::string fen;                      // the position as the FEN check read it
     std::vector<std::string> moves;       // the legal prefix of the moves played
     std::vector<std::string> candidates;  // the candidates that are legal after those moves
 };
 
 // Everything from outside is checked on a board of the bridge's own before the engine sees
-// it: the position code takes its input as valid. A refused FEN stops the judgement; the
-// move list is cut at its first move that is not legal; candidates that are not legal
-// moves are dropped (none left means all legal moves).
+// it: the position code takes its input as valid, and gets the FEN as the check read it
+// (missing fields filled in, unusable castling rights left out). A refused FEN stops the
+// judgement; the move list is cut at its first move that is not legal; candidates that are
+// not legal moves are dropped (none left means all legal moves).
 CheckedInput check_input(const std::string& fen, const std::vector<std::string>& moves,
                          const std::vector<std::string>& candidates) {
     CheckedInput checked;
-    if (!kelno::check_fen(fen, false).accepted) return checked;
+    const kelno::FenCheck check = kelno::check_fen(fen, false);
+    if (!check.accepted) return checked;
     checked.position_ok = true;
+    checked.fen = check.fen;
 
     std::deque<kelno::StateInfo> states(1);
     kelno::Position pos;
-    pos.set_from_fen(fen, false, &states.back());
+    pos.set_from_fen(checked.fen, false, &states.back());
     for (const std::string& text : moves) {
         const kelno::PackedMove m = kelno::uci_text_to_move(pos, text);
         if (m == kelno::PackedMove::none()) break;
@@ -104,7 +108,7 @@ int kl_arbitrer(const char* position, const char* moves, const char* candidates,
             judge::write_outputs(s, best_move_out, depth_out, score_cp_out, mate_out, pv_out, pv_len);
             return 0;
         }
-        engine.load_position(fen, input.moves);
+        engine.load_position(input.fen, input.moves);
 
         kelno::LimitsType limits;
         limits.start_time = start_time;

@@ -23,7 +23,7 @@ void refuse(FenReport* report, const char* reason) {
     if (report != nullptr) std::snprintf(report->text, sizeof report->text, "%s", reason);
 }
 
-// Reads a text the check accepted: every field is known to be well formed.
+// Reads the six fields the check wrote: every field is known to be well formed.
 void read_checked(RulesBoard* board, const char* fen) {
     const char* c = fen;
     while (*c == ' ' || *c == '\t') ++c;
@@ -59,14 +59,15 @@ void read_checked(RulesBoard* board, const char* fen) {
 }  // namespace
 
 int rules_read_fen_text(RulesBoard* board, const char* fen, FenReport* report) {
-    if (report != nullptr) report->text[0] = '\0';
+    if (report != nullptr) report->text[0] = report->note[0] = '\0';
     empty_board(board);
     FenVerdict verdict;
     if (!fen_check(fen, false, &verdict)) {
         refuse(report, verdict.reason);
         return 0;
     }
-    read_checked(board, fen);
+    read_checked(board, verdict.fen);
+    if (report != nullptr) std::snprintf(report->note, sizeof report->note, "%s", verdict.note);
     return 1;
 }
 
@@ -77,9 +78,11 @@ int rules_read_fen(RulesBoard* board, const char* const* fields, int field_count
         const char* field = fields[i] != nullptr ? fields[i] : "";
         const std::size_t length = std::strlen(field);
         if (used + length + 2 > sizeof text) {
-            if (report != nullptr)
+            if (report != nullptr) {
+                report->note[0] = '\0';
                 std::snprintf(report->text, sizeof report->text, "FEN refusee : plus de %d caracteres",
                               fen_text_room - 2);
+            }
             empty_board(board);
             return 0;
         }

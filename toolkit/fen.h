@@ -2,17 +2,20 @@
 // commands. The text first passes the one FEN door check (fen_check.h): a FEN that check
 // refuses (a malformed field, a board the rules cannot play on: kings missing or doubled,
 // more than 32 pieces, a pawn on the first or last rank, the side not to move in check,
-// castling rights without their king and rook, an impossible en-passant square) is
-// refused here too, with its reason. What passes is read as it stands.
+// an impossible en-passant square) is refused here too, with its reason. What passes is
+// read as the check reads it: missing fields with their usual values, castling rights
+// whose king or rook is missing left out (and named in the report's note).
 #pragma once
 
 #include "toolkit/rules.h"
 
 namespace toolkit {
 
-// Why the reader refused the FEN, as one French text for the journal; empty when it read it.
+// Why the reader refused the FEN, as one French text for the journal; empty when it read
+// it. When it read it, note names the castling rights it left out (empty: none).
 struct FenReport {
     char text[256];
+    char note[256];
 };
 
 // Longest FEN field the front ends keep (99 characters).

@@ -99,9 +99,26 @@ int check_material(const RulesBoard& board, FenVerdict* verdict) {
     return 1;
 }
 
+// What a castling field grants: the letters kept, in the form `fen` writes them, and the
+// journal text of those left out.
+struct Castling {
+    char kept[16] = {};
+    int kept_length = 0;
+    char dropped[180] = {};
+};
+
+void drop_right(Castling* castling, char letter, const char* why) {
+    const std::size_t used = std::strlen(castling->dropped);
+    std::snprintf(castling->dropped + used, sizeof castling->dropped - used, "%sroque '%c' ignore (%s)",
+                  used > 0 ? ", " : "", letter, why);
+}
+
 // Each castling letter names a rook of its colour on the home rank, with the king on that
-// rank; in standard chess the king on e1/e8 and the rook in its corner.
-int check_castling(const char* field, const RulesBoard& board, bool chess960, FenVerdict* verdict) {
+// rank; in standard chess the king on e1/e8 and the rook in its corner. A letter whose
+// king or rook is not there is left out; a letter that is no castling letter, or a right
+// named twice, refuses the FEN.
+int check_castling(const char* field, const RulesBoard& board, bool chess960, Castling* castling,
+                   FenVerdict* verdict) {
     if (std::strcmp(field, "-") == 0) return 1;
     int granted = 0;
     for (const char* p = field; *p != '\0'; ++p) {
@@ -115,7 +132,10 @@ int check_castling(const char* field, const RulesBoard& board, bool chess960, Fe
         int king_file = -1;
         for (int f = 0; f < 8; ++f)
             if (board.squares[home + f] == king * sign) king_file = f;
-        if (king_file < 0) return refuse(verdict, "roque '%c' sans roi sur sa rangee de depart", raw);
+        if (king_file < 0) {
+            drop_right(castling, raw, "sans roi sur sa rangee de depart");
+            continue;
+        }
         int rook_file = -1;
         if (token == 'K') {
             for (int f = 7; f > king_file && rook_file < 0; --f)
@@ -126,12 +146,22 @@ int check_castling(const char* field, const RulesBoard& board, bool chess960, Fe
         } else if (board.squares[home + token - 'A'] == rook * sign && token - 'A' != king_file) {
             rook_file = token - 'A';
         }
-        if (rook_file < 0) return refuse(verdict, "roque '%c' sans sa tour", raw);
-        if (!chess960 && (king_file != 4 || (rook_file != 0 && rook_file != 7)))
-            return refuse(verdict, "roque '%c' sans roi et tour sur leurs cases de depart", raw);
-        const int right = (black ? 4 : 1) << (rook_file < king_file ? 1 : 0);
+        if (rook_file < 0) {
+            drop_right(castling, raw, "sans sa tour");
+            continue;
+        }
+        if (!chess960 && (king_file != 4 || (rook_file != 0 && rook_file != 7))) {
+            drop_right(castling, raw, "sans roi et tour sur leurs cases de depart");
+            continue;
+        }
+        const bool queen_side = rook_file < king_file;
+        const int right = (black ? 4 : 1) << (queen_side ? 1 : 0);
         if (granted & right) return refuse(verdict, "roque '%c' donne deux fois", raw);
         granted |= right;
+        char written = raw;
+        if (!chess960) written = queen_side ? 'Q' : 'K';
+        if (!chess960 && black) written = static_cast<char>(written - 'A' + 'a');
+        castling->kept[castling->kept_length++] = written;
     }
     return 1;
 }
@@ -169,20 +199,30 @@ int fen_check(const char* fen, bool chess960, FenVerdict* verdict) {
     char fields[max_fields][field_room] = {};
     bool too_long = false;
     const int count = split_fields(fen != nullptr ? fen : "", fields, &too_long);
-    if (count < 4 || count > 6) return refuse(verdict, "%d champs (4 a 6 attendus)", count);
+    if (count < 1 || count > 6) return refuse(verdict, "%d champs (1 a 6 attendus)", count);
     if (too_long) return refuse(verdict, "champ de plus de %d caracteres", field_room - 1);
+    // The fields not given take their usual values.
+    const char* side = count >= 2 ? fields[1] : "w";
+    const char* castling_field = count >= 3 ? fields[2] : "-";
+    const char* en_passant = count >= 4 ? fields[3] : "-";
+    const char* half_moves = count >= 5 ? fields[4] : "0";
+    const char* move_number = count >= 6 ? fields[5] : "1";
 
     RulesBoard board{};
     board.ep_square = -1;
     if (!read_placement(fields[0], &board, verdict)) return 0;
-    if (std::strcmp(fields[1], "w") != 0 && std::strcmp(fields[1], "b") != 0)
-        return refuse(verdict, "trait '%.20s' (w ou b attendu)", fields[1]);
-    board.side = fields[1][0] == 'w' ? 1 : 0;
+    if (side[0] == 'w' || side[0] == 'W')
+        board.side = 1;
+    else if (side[0] == 'b' || side[0] == 'B')
+        board.side = 0;
+    else
+        return refuse(verdict, "trait '%.20s' (w ou b attendu)", side);
     if (!check_material(board, verdict)) return 0;
-    if (!check_castling(fields[2], board, chess960, verdict)) return 0;
-    if (!check_en_passant(fields[3], board, verdict)) return 0;
-    for (int i = 4; i < count; ++i)
-        if (!is_counter(fields[i])) return refuse(verdict, "compteur '%.20s' invalide", fields[i]);
+    Castling castling;
+    if (!check_castling(castling_field, board, chess960, &castling, verdict)) return 0;
+    if (!check_en_passant(en_passant, board, verdict)) return 0;
+    if (!is_counter(half_moves)) return refuse(verdict, "compteur '%.20s' invalide", half_moves);
+    if (!is_counter(move_number)) return refuse(verdict, "compteur '%.20s' invalide", move_number);
 
     // The side that has just moved cannot have left its king in check.
     const int their_king = board.side != 0 ? -king : king;
@@ -191,6 +231,12 @@ int fen_check(const char* fen, bool chess960, FenVerdict* verdict) {
     if (rules_square_attacked(&board, square, board.side))
         return refuse(verdict, "le camp qui n'a pas le trait (%s) est en echec",
                       board.side != 0 ? "noirs" : "blancs");
+
+    // Each part fits: every field has at most 99 characters, the kept rights at most four.
+    std::snprintf(verdict->fen, sizeof verdict->fen, "%s %c %s %s %s %s", fields[0], board.side != 0 ? 'w' : 'b',
+                  castling.kept_length > 0 ? castling.kept : "-", en_passant, half_moves, move_number);
+    if (castling.dropped[0] != '\0')
+        std::snprintf(verdict->note, sizeof verdict->note, "FEN : %s", castling.dropped);
     verdict->accepted = 1;
     return 1;
 }

@@ -40,6 +40,8 @@ constexpr char discarded_line_mark_start = '\n';
 
 }  // namespace
 
+bool is_quit_command(const char* line) { return first_word_is(line, "quit"); }
+
 DiscardedCommand discarded_line_command(const char* start) {
     while (*start != '\0' && is_white_space(*start)) ++start;
     if (first_word_is(start, "position")) return DiscardedCommand::position;
@@ -64,17 +66,26 @@ DiscardedMark discarded_line_of_mark(const char* line) {
 }
 
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length) {
-    if (in == nullptr || std::fgets(buffer, room, in) == nullptr) return LineRead::end;
-    std::size_t used = std::strlen(buffer);
-    if (used < static_cast<std::size_t>(room) - 1 || buffer[used - 1] == '\n') return LineRead::line;
-    // The buffer is full: a line of exactly room - 1 characters ends here; a longer one
-    // is read away.
-    int c = std::fgetc(in);
-    if (c == '\n' || c == EOF) return LineRead::line;
-    std::size_t total = used + 1;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') ++total;
-    if (length != nullptr) *length = total;
-    return LineRead::too_long;
+    if (in == nullptr || room < 2) return LineRead::end;
+    // Read a character at a time and counted, not by fgets and strlen: a NUL byte inside a
+    // line must not make it look shorter than it is, or its tail would run as a line.
+    const std::size_t keep = static_cast<std::size_t>(room) - 1;
+    std::size_t total = 0;  // characters of the line, its newline not counted
+    int c = EOF;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        if (total < keep) buffer[total] = static_cast<char>(c);
+        ++total;
+    }
+    if (c == EOF && total == 0) return LineRead::end;
+    if (total > keep) {
+        buffer[keep] = '\0';
+        if (length != nullptr) *length = total;
+        return LineRead::too_long;
+    }
+    std::size_t used = total;
+    if (c == '\n' && used < keep) buffer[used++] = '\n';
+    buffer[used] = '\0';
+    return LineRead::line;
 }
 
 bool wait_for_main_after_quit(const std::atomic<std::int64_t>& lines_taken, std::int64_t quit_line,
@@ -178,13 +189,13 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
         if (std::strcmp(line, "stop") == 0) {
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
-        } else if (std::strcmp(line, "quit") == 0) {
+        } else if (is_quit_command(line)) {
             // A running search stops at once; the lines before the "quit" are still
             // answered, then the main ends the process on it. A main that does not get
             // there is not waited for long.
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
-            while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            while (!unit->queue.try_push(line)) platform::sleep_ms(5);
             if (wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1, nullptr))
                 return 0;
             unit->journal_write("quit : le fil principal ne l'a pas atteint en %d ms, fin du processus",

@@ -15,11 +15,17 @@ enum class LineRead {
     end,       // end of input or a read error
 };
 
-// Reads one line of at most room - 1 characters, newline included. A longer line is read
-// up to and including its newline and thrown away whole, so that no part of it runs as a
-// command; *length (when not null) then gets the number of characters it had, and the
-// buffer keeps its first room - 1 characters, for the caller to tell which command it was.
+// Reads one line of at most room - 1 characters (its newline, when it had one, kept when
+// there is room for it). A longer line is read up to and including its newline and thrown
+// away whole, so that no part of it runs as a command; *length (when not null) then gets
+// the number of characters it had, and the buffer keeps its first room - 1 characters, for
+// the caller to tell which command it was. Every byte counts, a NUL byte too: a line with
+// one is as long as all its bytes (what follows the NUL is not part of the command text).
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length);
+
+// A line whose first word is exactly "quit" (as the main's dispatch reads it, "quit now"
+// too): the readers act on it as on "quit".
+bool is_quit_command(const char* line);
 
 // A line read as too long is never run, not even in part. Whoever sent it hears of it at
 // once: the reader journals discarded_line_text and writes it as an "info string". Two

@@ -381,14 +381,28 @@ TEST_F(GoTest, StopReadBeforeTheMoveBeganIsKept) {
     EXPECT_EQ(rig.output_starting("bestmove ").size(), 1u);
 }
 
+// A FEN read without a castling right it names (its rook is missing) is played, with a
+// journal line naming the right; machines and judge get the line as it came.
+TEST_F(GoTest, CastlingRightWithoutItsRookIsLeftOutWithAJournalLine) {
+    standin::set_script(0, fixed("e1f1"));
+    Rig rig(kOnlyFirst);
+    rig.send("isready");
+    rig.send("position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1");
+    rig.send("go movetime 1000");
+    EXPECT_EQ(rig.last_bestmove(), "e1f1");
+    EXPECT_TRUE(rig.journal_has("FEN : roque 'Q' ignore (sans sa tour)"));
+    ASSERT_FALSE(testing::judge_calls().empty());
+    EXPECT_EQ(testing::judge_calls().back().position, "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1");
+}
+
 TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
     struct Case {
         const char* line;
         const char* info;  // the info line before "bestmove 0000", or null for none
     } cases[] = {
-        {"position fen", "info string position refusee : FEN refusee : 0 champs (4 a 6 attendus)"},
+        {"position fen", "info string position refusee : FEN refusee : 0 champs (1 a 6 attendus)"},
         {"position fen 8/8/8/8/8/8/8/K6k9",
-         "info string position refusee : FEN refusee : 1 champs (4 a 6 attendus)"},
+         "info string position refusee : FEN refusee : caractere '9' dans le placement"},
         {"position fen 8/8/8/8/8/8/8/K7 w - - 0 1",
          "info string position refusee : FEN refusee : il faut un roi par camp (blancs 1, noirs 0)"},
         {"position startpos moves e2e5",

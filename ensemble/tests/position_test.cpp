@@ -81,14 +81,13 @@ TEST(ReadPosition, FenRefusedAsTheJudgeRefusesIt) {
         const char* line;
         const char* reason;
     } cases[] = {
-        {"position fen", "FEN refusee : 0 champs (4 a 6 attendus)"},
-        {"position fen moves e2e4", "FEN refusee : 0 champs (4 a 6 attendus)"},
-        {"position fen 8/8/8/8/8/8/8/K6k", "FEN refusee : 1 champs (4 a 6 attendus)"},
+        {"position fen", "FEN refusee : 0 champs (1 a 6 attendus)"},
+        {"position fen moves e2e4", "FEN refusee : 0 champs (1 a 6 attendus)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 9", "FEN refusee : 7 champs (1 a 6 attendus)"},
         {"position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - -5 4",
          "FEN refusee : compteur '-5' invalide"},
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 100000000000000000000 1",
          "FEN refusee : compteur '10000000000000000000' invalide"},
-        {"position fen r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1", "FEN refusee : roque 'K' sans sa tour"},
         {"position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1",
          "FEN refusee : case en passant d6 sans le pion qui vient d'avancer de deux cases"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN refusee : trait 'x' (w ou b attendu)"},
@@ -107,6 +106,36 @@ TEST(ReadPosition, FenRefusedAsTheJudgeRefusesIt) {
         ASSERT_NE(r.refusal, nullptr) << c.line;
         EXPECT_STREQ(r.refusal, c.reason) << c.line;
     }
+}
+
+// The FENs the judge and the units read though they are not six clean fields are read here
+// too, the same way: missing fields take their usual values, a castling right whose king
+// or rook is missing is left out with a note for the journal. The text for the judge stays
+// as received: the judge reads it the same way.
+TEST(ReadPosition, PlayableFensAreReadAsTheJudgeReadsThem) {
+    struct Case {
+        const char* line;
+        int count;  // legal moves
+        int side;
+        int castling;
+        const char* note;
+    } cases[] = {
+        {"position fen 8/8/8/8/8/8/8/K6k", 3, 1, 0, ""},
+        {"position fen 8/8/8/8/8/8/8/K6k b moves h1g1", 3, 1, 0, ""},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 20, 1, 15, ""},
+        {"position fen r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1", 5, 1, toolkit::black_king_side | toolkit::black_queen_side,
+         "FEN : roque 'K' ignore (sans sa tour), roque 'Q' ignore (sans sa tour)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 B", 5, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Read r(c.line);
+        EXPECT_EQ(r.refusal, nullptr) << c.line << ": " << r.refusal;
+        EXPECT_EQ(r.count, c.count) << c.line;
+        EXPECT_EQ(r.g.board.side, c.side) << c.line;
+        EXPECT_EQ(r.g.board.castling, c.castling) << c.line;
+        EXPECT_STREQ(r.g.fen_note, c.note) << c.line;
+    }
+    EXPECT_STREQ(Read("position fen 8/8/8/8/8/8/8/K6k b moves h1g1").g.position_text, "8/8/8/8/8/8/8/K6k b");
 }
 
 // A move that is not legal refuses the line, naming the move and where the list stops.

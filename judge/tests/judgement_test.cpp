@@ -85,6 +85,26 @@ TEST_F(JudgeBridge, MoveListStopsAtTheFirstIllegalMove) {
     EXPECT_STREQ(j.best, "e7e5");
 }
 
+// FENs the front ends read though their fields are few, or a castling letter names a
+// missing rook, are judged as the front ends read them: a castling move whose rook is
+// missing is no candidate, the castling the FEN still grants is.
+TEST_F(JudgeBridge, PlayableFensAreJudgedAsTheFrontEndsReadThem) {
+    struct Case {
+        const char* fen;
+        const char* candidates;
+        const char* best;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "e1c1 e1g1", "e1g1"},
+        {"8/8/8/8/8/8/8/K6k", "a1b1 h1g1", "a1b1"},
+        {"4k3/8/8/8/8/8/8/R3K3 B", "e1d1 e8d8", "e8d8"},
+    };
+    for (const Case& c : cases) {
+        const Judgement j = judge(c.fen, "", c.candidates);
+        EXPECT_EQ(j.result, 1) << c.fen;
+        EXPECT_STREQ(j.best, c.best) << c.fen;
+    }
+}
+
 TEST_F(JudgeBridge, RefusedInputGivesNoMove) {
     for (const char* fen :
          {"STARTPOS", "", "8/8/8/8/8/8/8/8 w - - 0 1", "rnbqkbnr/pppppppp w KQkq - 0 1",

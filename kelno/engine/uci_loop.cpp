@@ -221,8 +221,9 @@ void UCIEngine::position_command(std::istream& words) {
     std::vector<std::string> moves;
     while (words >> token) moves.push_back(token);
 
-    // The position code takes its text as valid, so text from outside is checked first; a
-    // refused FEN leaves the position as it was.
+    // The position code takes its text as valid, so text from outside is checked first and
+    // handed on as the check read it (the front ends' reading); a refused FEN leaves the
+    // position as it was.
     const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
     const FenCheck check = check_fen(fen, chess960);
     if (!check.accepted) {
@@ -233,7 +234,8 @@ void UCIEngine::position_command(std::istream& words) {
         return;
     }
     end_running_search();
-    const std::size_t played = engine_.load_position(fen, moves);
+    if (!check.note.empty()) send("info string " + check.note);
+    const std::size_t played = engine_.load_position(check.fen, moves);
     // A move list cut short leaves a position the interface did not send (often with the
     // other side to move): it is refused as a FEN is.
     position_refused_ = played < moves.size();

@@ -10,8 +10,8 @@ namespace kelno {
 FenCheck check_fen(std::string_view fen, bool chess960) {
     const std::string text(fen);
     toolkit::FenVerdict verdict;
-    if (toolkit::fen_check(text.c_str(), chess960, &verdict)) return {true, {}};
-    return {false, verdict.reason};
+    if (toolkit::fen_check(text.c_str(), chess960, &verdict)) return {true, {}, verdict.fen, verdict.note};
+    return {false, verdict.reason, {}, {}};
 }
 
 }  // namespace kelno

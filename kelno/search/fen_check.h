@@ -13,12 +13,15 @@ namespace kelno {
 struct FenCheck {
     bool accepted;
     std::string reason;  // why the text was refused, empty when accepted
+    std::string fen;     // when accepted: the position as read, in six fields, for the position code
+    std::string note;    // when accepted: the castling rights left out (empty: none)
 };
 
-// Accepts a FEN of 4 to 6 fields whose position can be searched: exactly one king per
+// Accepts a FEN of 1 to 6 fields whose position can be searched: exactly one king per
 // side, at most 32 pieces, no pawn on the first or last rank, the side not to move not in
-// check, each castling letter with its king and rook on their squares, an en passant
-// square only where a double step can have ended, counters of at most six digits.
+// check, an en passant square only where a double step can have ended, counters of at
+// most six digits. Missing fields take their usual values; a castling right whose king or
+// rook is not on its square is left out of `fen` and named in `note`.
 FenCheck check_fen(std::string_view fen, bool chess960);
 
 }  // namespace kelno

@@ -142,7 +142,6 @@ const machines::UnitDescription& description() {
             "panne ; voir le journal)",
         .before_answer = before_answer,
         .unreadable_info = machines::kUnreadableFenInfo,
-        .journal_unreadable_answer = false,
         .firmware = &ams_firmware_slot(),
         .absent_info = machines::kAbsentImageInfo,
     };

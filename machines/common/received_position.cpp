@@ -22,6 +22,7 @@ void empty_board(toolkit::RulesBoard* b) {
 void received_position_parse(const ReceivedPositionParts& p, char* const* tokens, int n, PositionNote* note) {
     note->text[0] = '\0';
     *p.refused_moves = 0;
+    *p.refused_words = 0;
     *p.refused_line = 0;
     if (n <= 1) {
         *p.fen_flag = 0;
@@ -84,7 +85,10 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         return;
     }
     // The toolkit's reader runs the one FEN door check (the ensemble's and the judge's):
-    // all fields go to it, so that a seventh field or a bad counter is refused here too.
+    // all fields go to it, so that a seventh field or a bad counter is refused here too,
+    // and the board is the one every door reads (missing fields filled in, unusable
+    // castling rights left out). The text keeps the fields as received: it names the
+    // position for the machine's game and instantanes.
     toolkit::FenReport report{};
     if (!toolkit::rules_read_fen(p.fen_board, fields, field_count, &report)) {
         if (note->text[0] == '\0' && report.text[0] != '\0')
@@ -95,6 +99,9 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         if (i) std::strcat(p.fen_text, " ");
         std::strcat(p.fen_text, fields[i]);  // fits: length checked above
     }
+    // Read without the castling rights whose king or rook is missing: said in the journal.
+    if (note->text[0] == '\0' && report.note[0] != '\0')
+        std::snprintf(note->text, sizeof note->text, "%.250s", report.note);
 }
 
 int play_move_texts(const char (*moves)[kMoveTextRoom], int count, toolkit::RulesBoard* board) {

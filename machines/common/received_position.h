@@ -6,7 +6,8 @@
 // refused as unreadable, and a position with more moves than a game
 // can hold (the machine's answer must still fit the 1,200-move record) is refused as a
 // whole, so that no machine ever plays on a shortened game. A "position" line too long to
-// be read at all is refused too (the main sets refused_line), never left to the one before.
+// be read at all, or of more words than a command holds, is refused too (the main sets
+// refused_line or refused_words), never left to the one before.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,7 @@ struct ReceivedPositionParts {
     char (*moves)[kMoveTextRoom];
     int* move_count;
     int* refused_moves;
+    int* refused_words;
     unsigned long long* refused_line;
 };
 
@@ -40,10 +42,12 @@ struct BasicReceivedPosition {
     char moves[kGameMoves][kMoveTextRoom] = {};
     int move_count = 0;
     int refused_moves = 0;                // > 0: the line had this many moves, more than kept
+    int refused_words = 0;                // > 0: the line had this many words, more than a command holds
     unsigned long long refused_line = 0;  // > 0: the line had this many characters, too many to read
 
     ReceivedPositionParts parts() {
-        return {&fen_flag, fen_text, FenRoom, &fen_board, moves, &move_count, &refused_moves, &refused_line};
+        return {&fen_flag,   fen_text,       FenRoom,        &fen_board,  moves,
+                &move_count, &refused_moves, &refused_words, &refused_line};
     }
 };
 

@@ -31,6 +31,7 @@ void reset_position(const ReceivedPositionParts& p) {
     *p.fen_board = toolkit::RulesBoard{};
     *p.move_count = 0;
     *p.refused_moves = 0;
+    *p.refused_words = 0;
     *p.refused_line = 0;
 }
 
@@ -128,7 +129,8 @@ void handle_position(const UnitDescription& u, char* const* tokens, int n, int d
     if (dropped > 0) {
         // Part of the line did not fit the token table: never play on a shortened game.
         *p.move_count = 0;
-        *p.refused_moves = n + dropped;
+        *p.refused_moves = 0;
+        *p.refused_words = n + dropped;
         u.io->journal_write("position refusee : ligne de plus de %d mots (%d)", kTokenRoom, n + dropped);
     } else if (note.text[0] != '\0') {
         u.io->journal_write("%s", note.text);
@@ -172,6 +174,24 @@ int standard_retry(const UnitDescription& u, GoContext& go, toolkit::RulesMove* 
     return u.play(go, move);
 }
 
+bool answer_refused_position(const UnitDescription& u) {
+    toolkit::FrontEndUnit& io = *u.io;
+    const ReceivedPositionParts& p = u.position;
+    if (*p.refused_line > 0)
+        io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
+                    *p.refused_line, toolkit::input_line_room - 1);
+    else if (*p.refused_words > 0)
+        io.uci_send("info string position refusee : %d mots, une ligne en tient au plus %d", *p.refused_words,
+                    kTokenRoom);
+    else if (*p.refused_moves > 0)
+        io.uci_send("info string position refusee : %d coups, la partie en tient au plus %d", *p.refused_moves,
+                    kReceivedMoves);
+    else
+        return false;
+    io.uci_send("bestmove 0000");
+    return true;
+}
+
 void handle_go(const UnitDescription& u, char* const* tokens, int n) {
     toolkit::FrontEndUnit& io = *u.io;
     GoContext go{};
@@ -183,41 +203,20 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
     const ReceivedPositionParts& p = u.position;
     go.move_count = *p.move_count;
 
-    if (*p.refused_line > 0) {
-        io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
-                    *p.refused_line, toolkit::input_line_room - 1);
-        io.uci_send("bestmove 0000");
-        return;
-    }
-    if (*p.refused_moves > 0) {
-        io.uci_send("info string position refusee : %d coups, la partie en tient au plus %d",
-                    *p.refused_moves, kReceivedMoves);
+    if (answer_refused_position(u)) return;
+    // A FEN that could not be read names no position: no move is an answer to it.
+    if (position_unreadable(p)) {
+        io.uci_send("%s", u.unreadable_info);
         io.uci_send("bestmove 0000");
         return;
     }
     position_start_board(p, &go.board);
-    const bool illegal = play_move_texts(p.moves, *p.move_count, &go.board) >= 0;
-    go.budget = move_budget_seconds(args, go.arg_count, go.board.side != 0, u.budget_margin, u.budget_floor);
-    const bool unreadable = position_unreadable(p);
-    if (illegal) {
-        if (unreadable) io.uci_send("%s", u.unreadable_info);
+    if (play_move_texts(p.moves, *p.move_count, &go.board) >= 0) {
         io.uci_send("bestmove 0000");
         return;
     }
+    go.budget = move_budget_seconds(args, go.arg_count, go.board.side != 0, u.budget_margin, u.budget_floor);
     go.legal_count = toolkit::rules_generate_moves(&go.board, go.legal);
-    if (unreadable) {
-        io.uci_send("%s", u.unreadable_info);
-        if (go.legal_count == 0) {
-            io.uci_send("bestmove 0000");
-        } else if (u.journal_unreadable_answer) {
-            send_answer(u, go.legal[0]);
-        } else {
-            char text[toolkit::rules_move_text_room];
-            toolkit::rules_move_text(&go.legal[0], text);
-            io.uci_send("bestmove %s", text);
-        }
-        return;
-    }
     if (go.legal_count == 0) {
         io.uci_send("bestmove 0000");
         return;
@@ -266,10 +265,8 @@ int unit_main(const UnitDescription& u) {
             if (!u.powered_on()) u.start();
             io.uci_send("readyok");
         } else if (std::strcmp(command, "ucinewgame") == 0) {
+            // The machine's side only: the last position sent stays the one a "go" answers.
             if (u.new_game) u.new_game();
-            *u.position.move_count = 0;
-            *u.position.refused_moves = 0;
-            *u.position.refused_line = 0;
         } else if (std::strcmp(command, "position") == 0) {
             handle_position(u, tokens, n, dropped);
         } else if (std::strcmp(command, "go") == 0) {

@@ -3,17 +3,20 @@
 // every other line is only journalled), and the decision chain of a "go":
 //
 //   1. the go time; the machine powered on when it is not
-//   2. a position refused at "position" (more moves than a game holds, or a line too long
-//      to read)  -> "bestmove 0000"
-//   3. the received moves replayed; one not legal -> [unreadable FEN line] "bestmove 0000"
-//   4. an unreadable FEN -> its line, then the first legal move (or "bestmove 0000")
-//   5. the machine not powered on -> [absent image line] the fallback (or "bestmove 0000")
-//   6. no legal move -> "bestmove 0000"
+//   2. a position refused at "position" (more moves than a game holds, more words than a
+//      command holds, or a line too long to read) -> its line, "bestmove 0000"
+//   3. an unreadable FEN -> its line, "bestmove 0000": no position was given
+//   4. the received moves replayed; one not legal -> "bestmove 0000"
+//   5. no legal move -> "bestmove 0000"
+//   6. the machine not powered on -> [absent image line] the fallback
 //   7. the unit's play, its answer due at the go time + the budget + the unit's margin
 //      (FrontEndUnit::answer_due); on failure its retry (by default one more play after
 //      "pas de coup : nouvel essai, partie remise en place" with 0.2 s and no go time, when
 //      that fits before the answer is due)
 //   8. the move checked against the legal moves; else the fallback
+//
+// "ucinewgame" goes to the unit's new_game hook only: the last position sent stays the
+// one the next "go" answers, until another "position" comes.
 //
 // The unit supplies its texts, variable names, speed dialect, budget margins, fallback
 // rule and hooks; units whose Parts order a "go" otherwise use the pieces below (the
@@ -114,7 +117,6 @@ struct UnitDescription {
     const char* fallback_info;       // the info line of the fallback
     void (*before_answer)();         // journal lines before "bestmove" with a move (null: none)
     const char* unreadable_info;     // "info string position FEN illisible"
-    bool journal_unreadable_answer;  // before_answer also before the unreadable FEN's answer
     const FirmwareSlot* firmware;    // for the absent image's line (null: no line)
     const char* absent_info;         // "%s" file name, "%s" machine name
 
@@ -134,6 +136,10 @@ void handle_uci(const UnitDescription& unit);
 void handle_setoption(const UnitDescription& unit, char* const* tokens, int token_count);
 void handle_position(const UnitDescription& unit, char* const* tokens, int token_count, int dropped);
 void handle_go(const UnitDescription& unit, char* const* tokens, int token_count);
+// A position refused at "position" (a line too long to read, more words than a command
+// holds, more moves than a game holds): its "info string" and "bestmove 0000" are sent and
+// true returned; false, with nothing sent, for a position that was taken.
+bool answer_refused_position(const UnitDescription& unit);
 // "bestmove" with the move, after the unit's before_answer lines.
 void send_answer(const UnitDescription& unit, const toolkit::RulesMove& move);
 // The fallback of the rule, with "COUP DE SECOURS %s" and the unit's info line, answered.

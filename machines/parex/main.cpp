@@ -61,7 +61,6 @@ const machines::UnitDescription& description() {
             "terminee, ou panne ; voir le journal)",
         .before_answer = before_answer,
         .unreadable_info = machines::kUnreadableFenInfo,
-        .journal_unreadable_answer = false,
         .firmware = &parex_firmware_slot(),
         .absent_info = machines::kAbsentImageInfo,
     };

@@ -60,7 +60,6 @@ const machines::UnitDescription& description() {
         .fallback_info = kFallbackInfo,
         .before_answer = nullptr,
         .unreadable_info = kUnreadable,
-        .journal_unreadable_answer = false,
         .firmware = &varlo_firmware_slot(),
         .absent_info = nullptr,
         .reader = varlo_input_reader_thread,
@@ -119,8 +118,11 @@ void serve_go(char* const* tokens, int n) {
     go.t0 = machines::real_seconds();
     if (!f.started) varlo_start();
 
+    // A line refused at "position" (too long to read, too many words or moves) is answered
+    // as every unit answers it.
+    if (machines::answer_refused_position(description())) return;
     const auto& received = f.received;
-    bool readable = received.refused_moves == 0 && !machines::fen_unreadable(received);
+    bool readable = !machines::fen_unreadable(received);
     machines::received_start_board(received, &go.setup_board);
     go.board = go.setup_board;
     if (readable) readable = machines::received_play_moves(received, &go.board) < 0;
@@ -195,15 +197,16 @@ unsigned varlo_input_reader_thread(void* argument) {
             unit->stop_or_quit_flag.store(0);
             f.go_lines_read.fetch_add(1);
         }
-        if (std::strcmp(line, "stop") == 0 || std::strcmp(line, "quit") == 0) {
+        const bool quit = toolkit::is_quit_command(line);
+        if (std::strcmp(line, "stop") == 0 || quit) {
             f.go_count_at_stop.store(f.go_lines_read.load());
             unit->stop_or_quit_flag.store(1);
             unit->stop_flag.store(1);
         }
-        if (std::strcmp(line, "quit") == 0) {
+        if (quit) {
             // The search stops; the lines before the "quit" are answered, then the main
             // ends on it. A main that does not get there is not waited for long.
-            while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
+            while (!unit->queue.try_push(line)) platform::sleep_ms(5);
             if (toolkit::wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1,
                                                   nullptr))
                 return 0;
@@ -246,11 +249,8 @@ int varlo_main(int, char**) {
             io.answer_due = 0;
             io.search_running_flag.store(0);
         } else if (std::strcmp(command, "ucinewgame") == 0) {
-            auto& received = varlo_front().received;
-            received.fen_flag = 0;
-            received.fen_text[0] = '\0';
-            received.move_count = 0;
-            received.refused_moves = 0;
+            // The machine sets the next game up afresh; the last position sent stays the
+            // one the next "go" answers.
             varlo_front().game_in_place = 0;
         } else if (std::strcmp(command, "position") == 0) {
             serve_position(tokens, n, dropped);

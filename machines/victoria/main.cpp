@@ -48,7 +48,6 @@ const machines::UnitDescription& description() {
         .fallback_info = machines::kFallbackInfo,
         .before_answer = before_answer,
         .unreadable_info = machines::kUnreadableFenInfo,
-        .journal_unreadable_answer = true,
         .firmware = &vic_firmware_slot(),
         .absent_info = machines::kAbsentImageInfo,
     };

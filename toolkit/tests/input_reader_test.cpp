@@ -59,6 +59,32 @@ TEST_F(InputReader, StopNowIsQueuedUnchangedAndSetsNoFlag) {
     expect_flags(0, 0, 0);
 }
 
+// The command a line holds ends at a NUL byte; what follows it in the line never runs.
+TEST_F(InputReader, NulByteEndsTheCommandAndTheRestOfItsLineIsNotRun) {
+    send(std::string("isready") + '\0' + "go depth 1\nstop\n");
+    EXPECT_EQ(next_line(), "isready");
+    EXPECT_EQ(next_line(), "stop");
+    EXPECT_TRUE(queue_is_empty_for(50));
+    EXPECT_EQ(unit->go_lines_queued.load(), 0);
+}
+
+// "quit" is the line's first word, as the main reads it: "quit" with words after it is a
+// "quit" (the main that takes it and joins the reader finds it ended), "quitter" is not.
+TEST_F(InputReader, QuitFollowedByWordsIsAQuit) {
+    send("quitter\n");
+    EXPECT_EQ(next_line(), "quitter");
+    expect_flags(0, 0, 0);
+    send("quit now\n");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "quit now");
+    EXPECT_EQ(unit->stop_or_quit_flag.load(), 1);
+    EXPECT_EQ(unit->stop_flag.load(), 1);
+    // A reader that took it for an ordinary line would wait for input for ever.
+    if (unit->stop_flag.load() == 0) close_input();
+    unit->input_reader_join();
+    reader_started = false;
+}
+
 TEST_F(InputReader, EmptyAndBlankLinesAreQueuedAsEmptyTexts) {
     send("\n   \t\r\n");
     EXPECT_EQ(next_line(), "");
@@ -94,12 +120,16 @@ TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
         {std::string(8191, 'c') + "quit", false},
         {std::string(10000, 'd'), false},
         {std::string(20000, 'e') + " stop", false},
+        // A NUL byte counts as a character: the line is still too long, and no tail of it
+        // runs as a command.
+        {std::string("isready") + '\0' + std::string(8200, ' ') + "go depth 1", false},
+        {std::string(100, 'f') + '\0' + std::string(8090, 'g'), true},
     };
     std::vector<std::string> discards;
     for (const Case& c : cases) {
         send(c.line + "\nisready\n");
         if (c.kept) {
-            EXPECT_EQ(next_line(), c.line);
+            EXPECT_EQ(next_line(), c.line.c_str());  // the command ends at a NUL byte
         } else {
             const std::string text = "ligne recue de " + std::to_string(c.line.size()) +
                                      " caracteres (plus de 8191) : ignoree entiere";

@@ -162,6 +162,31 @@ TEST_F(UciSession, PonderThenPonderhit) {
     expect_legal(start, {"e2e4", "e7e6"}, best_move_of("go wtime 1000 btime 1000"));
 }
 
+// FENs the front ends read though their fields are few, or a castling letter names a
+// missing rook, are searched as the front ends read them: missing fields take their usual
+// values, the unusable right is left out and named in an info string.
+TEST_F(UciSession, PlayableFensAreSearchedAsTheFrontEndsReadThem) {
+    struct Case {
+        const char* line;
+        const char* fen;   // the position searched
+        const char* info;  // null: none
+    } cases[] = {
+        {"position fen 8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k w - - 0 1", nullptr},
+        {"position fen 4k3/8/8/8/8/8/8/R3K2R B", "4k3/8/8/8/8/8/8/R3K2R b - - 0 1", nullptr},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+         "info string FEN : roque 'Q' ignore (sans sa tour)"},
+    };
+    for (const Case& c : cases) {
+        engine->send(c.line);
+        if (c.info != nullptr) {
+            std::string info;
+            ASSERT_TRUE(engine->wait_for("info string FEN", 30, &info)) << c.line;
+            EXPECT_EQ(info, c.info);
+        }
+        expect_legal(c.fen, {}, best_move_of("go depth 3"));
+    }
+}
+
 TEST_F(UciSession, BadInputIsAnsweredAndTheEngineLives) {
     engine->send("xyzzy plugh");
     std::string line;

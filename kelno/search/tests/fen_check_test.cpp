@@ -21,7 +21,6 @@ TEST(FenCheck, RefusesWithAClearReason) {
     const Refusal cases[] = {
         // structure
         {"", false, "0 champs"},
-        {"4k3/8/8/8/8/8/8/4K3 w", false, "2 champs"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra", false, "7 champs"},
         {"4k3/8/8/8/8/8/4K3 w - - 0 1", false, "placement incomplet"},
         {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", false, "plus de 8 rangees"},
@@ -43,16 +42,9 @@ TEST(FenCheck, RefusesWithAClearReason) {
         {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", false, "(blancs) est en echec"},
         {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", false, "noirs) est en echec"},
         // castling letters
-        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false, "roque 'K' sans sa tour"},
-        {"4k3/8/8/8/8/8/8/R4K2 w Q - 0 1", false, "roque 'Q' sans roi et tour"},
-        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", false, "roque 'K' sans roi et tour"},
-        {"4k2r/8/8/8/8/8/8/4K3 w q - 0 1", true, "roque 'q' sans sa tour"},
-        {"4k3/8/8/8/8/8/4K3/7R w K - 0 1", false, "roque 'K' sans roi sur sa rangee"},
         {"4k3/8/8/8/8/8/8/4K2R w X - 0 1", false, "lettre de roque 'X'"},
         {"4k3/8/8/8/8/8/8/4K2R w KK - 0 1", false, "donne deux fois"},
         {"4k3/8/8/8/8/8/8/4K2R w KH - 0 1", true, "donne deux fois"},
-        {"4k3/8/8/8/8/8/8/4K2R w G - 0 1", true, "roque 'G' sans sa tour"},
-        {"4k3/8/8/8/8/8/8/4K2R w E - 0 1", true, "roque 'E' sans sa tour"},
         // en passant
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d5 0 1", false, "case en passant 'd5'"},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1", false, "impossible avec ce trait"},
@@ -84,8 +76,44 @@ TEST(FenCheck, AcceptsSearchablePositions) {
         const FenCheck verdict = check_fen(fen, true);
         EXPECT_TRUE(verdict.accepted) << fen << " -> " << verdict.reason;
     }
-    // In standard chess a king and rook off their squares cannot castle.
-    EXPECT_FALSE(check_fen("1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", false).accepted);
+}
+
+// A castling letter whose king or rook is not on its square grants nothing: the position is
+// searched without that right, the letter is named in the note, and the FEN handed to the
+// position code no longer has it. In standard chess a king and rook off their squares
+// cannot castle; in chess960 the letters kept stay as they were given.
+TEST(FenCheck, LeavesOutCastlingRightsItCannotUse) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+        const char* read;
+        const char* note;  // a part of the note
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "roque 'K' ignore (sans sa tour)"},
+        {"4k3/8/8/8/8/8/8/R4K2 w Q - 0 1", false, "4k3/8/8/8/8/8/8/R4K2 w - - 0 1",
+         "roque 'Q' ignore (sans roi et tour sur leurs cases de depart)"},
+        {"4k3/8/8/8/8/8/8/4K1R1 w K - 0 1", false, "4k3/8/8/8/8/8/8/4K1R1 w - - 0 1",
+         "roque 'K' ignore (sans roi et tour"},
+        {"4k3/8/8/8/8/8/4K3/7R w K - 0 1", false, "4k3/8/8/8/8/8/4K3/7R w - - 0 1",
+         "roque 'K' ignore (sans roi sur sa rangee de depart)"},
+        {"1r1k2r1/8/8/8/8/8/8/R1K1R3 w EAgb - 0 1", false, "1r1k2r1/8/8/8/8/8/8/R1K1R3 w - - 0 1",
+         "roque 'E' ignore (sans roi et tour sur leurs cases de depart), roque 'A' ignore"},
+        {"4k2r/8/8/8/8/8/8/4K3 w q - 0 1", true, "4k2r/8/8/8/8/8/8/4K3 w - - 0 1", "roque 'q' ignore (sans sa tour)"},
+        {"4k3/8/8/8/8/8/8/4K2R w GH - 0 1", true, "4k3/8/8/8/8/8/8/4K2R w H - 0 1", "roque 'G' ignore (sans sa tour)"},
+        {"4k3/8/8/8/8/8/8/R3K2R w EHA - 0 1", true, "4k3/8/8/8/8/8/8/R3K2R w HA - 0 1",
+         "roque 'E' ignore (sans sa tour)"},
+    };
+    for (const Case& c : cases) {
+        const FenCheck verdict = check_fen(c.fen, c.chess960);
+        ASSERT_TRUE(verdict.accepted) << c.fen << " -> " << verdict.reason;
+        EXPECT_EQ(verdict.fen, c.read) << c.fen;
+        EXPECT_EQ(verdict.note.rfind("FEN : ", 0), 0u) << verdict.note;
+        EXPECT_NE(verdict.note.find(c.note), std::string::npos) << c.fen << " -> " << verdict.note;
+        Position pos;
+        StateInfo st;
+        pos.set_from_fen(verdict.fen, c.chess960, &st);
+        EXPECT_EQ(pos.to_fen(), verdict.fen) << c.fen;
+    }
 }
 
 TEST(FenCheck, AcceptsEverySuiteLine) {

@@ -132,7 +132,7 @@ void expect_unreadable_fen_and_illegal_moves(const SessionUnit& unit, const uint
     s.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("info string"), "info string position FEN illisible");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
     s.send("position startpos moves e2e5");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");

@@ -52,8 +52,8 @@ std::string expect_spoilt_replay_fails(const SessionUnit& unit, const uint8_t* s
 // with the line saying the boards differ.
 std::string expect_refused_set_up_falls_back(const SessionUnit& unit, const uint8_t* refusing_firmware);
 
-// An unreadable FEN answers its line and the first legal move of the moves after it; an
-// illegal move answers "bestmove 0000".
+// An unreadable FEN answers its line and "bestmove 0000" (no position was given, the moves
+// after it name none either); an illegal move answers "bestmove 0000".
 void expect_unreadable_fen_and_illegal_moves(const SessionUnit& unit, const uint8_t* firmware);
 
 }  // namespace brisel::machines::testing

@@ -43,10 +43,13 @@ UciSession::UciSession(const SessionUnit& session_unit, const uint8_t* firmware,
     *unit.machine_in = unit_in_;
     *unit.machine_out = unit_out_;
     reader_ = std::thread([this] { read_output(); });
-    main_ = std::thread([main = unit.main] {
+    main_ = std::thread([this, main = unit.main] {
         char name[] = "machine";
         char* argv[] = {name, nullptr};
         main(1, argv);
+        std::lock_guard<std::mutex> hold(mutex_);
+        main_returned_ = true;
+        arrived_.notify_all();
     });
 }
 
@@ -54,7 +57,8 @@ UciSession::~UciSession() { finish(); }
 
 void UciSession::send(const std::string& line) {
     if (to_unit_ == nullptr) return;
-    std::fputs((line + "\n").c_str(), to_unit_);
+    const std::string text = line + "\n";  // written whole: a NUL byte in it goes too
+    std::fwrite(text.data(), 1, text.size(), to_unit_);
     std::fflush(to_unit_);
 }
 
@@ -83,6 +87,11 @@ std::string UciSession::wait_for(const std::string& prefix, double seconds) {
             return "";
         }
     }
+}
+
+bool UciSession::wait_main_return(double seconds) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return arrived_.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return main_returned_; });
 }
 
 std::vector<std::string> UciSession::received() {

@@ -40,6 +40,9 @@ class UciSession {
     std::string wait_for(const std::string& prefix, double seconds = 300);
     // Every line received so far.
     std::vector<std::string> received();
+    // Waits until the unit's main has returned (on a "quit" it took, the input still open);
+    // false after `seconds`.
+    bool wait_main_return(double seconds);
     // Ends the input (the unit's main then returns) and waits for the threads.
     void finish();
 
@@ -63,6 +66,7 @@ class UciSession {
     std::vector<std::string> lines_;
     size_t taken_ = 0;
     bool finished_ = false;
+    bool main_returned_ = false;  // under mutex_
     std::string journal_path_;
     SessionUnit unit_;
 };

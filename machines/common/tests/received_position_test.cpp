@@ -64,12 +64,42 @@ TEST(ReceivedPosition, UnreadableFens) {
         "position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",  // the kings side by side
         "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 4",
         "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 7",
-        "position fen 4k3/8/8/8/8/8/8/4K3",
+        "position fen 4k3/8/8/8/8/8/8/4K3 x",
     };
     for (const char* line : lines) {
         Parsed r;
         r.parse(line);
         EXPECT_TRUE(fen_unreadable(*r.p)) << line;
+    }
+}
+
+// FENs that can be played though their fields are few, or their castling letters name a
+// missing king or rook, are read as every door reads them; the text keeps the fields as
+// given (at most four), and a right left out is said for the journal.
+TEST(ReceivedPosition, PlayableFensAreReadWithTheFieldsGiven) {
+    struct Case {
+        const char* line;
+        const char* text;
+        int side;
+        int castling;
+        const char* note;
+    } cases[] = {
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq moves e2e4",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 1, 15, ""},
+        {"position fen 4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3", 1, 0, ""},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 B", "4k3/8/8/8/8/8/8/4K3 B", 0, 0, ""},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w KQ - 0 1", "4k3/8/8/8/8/8/8/4K2R w KQ -", 1,
+         toolkit::white_king_side, "FEN : roque 'Q' ignore (sans sa tour)"},
+    };
+    for (const auto& c : cases) {
+        Parsed r;
+        r.parse(c.line);
+        EXPECT_EQ(r.p->fen_flag, 1) << c.line;
+        EXPECT_FALSE(fen_unreadable(*r.p)) << c.line;
+        EXPECT_STREQ(r.p->fen_text, c.text) << c.line;
+        EXPECT_EQ(r.p->fen_board.side, c.side) << c.line;
+        EXPECT_EQ(r.p->fen_board.castling, c.castling) << c.line;
+        EXPECT_STREQ(r.note.text, c.note) << c.line;
     }
 }
 

@@ -57,7 +57,6 @@ int test_main(int, char**) {
         .fallback_info = kFallbackInfo,
         .before_answer = nullptr,
         .unreadable_info = "info string position FEN illisible",
-        .journal_unreadable_answer = false,
         .firmware = nullptr,
         .absent_info = nullptr,
     };

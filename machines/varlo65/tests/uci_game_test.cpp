@@ -93,8 +93,13 @@ TEST(VarloUci, AGameThroughTheThreeWays) {
     for (const std::string& l : s.received())
         pv = pv || (has(l, "info depth 1 score cp 16 nodes ") && has(l, " pv "));
     EXPECT_TRUE(pv);
-    // ucinewgame: a new power-on on the next go.
+    // ucinewgame: the machine sets the game up afresh, on the last position sent.
     s.send("ucinewgame");
+    s.send("go movetime 200");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove c5c4");
+    EXPECT_TRUE(s.wait_journal("partie remise en place (3 coups)"));
+    EXPECT_EQ(machines::testing::count_of(s.journal(), "partie remise en place (3 coups)"), 2);
+    s.send("position startpos");
     s.send("go movetime 200");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1a3");
     EXPECT_TRUE(s.wait_journal("partie remise en place (0 coups)"));

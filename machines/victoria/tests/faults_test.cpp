@@ -20,17 +20,17 @@ TEST(VictoriaFaults, FenLongerThanItsTextIsUnreadableNotCut) {
     s.send("position fen " + placement + " w " + std::string(60, '-') + " - 0 1");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("info string"), "info string position FEN illisible");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
     s.finish();
     EXPECT_TRUE(contains(s.journal(), "FEN refusee : ")) << s.journal();
 }
 
-TEST(VictoriaFaults, UnreadableFenAnswersTheStartPositionWithTheMoves) {
+TEST(VictoriaFaults, UnreadableFenAnswersNoMoveEvenWithLegalMovesAfterIt) {
     UciSession s(kStandIn0);
     s.send("position fen 4k3/8/8/8/8/8/8/8 w - - 0 1 moves e2e4");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("info string"), "info string position FEN illisible");
-    EXPECT_EQ(s.wait_for("bestmove"), "bestmove a7a6");
+    EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
     s.send("position startpos moves e2e5");
     s.send("go movetime 100");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove 0000");
