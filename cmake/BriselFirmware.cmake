@@ -22,7 +22,9 @@
 # set in the caller's scope to ON or OFF, and BRISEL_FIRMWARE_<UNIT>_DIGESTS to the file of
 # the images' digests (rewritten whenever their content changes) for other build steps
 # made from the image. A folder where an image file belongs stops the configuration with a
-# message naming the machine.
+# message naming the machine (every such folder is named, the configuration stopping at its
+# end); a symbolic link that leads to no file is named as such, and the machine built as
+# absent.
 function(brisel_firmware unit)
   cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM;BANK_SIZE" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
   list(LENGTH F_FILES nfiles)
@@ -62,16 +64,25 @@ function(brisel_firmware unit)
   set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_CHECK_ARGS "${check_args}")
 
   set(present ON)
+  set(refused OFF)
   set(file_args "")
   set(file_paths "")
   set(names "")
   foreach(name size IN ZIP_LISTS F_FILES F_SIZES)
     set(path "${BRISEL_ROM_DIR}/${name}")
     if(IS_DIRECTORY "${path}")
-      message(FATAL_ERROR "Firmware of ${F_MACHINE}: ${path} is a folder, not an image file. "
-                          "Put the image file there, or remove the folder to build ${F_MACHINE} as absent.")
-    endif()
-    if(NOT EXISTS "${path}")
+      # SEND_ERROR: the configuration goes on to name every other folder, then stops.
+      message(SEND_ERROR "Firmware of ${F_MACHINE}: ${path} is a folder, not an image file. "
+                         "Put the image file there, or remove the folder to build ${F_MACHINE} as absent.")
+      set(refused ON)
+      set(present OFF)
+    elseif(IS_SYMLINK "${path}" AND NOT EXISTS "${path}")
+      file(READ_SYMLINK "${path}" target)
+      message(WARNING "Firmware of ${F_MACHINE}: ${path} is a symbolic link to ${target}, which leads to no "
+                      "file: ${F_MACHINE} is built as absent.")
+      set(refused ON)
+      set(present OFF)
+    elseif(NOT EXISTS "${path}")
       set(present OFF)
     endif()
     list(APPEND file_args --file "${name}" "${path}" "${size}")
@@ -158,7 +169,9 @@ const brisel::machines::FirmwareImage& ${unit}() {
 
 }  // namespace brisel::firmware
 ")
-    message(STATUS "Firmware of ${F_MACHINE}: ${names} not in ${BRISEL_ROM_DIR}, machine built as absent")
+    if(NOT refused)
+      message(STATUS "Firmware of ${F_MACHINE}: ${names} not in ${BRISEL_ROM_DIR}, machine built as absent")
+    endif()
   endif()
 
   brisel_library(firmware_${unit} "${source}")

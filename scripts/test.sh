@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything three ways and runs every test: native, with ASan+UBSan, and for
-# Windows x86-64 under wine, every build with warnings as errors; the include-layer check
-# runs first. Set BRISEL_QUICK=1 to skip the tests labelled "slow". The reference test data
+# Builds everything four ways and runs every test: native, native with firmware images
+# present, with ASan+UBSan, and for Windows x86-64 under wine, every build with warnings as
+# errors; the include-layer check runs first. The images-present build takes the path of a
+# user with images: its image folder (build/images-roms) is filled with the units' own test
+# stand-ins under the images' file names and a HG440 module (scripts/standin_roms.sh), so
+# the build checks and translates them and builds and runs the tests labelled "rom"; the
+# Varlo65 C and the Forte A translate them with their stand-ins' descriptions
+# (BRISEL_TEST_STANDIN_TRANSLATIONS), the real images' figures being beyond a stand-in. Set BRISEL_QUICK=1 to skip the tests labelled "slow". The reference test data
 # is looked for in BRISEL_TESTDATA_DIR (default: ../shared/testdata beside the checkout); the
 # summary names every test skipped because it was not there.
 # The sanitizer build runs the quick tests: the deep cases there would only repeat, many times
@@ -13,6 +18,8 @@ bash scripts/setup.sh || exit 1
 jobs=${BRISEL_JOBS:-$(nproc)}   # BRISEL_JOBS caps build and test parallelism on a shared machine
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths below the checkout are hashed relative to it, so that the build folders share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 ctest_args=(--output-on-failure -j "$jobs")
 [ "${BRISEL_QUICK:-0}" = 1 ] && ctest_args+=(-LE slow)
 status=0
@@ -64,6 +71,13 @@ echo "== native build"
 if build build/native -DCMAKE_BUILD_TYPE=Release; then
   run_ctest native build/native
 else status=1; F=$((F + 1)); summary+=("native: build failed"); fi
+
+echo "== native build with the stand-ins as images"
+if bash scripts/standin_roms.sh build/native build/images-roms &&
+   build build/images -DCMAKE_BUILD_TYPE=Release "-DBRISEL_ROM_DIR=$PWD/build/images-roms" \
+         -DBRISEL_TEST_STANDIN_TRANSLATIONS=ON; then
+  run_ctest images build/images
+else status=1; F=$((F + 1)); summary+=("images: build failed"); fi
 
 echo "== sanitizer build"
 if build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_SANITIZE=ON \

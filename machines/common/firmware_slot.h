@@ -26,7 +26,8 @@ class FirmwareSlot {
     // unit's main starts, so that the main thread reads the slot without a lock; the bytes
     // must outlive the unit. A stand-in of digest 0 never passes for the built-in image; one
     // given its own digest stands for it in the ROM file check too (a unit's tests of that
-    // check on a build without the real image).
+    // check on a build without the real image). A stand-in of size 0 makes the slot absent
+    // whatever is built in.
     void install_stand_in(const uint8_t* bytes, size_t size, uint64_t digest = 0) {
         const FirmwareImage& b = built_in_();
         stand_in_ = FirmwareImage{bytes,       bytes ? size : 0, bytes ? digest : 0,

@@ -29,6 +29,11 @@ void varlo_install_stand_in_module(const uint8_t* image) {
     g_module_slot.install_stand_in(image, kModuleSize);
 }
 
+void varlo_install_no_module() {
+    static const uint8_t nothing = 0;
+    g_module_slot.install_stand_in(&nothing, 0);  // a stand-in of no bytes: absent
+}
+
 machines::RomPath& varlo_rom_path() { return g_rom_path; }
 
 machines::RomPath& varlo_module_path() { return g_module_path; }

@@ -33,6 +33,10 @@ void varlo_install_stand_in_firmware(const uint8_t* image);
 // Likewise for a 16 KB module image (null restores the built-in one, absent or not).
 void varlo_install_stand_in_module(const uint8_t* image);
 
+// Makes the module slot absent whatever is built in (tests of the machine without a module
+// on a build that has one); varlo_install_stand_in_module(nullptr) restores the built-in one.
+void varlo_install_no_module();
+
 // VARLO_ROM and VARLO_MODULE as the main read them (empty: the built-in images).
 machines::RomPath& varlo_rom_path();
 machines::RomPath& varlo_module_path();

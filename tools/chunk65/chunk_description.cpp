@@ -67,6 +67,12 @@ std::optional<ChunkDescription> parse_chunk_description(const std::string& text,
                 d.tick = ok;
                 d.tick_rule = TickRule{num, den, window};
             }
+        } else if (key == "machine") {
+            // The rest of the line, blanks around it dropped.
+            const size_t first = body.find_first_not_of(" \t", body.find("machine") + 7);
+            const size_t last = body.find_last_not_of(" \t\r");
+            ok = first != std::string::npos && last != std::string::npos && last >= first;
+            if (ok) d.machine = body.substr(first, last - first + 1);
         } else if (key == "vector_entries") {
             ok = values.size() == 1 && (values[0] == "yes" || values[0] == "no");
             d.vector_entries = ok && values[0] == "yes";

@@ -9,6 +9,8 @@
 //   irq_tick 78125 4 55           tick n due at ceil(n x 78125 / 4), line held 55 cycles
 //   irq_tick none                 no periodic interrupt
 //   vector_entries yes            the reset and IRQ vectors' targets are entries too
+//   machine Novag ...             the machine whose image the description is made for,
+//                                 named by the refusal of another image
 //
 // Every other key is the shared description's (tools/translate65/description.h).
 #pragma once
@@ -32,6 +34,7 @@ struct ChunkDescription {
     bool tick = false;
     TickRule tick_rule{1, 1, 0};
     bool vector_entries = false;
+    std::string machine;
 };
 
 // Parses a description for an image (the file's bytes, which lie at the description's

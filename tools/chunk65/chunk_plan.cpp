@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "tools/translate65/emit_text.h"
+
 namespace chunk65 {
 namespace {
 
@@ -128,6 +130,17 @@ ChunkPlan make_plan(const ChunkDescription& d, const translate65::Coverage& c) {
         }
     }
     return plan;
+}
+
+std::string check_image(const ChunkDescription& d, const translate65::Coverage& c, const ChunkPlan& plan) {
+    const std::string who = d.machine.empty() ? d.base.prefix : d.machine;
+    for (uint16_t loop : d.idle_loops) {
+        const Instruction in = c.at(loop);
+        if (!plan.translated(loop) || in.opcode != 0x80 || in.target() != loop)
+            return who + ": idle loop " + translate65::emit::h4(loop) +
+                   " is not a translated BRA to itself: not the image this translation is described for";
+    }
+    return std::string();
 }
 
 std::vector<uint16_t> region_of(const ChunkPlan& plan, const translate65::Coverage& c, uint16_t head) {

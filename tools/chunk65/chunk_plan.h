@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/chunk65/chunk_description.h"
@@ -31,6 +32,11 @@ struct ChunkPlan {
 };
 
 ChunkPlan make_plan(const ChunkDescription& d, const translate65::Coverage& c);
+
+// The checks of the image the description is made for: each idle loop is a translated BRA
+// to itself. Empty when they hold; otherwise the refusal, naming the machine (the prefix when
+// the description names none) and saying the image is not the one described.
+std::string check_image(const ChunkDescription& d, const translate65::Coverage& c, const ChunkPlan& plan);
 
 // The fused region that a leader heads: the leader, then each following instruction while
 // it is translated in the same chunk and is no leader; it ends after JMP, BRA, RTS, RTI,

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,14 +61,8 @@ int main(int argc, char** argv) {
     const translate65::Coverage coverage =
         translate65::compute_coverage(d->base, d->base.banks[0], std::move(view));
     const chunk65::ChunkPlan plan = chunk65::make_plan(*d, coverage);
-    for (uint16_t loop : d->idle_loops) {
-        const translate65::Instruction in = coverage.at(loop);
-        if (!plan.translated(loop) || in.opcode != 0x80 || in.target() != loop) {
-            std::ostringstream msg;
-            msg << "idle loop 0x" << std::hex << loop << " is not a translated BRA to itself";
-            return fail(msg.str());
-        }
-    }
+    const std::string refusal = chunk65::check_image(*d, coverage, plan);
+    if (!refusal.empty()) return fail(refusal);
     const chunk65::ChunkSources sources = chunk65::write_chunks(*d, coverage, plan);
     const std::vector<std::string> names = chunk65::chunk_file_names(d->base.prefix, d->chunks);
     bool ok =

@@ -24,7 +24,6 @@ using kelno::RulesEnd;
 using platform::testing::ChildProcess;
 using platform::testing::seconds_now;
 
-constexpr int kMaxPlies = 600;
 constexpr double kNodesAnswerSeconds = 600.0;
 // The answers outside the search ("uciok", "readyok"): a loaded machine can delay an engine
 // that loads its networks for far longer than the exchange itself takes.
@@ -96,7 +95,7 @@ GameRecord play_game(ChildProcess* engines[2], const MatchSettings& s, int numbe
             }
             return game;
         }
-        if (ply >= kMaxPlies) {
+        if (ply >= s.max_plies) {
             game.end = GameEnd::move_limit;
             return game;
         }

@@ -29,6 +29,7 @@ struct MatchSettings {
     // charged to the clock, so an engine that overruns loses its time.
     long long grace_ms = 0;
     std::uint64_t nodes = 0;            // a fixed node count per move instead of the clock
+    int max_plies = 600;                // moves the engines play before a game ends at the move limit
     std::vector<std::string> openings;  // move lists from the start position
     std::string scratch_folder = ".";
     std::string pgn_path;  // empty: no game record file

@@ -4,17 +4,20 @@
 #include <cstdint>
 #include <iterator>
 
-#include "cor_translation.h"
 #include "machines/corona/machine.h"
 #include "machines/corona/translation_glue.h"
 
-// The glue of the stand-in's translation: each forwards to the unit's own.
+// The glue of the stand-in's translation: each forwards to the unit's own. The tables are
+// declared here, not through the translation's header: a built-in image's translation has a
+// header of the same name, which would be found first.
 namespace brisel::corona::standin {
 CorTransfer cor_untranslated_stub(CorState& s) { return corona::cor_untranslated_stub(s); }
 CorTransfer cor_exit_stub(CorState& s) { return corona::cor_exit_stub(s); }
 int cor_bus_read(uint16_t address) { return corona::cor_bus_read(address); }
 void cor_bus_write(uint16_t address, uint8_t value) { corona::cor_bus_write(address, value); }
 uint64_t& cor_node_counter = corona::cor_node_counter;
+extern const CorHandler cor_handler_table[0x10000];
+extern const CorHandler cor_handler_table_b1[0x10000];
 }  // namespace brisel::corona::standin
 
 namespace brisel::corona::test {

@@ -187,6 +187,7 @@ TEST(FaFrontEnd, SpeedIsTakenUpToTheOptionsMaximum) {
 }
 
 TEST(FaFrontEnd, NoImageGivesTheFirstLegalMove) {
+    if (brisel::firmware::fortea().present()) GTEST_SKIP() << "the real image is built in";
     UciSession s(nullptr);
     EXPECT_EQ(go_and_wait(s, "position startpos"), "bestmove b1c3");
     EXPECT_TRUE(s.wait_journal("COUP DE SECOURS b1c3"));

@@ -1,16 +1,10 @@
 # The stand-in firmware translated with the Forte A's own description, for the test that
 # runs the unit in chunks against the empty translation. The chunks live in a namespace of
 # their own (brisel::fortea::standin) so that they never meet the real translation when
-# that is built in too; the test supplies their glue, which forwards to the unit's. The
-# stand-in's search loop, entered only through a return address its interrupt routine
-# writes, is an entry of its own.
-file(READ "${CMAKE_CURRENT_SOURCE_DIR}/translation.c65" fortea_description)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/translation.c65")
-string(REGEX REPLACE "\nnamespace[^\n]*" "\nnamespace brisel::fortea::standin" standin_description
-       "${fortea_description}")
-string(APPEND standin_description "entry 0x7D00\n")
-set(standin_description_file "${CMAKE_CURRENT_BINARY_DIR}/standin.c65")
-file(CONFIGURE OUTPUT "${standin_description_file}" CONTENT "${standin_description}" @ONLY)
+# that is built in too; the test supplies their glue, which forwards to the unit's.
+include("${CMAKE_CURRENT_LIST_DIR}/standin_description.cmake")
+fortea_standin_description(standin_description_file "${CMAKE_CURRENT_BINARY_DIR}/standin.c65"
+                           brisel::fortea::standin)
 chunk65_add_translation(fortea_standin_chunks DESCRIPTION "${standin_description_file}"
                         IMAGE "${CMAKE_CURRENT_BINARY_DIR}/standin0.bin" PREFIX fa CHUNKS 8)
 if(fortea_standin_chunks_AVAILABLE)

@@ -25,7 +25,7 @@ TEST(ModRom, BootsAndPlaysAShortGame) {
         const std::string answer = s.wait_for("bestmove");
         ASSERT_EQ(answer.rfind("bestmove ", 0), 0u) << answer;
         ASSERT_NE(answer, "bestmove 0000");
-        moves += " " + answer.substr(9);
+        moves.append(" ").append(answer, 9);
     }
     s.finish();
     const std::string j = s.journal();

@@ -60,14 +60,14 @@ Figures measure(ParexRunFn run, double machine_seconds) {
 int main() {
     const Figures fallback = measure(nullptr, 20.0);
     const Figures translated = measure(brisel::parex::standin::parex_run_standin, 100.0);
-    std::printf("fallback_machine_seconds_per_second: %.1f s/s\n", fallback.machine_per_second);
-    std::printf("fallback_mcycles_per_second: %.1f Mcycles/s\n", fallback.mcycles_per_second);
-    std::printf("fallback_scans_per_second: %.1f scans/s\n", fallback.scans_per_second);
-    std::printf("translated_machine_seconds_per_second: %.1f s/s\n", translated.machine_per_second);
-    std::printf("translated_mcycles_per_second: %.1f Mcycles/s\n", translated.mcycles_per_second);
-    std::printf("translated_scans_per_second: %.1f scans/s\n", translated.scans_per_second);
+    std::printf("parex fallback: %.1f machine s/s\n", fallback.machine_per_second);
+    std::printf("parex fallback: %.1f M cycles/s\n", fallback.mcycles_per_second);
+    std::printf("parex fallback: %.1f scans/s\n", fallback.scans_per_second);
+    std::printf("parex translated: %.1f machine s/s\n", translated.machine_per_second);
+    std::printf("parex translated: %.1f M cycles/s\n", translated.mcycles_per_second);
+    std::printf("parex translated: %.1f scans/s\n", translated.scans_per_second);
     std::printf(
-        "translated_over_fallback: %.2f x\n",
+        "parex translated / fallback: %.2f x\n",
         fallback.mcycles_per_second > 0 ? translated.mcycles_per_second / fallback.mcycles_per_second : 0.0);
     return 0;
 }

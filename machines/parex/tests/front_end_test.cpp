@@ -109,6 +109,7 @@ TEST(ParexFrontEnd, SlowNeverMovingMachineGivesUpAfterTheBound) {
 }
 
 TEST(ParexFrontEnd, WithoutImageTheSafetyMoveAnswers) {
+    if (parex_firmware_slot().present()) GTEST_SKIP() << "the real image is built in";
     UciSession s(nullptr);
     s.send("isready");
     EXPECT_EQ(s.wait_for("readyok"), "readyok");

@@ -38,11 +38,13 @@ class VarloSetUp : public ::testing::Test {
         varlo_module_path() = machines::RomPath{};
         varlo_set_run_seam(nullptr);
         varlo_install_stand_in_firmware(test::kStandIn0);
+        varlo_install_no_module();  // the stand-in plays without a book
         ASSERT_EQ(varlo_start(), 1);
     }
     void TearDown() override {
         varlo_io().journal.journal_path[0] = '\0';
         varlo_install_stand_in_firmware(nullptr);
+        varlo_install_stand_in_module(nullptr);
     }
     // Stores a "position" line as the main does, and the go's boards.
     VarloGo position(const std::string& line) {

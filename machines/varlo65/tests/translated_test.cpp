@@ -89,12 +89,14 @@ struct VarloTranslated : ::testing::Test {
         varlo_rom_path() = machines::RomPath{};
         varlo_module_path() = machines::RomPath{};
         varlo_install_stand_in_firmware(test::kStandIn0);
+        varlo_install_no_module();  // the stand-in plays without a book
         g_runs = 0;
         g_first_difference.clear();
     }
     void TearDown() override {
         varlo_set_run_seam(nullptr);
         varlo_install_stand_in_firmware(nullptr);
+        varlo_install_stand_in_module(nullptr);
     }
     // From a powered-on machine: one instruction at pc with the registers given, both ways.
     struct One {

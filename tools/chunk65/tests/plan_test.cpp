@@ -14,6 +14,8 @@ namespace chunk65 {
 namespace {
 
 struct PlanFixture : ::testing::Test {
+    std::vector<uint8_t> image;
+    std::string text;
     std::optional<ChunkDescription> d;
     translate65::Coverage coverage;
     ChunkPlan plan;
@@ -21,8 +23,8 @@ struct PlanFixture : ::testing::Test {
         std::ifstream image_file(std::string(C65_PROGRAMS_DIR) + "/examples.bin", std::ios::binary);
         std::ifstream text_file(std::string(C65_SOURCE_DIR) + "/examples.c65");
         if (!image_file || !text_file) GTEST_SKIP() << "the examples image was not built";
-        const std::vector<uint8_t> image{std::istreambuf_iterator<char>(image_file), {}};
-        const std::string text{std::istreambuf_iterator<char>(text_file), {}};
+        image.assign(std::istreambuf_iterator<char>(image_file), {});
+        text.assign(std::istreambuf_iterator<char>(text_file), {});
         std::string error;
         d = parse_chunk_description(text, image, error);
         ASSERT_TRUE(d) << error;
@@ -79,6 +81,45 @@ TEST_F(PlanFixture, HotChunkAndContiguousBlocks) {
         expected += plan.block_count[k];
     }
     EXPECT_EQ(static_cast<size_t>(expected), plan.pcs.size());
+}
+
+// An image whose idle loops are not where the description has them is refused, naming the
+// machine (or, when the description names none, its prefix) and the cause.
+TEST_F(PlanFixture, ImageCheckNamesTheMachine) {
+    const std::string loops = "idle_loop 0x5ED0 0x5F3A";
+    ASSERT_NE(text.find(loops), std::string::npos);
+    struct Case {
+        const char* loops;
+        const char* machine;  // the line added, or nullptr
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"idle_loop 0x5ED0 0x5F3A", "machine Banc d'essai 3  # the examples", nullptr},
+        {"idle_loop 0x5ED0 0x4000", "machine Banc d'essai 3  # the examples",
+         "Banc d'essai 3: idle loop 0x4000 is not a translated BRA to itself: not the image this "
+         "translation is described for"},
+        {"idle_loop 0x4300 0x5F3A", "machine Banc d'essai 3",  // the BRK, never translated
+         "Banc d'essai 3: idle loop 0x4300 is not a translated BRA to itself"},
+        {"idle_loop 0x5ED0 0x4000", nullptr, "cex: idle loop 0x4000 is not a translated BRA to itself"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = text;
+        changed.replace(changed.find(loops), loops.size(), c.loops);
+        if (c.machine != nullptr) changed += std::string(c.machine) + "\n";
+        std::string error;
+        const std::optional<ChunkDescription> cd = parse_chunk_description(changed, image, error);
+        ASSERT_TRUE(cd) << c.loops << ": " << error;
+        std::vector<uint8_t> view;
+        ASSERT_TRUE(translate65::bank_view(cd->base, cd->base.banks[0], image, view, error)) << error;
+        const translate65::Coverage cov = translate65::compute_coverage(cd->base, cd->base.banks[0], std::move(view));
+        const std::string refusal = check_image(*cd, cov, make_plan(*cd, cov));
+        if (c.refusal == nullptr)
+            EXPECT_EQ(refusal, "") << c.loops;
+        else
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << c.loops << ": " << refusal;
+    }
+    std::string error;
+    EXPECT_FALSE(parse_chunk_description(text + "machine  # nothing\n", image, error)) << "a machine without a name";
 }
 
 }  // namespace

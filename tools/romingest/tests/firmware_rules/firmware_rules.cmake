@@ -2,7 +2,8 @@
 # WORK_DIR, ROMINGEST and GENERATOR): the image is ingested again whenever the set of
 # images or their content changes, whatever the timestamps, and so is its translation, which
 # carries the digest of the image it was made from; a folder where an image belongs stops
-# the configuration with a message naming the machine.
+# the configuration with a message naming the machine (every machine with one), and a
+# symbolic link that leads to no file is named as such.
 set(project "${SOURCE_DIR}/tools/romingest/tests/firmware_rules")
 set(roms "${WORK_DIR}/roms")
 set(build "${WORK_DIR}/build")
@@ -69,12 +70,24 @@ file(WRITE "${roms}/sample.bin" "BBBBBBBBBBBBBBBB")
 execute_process(COMMAND touch -d "2001-01-01" "${roms}/sample.bin")
 configure_and_build(TRUE)
 expect_image("0x42")
-# A folder named like the image: the configuration stops, naming the machine.
+# Folders named like the images: the configuration stops, naming every machine.
 file(REMOVE "${roms}/sample.bin")
-file(MAKE_DIRECTORY "${roms}/sample.bin")
+file(MAKE_DIRECTORY "${roms}/sample.bin" "${roms}/other.bin")
 configure_and_build(FALSE)
 string(REGEX REPLACE "[ \n]+" " " configure_output "${configure_output}")
-if(NOT configure_output MATCHES "Firmware of Sample Machine: [^ ]*sample.bin is a folder")
-  message(FATAL_ERROR "no message naming the machine:\n${configure_output}")
+foreach(machine "Sample Machine: [^ ]*sample.bin" "Other Machine: [^ ]*other.bin")
+  if(NOT configure_output MATCHES "Firmware of ${machine} is a folder")
+    message(FATAL_ERROR "no message naming the machine (${machine}):\n${configure_output}")
+  endif()
+endforeach()
+# A symbolic link that leads to no file: named as such, the machine built as absent.
+file(REMOVE_RECURSE "${roms}/sample.bin" "${roms}/other.bin")
+file(CREATE_LINK "${WORK_DIR}/gone.bin" "${roms}/sample.bin" SYMBOLIC)
+configure_and_build(TRUE)
+string(REGEX REPLACE "[ \n]+" " " configure_output "${configure_output}")
+if(NOT configure_output MATCHES
+   "Firmware of Sample Machine: [^ ]*sample.bin is a symbolic link to [^ ]*gone.bin, which leads to no file: Sample Machine is built as absent"
+   OR configure_output MATCHES "sample.bin not in")
+  message(FATAL_ERROR "the dangling link is not named:\n${configure_output}")
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
