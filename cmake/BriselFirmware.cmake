@@ -205,3 +205,20 @@ function(brisel_translation_digest_command unit output command_var depends_var)
   set(${command_var} ${command} --output "${output}" PARENT_SCOPE)
   set(${depends_var} ${depends} PARENT_SCOPE)
 endfunction()
+
+# brisel_translation_made_from(<unit> <output> <sources-var> <command-var> <depends-var>)
+# For a translation made with MADE_FROM <unit>: appends <output>, the digest of the image it
+# is made from, to <sources-var> and sets the command and dependencies of the step that
+# writes it. With <unit> empty, nothing is appended and both are empty.
+function(brisel_translation_made_from unit output sources_var command_var depends_var)
+  set(sources ${${sources_var}})
+  set(command "")
+  set(depends "")
+  if(unit)
+    list(APPEND sources "${output}")
+    brisel_translation_digest_command(${unit} "${output}" command depends)
+  endif()
+  set(${sources_var} ${sources} PARENT_SCOPE)
+  set(${command_var} ${command} PARENT_SCOPE)
+  set(${depends_var} ${depends} PARENT_SCOPE)
+endfunction()

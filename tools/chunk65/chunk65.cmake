@@ -46,13 +46,8 @@ function(chunk65_add_translation library)
   foreach(k RANGE 0 ${last})
     list(APPEND sources "${out_dir}/${prefix}_chunk_${k}.cpp")
   endforeach()
-  set(digest_command "")
-  set(digest_depends "")
-  if(T_MADE_FROM)
-    list(APPEND sources "${out_dir}/${prefix}_translation_digest.cpp")
-    brisel_translation_digest_command(${T_MADE_FROM} "${out_dir}/${prefix}_translation_digest.cpp" digest_command
-                                      digest_depends)
-  endif()
+  brisel_translation_made_from("${T_MADE_FROM}" "${out_dir}/${prefix}_translation_digest.cpp" sources digest_command
+                               digest_depends)
   add_custom_command(
     OUTPUT ${sources} "${out_dir}/${prefix}_chunks.h" "${out_dir}/${prefix}_chunks_summary.txt"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"

@@ -38,12 +38,8 @@ function(translate65_add_onefn_translation target)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/onefn/${T_NAME}")
   set(source "${out_dir}/${prefix}_onefn.cpp")
   set(digest_source "")
-  set(digest_command "")
-  set(digest_depends "")
-  if(T_MADE_FROM)
-    set(digest_source "${out_dir}/${prefix}_translation_digest.cpp")
-    brisel_translation_digest_command(${T_MADE_FROM} "${digest_source}" digest_command digest_depends)
-  endif()
+  brisel_translation_made_from("${T_MADE_FROM}" "${out_dir}/${prefix}_translation_digest.cpp" digest_source
+                               digest_command digest_depends)
   add_custom_command(
     OUTPUT "${source}" "${out_dir}/${prefix}_onefn.h" "${out_dir}/${prefix}_onefn_summary.txt" ${digest_source}
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"

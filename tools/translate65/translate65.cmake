@@ -68,13 +68,8 @@ function(translate65_add_translation library)
       endforeach()
     endforeach()
   endforeach()
-  set(digest_command "")
-  set(digest_depends "")
-  if(T_MADE_FROM)
-    list(APPEND sources "${out_dir}/${prefix}_translation_digest.cpp")
-    brisel_translation_digest_command(${T_MADE_FROM} "${out_dir}/${prefix}_translation_digest.cpp" digest_command
-                                      digest_depends)
-  endif()
+  brisel_translation_made_from("${T_MADE_FROM}" "${out_dir}/${prefix}_translation_digest.cpp" sources digest_command
+                               digest_depends)
   list(APPEND outputs ${sources} "${out_dir}/${prefix}_translation_summary.txt")
 
   add_custom_command(
