@@ -6,7 +6,7 @@
 //                       --model FILE [--resume] [--epochs X] [--batch N] [--threads N]
 //                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
 //                       [--validation N | --validation-games N] [--description TEXT]
-//                       [--report SECONDS] [--init-model FILE]
+//                       [--report SECONDS] [--init-model FILE] [--min-material-difference N]
 //
 // --init-model starts from that model file's section of the width (a committed generation)
 // instead of the material model; --resume continues a checkpoint, whose optimiser state and
@@ -14,6 +14,9 @@
 // The validation set is either N positions drawn from every file (--validation; they come
 // from games whose other positions train, so its loss flatters over-fitting) or the last N
 // games read, none of whose positions train (--validation-games).
+// --min-material-difference N trains only on positions whose material (pawns 208) differs by
+// more than N between the sides: with 962 those the judge gives to its small network. Held-out
+// games are then counted among the games that keep a position.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +28,7 @@
 
 #include "tools/netgen/model_file.h"
 #include "tools/netgen/network_expansion.h"
+#include "tools/nettrain/position_features.h"
 #include "tools/nettrain/trainer.h"
 
 namespace {
@@ -37,7 +41,7 @@ int usage() {
                  "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
                  "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
                  "                      [--validation N | --validation-games N] [--description TEXT]\n"
-                 "                      [--report SECONDS] [--init-model FILE]\n");
+                 "                      [--report SECONDS] [--init-model FILE] [--min-material-difference N]\n");
     return 2;
 }
 
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     bool resume = false;
     double epochs = 1;
     unsigned long long validation = 20000, validation_games = 0, seed = 1, report = 30;
+    long min_material_difference = -1;  // none: every position
     Training::TrainingSettings s;
     s.threads = 6;
     for (int i = 1; i < argc; ++i) {
@@ -121,6 +126,8 @@ int main(int argc, char** argv) {
             validation_games = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--init-model" && has)
             init_model = argv[++i];
+        else if (a == "--min-material-difference" && has)
+            min_material_difference = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--report" && has)
             report = std::strtoull(argv[++i], nullptr, 10);
         else
@@ -132,7 +139,12 @@ int main(int argc, char** argv) {
 
     std::string error;
     Training::TrainingSet set;
-    if (!Training::load_training_set(data, &set, &error)) {
+    Training::PositionFilter keep;
+    if (min_material_difference >= 0)
+        keep = [min_material_difference](const Training::TrainingPosition& p) {
+            return std::abs(Training::material_balance(p)) > min_material_difference;
+        };
+    if (!Training::load_training_set(data, &set, &error, keep)) {
         std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
         return 1;
     }

@@ -53,4 +53,15 @@ bool extract_features(const TrainingPosition& p, PositionFeatures* out) {
     return true;
 }
 
+int material_balance(const TrainingPosition& p) {
+    int balance = 0, i = 0;
+    for (std::uint64_t b = p.occupancy; b != 0; b &= b - 1, ++i) {
+        const int code = p.piece_at_index(i);
+        const int type = code & 7;
+        const int value = type == 1 ? 208 : kPieceValue[type];
+        balance += (code >> 3) == p.side_to_move ? value : -value;
+    }
+    return balance;
+}
+
 }  // namespace Kelno::Training

@@ -27,4 +27,8 @@ struct PositionFeatures {
 // Fails (returns false) for a record without exactly one king per side.
 bool extract_features(const TrainingPosition& position, PositionFeatures* out);
 
+// The material of the side to move less the other side's, as the judge counts it when it
+// chooses between its networks: pawns 208, the other pieces at their non-pawn values.
+int material_balance(const TrainingPosition& position);
+
 }  // namespace Kelno::Training

@@ -31,11 +31,15 @@ void parallel(int threads, Body body) {
 
 }  // namespace
 
-bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error) {
+bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error,
+                       const PositionFilter& keep) {
     for (const std::string& path : paths) {
         const ScanResult r = read_training_file(path, [&](const TrainingGame& g) {
-            set->game_begins.push_back(set->positions.size());
+            const std::size_t begin = set->positions.size();
+            if (!keep) set->game_begins.push_back(begin);
             for (const TrainingPosition& p : g.positions) {
+                if (keep && !keep(p)) continue;
+                if (keep && set->positions.size() == begin) set->game_begins.push_back(begin);
                 set->positions.push_back(p);
                 set->results.push_back(static_cast<std::int8_t>(p.side_to_move == 0 ? g.result : -g.result));
             }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ struct TrainingSet {
 std::size_t held_out_game_order(const TrainingSet& set, std::size_t games, std::uint64_t seed,
                                 std::vector<std::uint32_t>* order);
 
-// Reads every file into the set; fails with the file name and offset of a damaged file.
-bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error);
+// Reads every file into the set; fails with the file name and offset of a damaged file. With
+// `keep`, only the positions it accepts are taken, and a game none of whose positions is
+// taken is left out of `game_begins` (without it, every game is there, empty ones too).
+using PositionFilter = std::function<bool(const TrainingPosition&)>;
+bool load_training_set(const std::vector<std::string>& paths, TrainingSet* set, std::string* error,
+                       const PositionFilter& keep = nullptr);
 
 struct TrainingSettings {
     float learning_rate = 1e-3f;

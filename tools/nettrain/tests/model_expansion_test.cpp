@@ -11,10 +11,12 @@
 #include "kelno/eval/accumulators.h"
 #include "kelno/eval/layer_stack.h"
 #include "kelno/eval/network.h"
+#include "kelno/eval/static_evaluation.h"
 #include "kelno/eval/tests/position_walk.h"
 #include "tools/netgen/model_file.h"
 #include "tools/netgen/network_expansion.h"
 #include "tools/nettrain/float_network.h"
+#include "tools/nettrain/position_features.h"
 #include "tools/nettrain/trainer.h"
 #include "tools/selfplay/self_play.h"
 
@@ -150,6 +152,27 @@ TEST_F(ModelExpansion, BigNetworkEvaluatesAsTheTrainersModel) {
         model, *networks, networks->big,
         [](Eval::NNUE::BigNetwork& n, const kelno::Position& pos, PlyAccumulators& a,
            AccumulatorRefreshCache& c) { return n.evaluate(pos, a, c.big); });
+}
+
+// The trainer's material count of a stored position is the judge's own, which decides the
+// positions its small network sees: the same value, and the same choice, on random games.
+TEST(TrainingMaterial, IsTheJudgesCount) {
+    auto accumulators = std::make_unique<PlyAccumulators>();
+    Random random(17);
+    int small = 0, positions = 0;
+    for (const char* fen : Eval::NNUE::Testing::kWalkFens)
+        for (int game = 0; game < 6; ++game) {
+            PositionWalk walk(fen, *accumulators);
+            for (int ply = 0; ply < 80 && walk.play_random(random); ++ply) {
+                const TrainingPosition p = SelfPlay::pack_position(walk.pos(), 0);
+                ASSERT_EQ(material_balance(p), Eval::NNUE::material_balance(walk.pos())) << walk.pos().to_fen();
+                EXPECT_EQ(std::abs(material_balance(p)) > 962, Eval::NNUE::use_small_network(walk.pos()));
+                small += Eval::NNUE::use_small_network(walk.pos()) ? 1 : 0;
+                ++positions;
+            }
+        }
+    EXPECT_GT(small, 0);
+    EXPECT_LT(small, positions);
 }
 
 // A committed model is where the next generation's training starts: loaded into the trainer's

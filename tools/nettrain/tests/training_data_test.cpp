@@ -190,5 +190,25 @@ TEST(TrainingData, HeldOutGamesAreWholeAndNeverTrained) {
     std::remove(b.c_str());
 }
 
+// A filter takes only the positions it accepts; games left with none are not games of the set,
+// so held-out games are counted among those that keep a position.
+TEST(TrainingData, AFilterKeepsItsPositionsAndTheirGames) {
+    const std::string a = write_sample("filter_a.bin"), b = write_sample("filter_b.bin");
+    TrainingSet set;
+    std::string error;
+    ASSERT_TRUE(load_training_set({a, b}, &set, &error,
+                                  [](const TrainingPosition& p) { return p.score > 0; }))
+        << error;
+    // Per file: the 5-position game keeps its last position, the 10-position game its last six.
+    ASSERT_EQ(set.positions.size(), 14u);
+    ASSERT_EQ(set.results.size(), 14u);
+    EXPECT_EQ(set.game_begins, (std::vector<std::size_t>{0, 1, 7, 8}));
+    for (const TrainingPosition& p : set.positions) EXPECT_GT(p.score, 0);
+    std::vector<std::uint32_t> order;
+    EXPECT_EQ(held_out_game_order(set, 1, 7, &order), 6u);
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+}
+
 }  // namespace
 }  // namespace Kelno::Training
