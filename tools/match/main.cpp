@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         s.grace_ms < 0)
         return usage();
     std::string error;
-    if (!read_openings(openings_path, &s.openings, &error)) {
+    if (!check_scratch_folder(s.scratch_folder, &error) || !read_openings(openings_path, &s.openings, &error)) {
         std::fprintf(stderr, "kelno_match: %s\n", error.c_str());
         return 1;
     }

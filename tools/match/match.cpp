@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -232,6 +233,14 @@ EloEstimate elo_estimate(int wins, int draws, int losses) {
     e.low = elo(s - margin);
     e.high = elo(s + margin);
     return e;
+}
+
+bool check_scratch_folder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    *error = "scratch folder " + folder + ": " +
+             (std::filesystem::exists(folder, ec) ? "not a folder" : "no such folder");
+    return false;
 }
 
 bool read_openings(const std::string& path, std::vector<std::string>* openings, std::string* error) {

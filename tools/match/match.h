@@ -84,4 +84,9 @@ std::vector<GameRecord> play_match(const MatchSettings& settings);
 // lines and lines starting with '#' are skipped. Fails naming the line of an illegal move.
 bool read_openings(const std::string& path, std::vector<std::string>* openings, std::string* error);
 
+// The engines' output files go to the scratch folder: a match refuses to start, with the
+// folder named, when it is not an existing folder (every engine would otherwise fail to start
+// and every game end as "no answer").
+bool check_scratch_folder(const std::string& folder, std::string* error);
+
 }  // namespace Kelno::Match

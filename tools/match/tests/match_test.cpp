@@ -77,6 +77,25 @@ std::string scratch_folder(const std::string& prefix) {
     return folder;
 }
 
+// A scratch folder that is missing, or a file, is refused with its name before any engine starts.
+TEST(MatchScratch, OnlyAnExistingFolderIsTaken) {
+    const std::string folder = scratch_folder("match_scratch_");
+    const std::string file = folder + "/a_file";
+    std::ofstream(file) << "x";
+    const struct {
+        std::string path;
+        bool ok;
+        const char* error;
+    } cases[] = {{folder, true, ""},
+                 {folder + "/missing", false, "/missing: no such folder"},
+                 {file, false, "/a_file: not a folder"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(check_scratch_folder(c.path, &error), c.ok) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
 // Two kelno processes with a small table, quiet, their files in the folder.
 MatchSettings two_kelnos(const std::string& folder) {
     MatchSettings s;
