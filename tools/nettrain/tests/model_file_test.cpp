@@ -72,7 +72,7 @@ TEST(ModelFile, OtherArchitecturesAndDamageAreRefusedClearly) {
          "small network section has 704 shared rows, the architecture has 736"},
         {"buckets", with_u32(good, section + 12, 16), "16 PSQT buckets, the architecture has 8"},
         {"layer sizes", with_u32(good, section + 24, 16), "16 affine_2 outputs, the architecture has 32"},
-        {"version", with_u32(good, 8, 2), "version 2, this generator reads version 1"},
+        {"version", with_u32(good, 8, 3), "version 3, this generator reads versions 1 and 2"},
         {"cut", cut, "damaged or cut"},
         {"changed byte", flipped, "damaged or cut"},
         {"no model", std::vector<std::uint8_t>(64, 'x'), "not a network model file"},
