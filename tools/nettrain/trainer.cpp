@@ -140,7 +140,7 @@ double Trainer::evaluate_positions(const TrainingSet& set, const std::vector<std
         for (std::size_t k = begin + static_cast<std::size_t>(t); k < end;
              k += static_cast<std::size_t>(threads)) {
             const std::uint32_t i = order[k];
-            if (!extract_features(set.positions[i], &f)) continue;
+            if (!extract_features(set.positions[i], &f, network_.threats())) continue;
             const double p = sigmoid(network_.forward(f, scratch).value / settings_.scale);
             const double y = target(set, i);
             losses[static_cast<std::size_t>(t)] += (p - y) * (p - y);
