@@ -110,7 +110,8 @@ std::uint64_t threat_empty_board_set(std::uint32_t c, std::uint32_t s) {
 
 std::uint32_t threat_index(std::uint32_t a, std::uint32_t f, std::uint32_t v, std::uint32_t t) {
     const Numbering& n = numbering();
-    if (a >= 16 || v >= 16 || f >= 64 || t >= 64 || (threat_empty_board_set(a, f) >> t & 1) == 0)
+    if (a >= 16 || v >= 16 || (v & 7) == 0 || (v & 7) == 7 || f >= 64 || t >= 64 ||
+        (threat_empty_board_set(a, f) >> t & 1) == 0)
         return kThreatFeatures;
     return n.pair_base[a][v][f < t ? 1 : 0] + n.origin_base[a][f] + n.target_rank[a][f][t];
 }

@@ -185,11 +185,15 @@ void FloatNetwork::backward(const PositionFeatures& f, Scratch& s, float dvalue,
     }
 }
 
-std::vector<float> FloatNetwork::learning_rate_factors() const {
+std::vector<float> FloatNetwork::learning_rate_factors(float threat_rate) const {
     std::vector<float> r(params_.size(), 1.0f);
     std::fill(r.begin() + static_cast<std::ptrdiff_t>(psqt_at()),
               r.begin() + static_cast<std::ptrdiff_t>(stack_at(0)), 200.0f);
-    if (threats_) std::fill(r.begin() + static_cast<std::ptrdiff_t>(threat_psqt_at()), r.end(), 200.0f);
+    if (threats_) {
+        std::fill(r.begin() + static_cast<std::ptrdiff_t>(threat_rows_at()),
+                  r.begin() + static_cast<std::ptrdiff_t>(threat_psqt_at()), threat_rate);
+        std::fill(r.begin() + static_cast<std::ptrdiff_t>(threat_psqt_at()), r.end(), 200.0f * threat_rate);
+    }
     return r;
 }
 

@@ -57,8 +57,9 @@ class FloatNetwork {
     // forward must have run on the same scratch.
     void backward(const PositionFeatures& f, Scratch& s, float dvalue, float* grad) const;
 
-    // The learning-rate factor of each parameter: the PSQT weights are in internal units.
-    std::vector<float> learning_rate_factors() const;
+    // The learning-rate factor of each parameter: the PSQT weights are in internal units; the
+    // threat factors take `threat_rate` times the factor of their kind.
+    std::vector<float> learning_rate_factors(float threat_rate = 1.0f) const;
     // Keeps the layer weights within what their 8-bit integers can hold.
     void clip_weights();
 

@@ -7,10 +7,11 @@
 //                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
 //                       [--validation N | --validation-games N] [--description TEXT]
 //                       [--report SECONDS] [--init-model FILE] [--threats]
+//                       [--threat-lr X]
 //
 // --threats (big network only) trains the factors of the threat features too, starting at
 // zero; a model whose big section has threat factors, given to --init-model, trains them
-// whether or not --threats is given.
+// whether or not --threats is given. --threat-lr scales their learning rate (default 1).
 // --init-model starts from that model file's section of the width (a committed generation)
 // instead of the material model; --resume continues a checkpoint, whose optimiser state and
 // passes the model file does not hold.
@@ -40,7 +41,7 @@ int usage() {
                  "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
                  "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
                  "                      [--validation N | --validation-games N] [--description TEXT]\n"
-                 "                      [--report SECONDS] [--init-model FILE] [--threats]\n");
+                 "                      [--report SECONDS] [--init-model FILE] [--threats] [--threat-lr X]\n");
     return 2;
 }
 
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
             resume = true;
         else if (a == "--threats")
             threats = true;
+        else if (a == "--threat-lr" && has)
+            s.threat_rate = std::strtof(argv[++i], nullptr);
         else if (a == "--epochs" && has)
             epochs = std::strtod(argv[++i], nullptr);
         else if (a == "--batch" && has)
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
     }
     if (data.empty() || checkpoint.empty() || model_path.empty() || (width != 1024 && width != 128) ||
         s.batch == 0 || s.threads < 1 || s.threads > 256 || epochs < 0 || s.scale <= 0 ||
-        (threats && width != 1024))
+        (threats && width != 1024) || !(s.threat_rate >= 0))
         return usage();
 
     std::string error;
