@@ -36,10 +36,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelno_netgen: cannot create folder %s: %s\n", argv[at], ec.message().c_str());
         return 1;
     }
-    for (const Shape* shape : {&kBig, &kSmall})
-        if (!write_network_file(folder, *shape, model.section(shape->width), model.description, &error)) {
+    for (const Shape* shape : {&kBig, &kSmall}) {
+        const ModelSection* section = model.section(shape->width);
+        if (!write_network_file(folder, *shape, section, model.description, &error)) {
             std::fprintf(stderr, "kelno_netgen: %s\n", error.c_str());
             return 1;
         }
+        if (section != nullptr && section->has_threats()) {
+            const ThreatExpansion e = threat_expansion(*section);
+            if (e.clipped > 0)
+                std::fprintf(stderr, "kelno_netgen: %s network: %llu of %llu threat weights clipped to 8 bits\n",
+                             shape->network_name, static_cast<unsigned long long>(e.clipped),
+                             static_cast<unsigned long long>(e.weights));
+        }
+    }
     return 0;
 }

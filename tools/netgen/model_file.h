@@ -2,16 +2,25 @@
 // network, the quantised values in the network file's integer types: the feature-transformer
 // biases, the 736 shared rows of the feature transformer (704 piece-square rows that every
 // king bucket shares, then one row per king bucket added to the own king's feature), the PSQT
-// weights of every piece-square feature, and the eight layer stacks. A network without a
-// section is generated from the material model.
+// weights of every piece-square feature, and the eight layer stacks; the big network's section
+// may also hold the factors of its threat features (threat_numbering.h), which the generator
+// sums into the network file's threat weights and threat PSQT weights. A network without a
+// section is generated from the material model; one without threat factors gets zero threat
+// weights.
 //
-//   "KELNOMDL", u32 version (1), u32 description length, description, u32 section count,
+//   "KELNOMDL", u32 version (1 or 2), u32 description length, description, u32 section count,
 //   per section: u32 width, u32 shared rows (736), u32 piece-square features (22528),
 //     u32 PSQT buckets (8), u32 layer stacks (8), u32 affine_1 outputs (16),
 //     u32 affine_2 outputs (32), then i16 biases[width], i16 shared rows[736][width],
 //     i32 psqt[22528][8], and per stack: i32 b1[16], i8 w1[16][width] (output-major),
 //     i32 b2[32], i8 w2[32][32], i32 b3, i8 w3[32];
+//     version 2 only, after the stacks: u32 threat part, 0 for none or "KTHR", then
+//       u32 length of the threat body, the body: u32 width, u32 factor rows (1680),
+//       u32 PSQT buckets (8), i16 rows[1680][width], i32 psqt[1680][8];
+//       then u32 check value of the body (FNV-1a), so a damaged or cut threat part is found
+//       where it lies;
 //   u32 check value: FNV-1a over every byte before it. All fields little-endian.
+// A model without threat factors is written as version 1, byte for byte as before.
 #pragma once
 
 #include <array>
@@ -45,6 +54,13 @@ struct ModelSection {
     std::vector<std::int16_t> shared;  // 736 x width
     std::vector<std::int32_t> psqt;    // 22528 x 8
     std::array<ModelStack, 8> stacks;
+    // Threat factors (big network only): empty, or kThreatFactorRows x width values at the
+    // transformer's scale and kThreatFactorRows x 8 PSQT values.
+    std::vector<std::int16_t> threat_rows;
+    std::vector<std::int32_t> threat_psqt;
+
+    bool has_threats() const { return !threat_rows.empty(); }
+    void add_zero_threats();
 
     // A section of the given width with every value zero.
     static ModelSection zero(std::uint32_t width);
@@ -62,7 +78,8 @@ struct CompactModel {
 };
 
 // Reads a model file. Fails with a message naming the file and what does not match: a wrong
-// marker or version, a section whose shape is not this architecture's, a cut or damaged file.
+// marker or version, a section whose shape is not this architecture's, a cut or damaged file
+// (with the offset of a damaged or cut threat part).
 bool read_model(const std::string& path, CompactModel* model, std::string* error);
 bool read_model_bytes(const std::vector<std::uint8_t>& bytes, const std::string& name, CompactModel* model,
                       std::string* error);

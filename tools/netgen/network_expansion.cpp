@@ -1,10 +1,12 @@
 #include "tools/netgen/network_expansion.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
 #include "tools/netgen/material_model.h"
 #include "tools/netgen/network_writer.h"
+#include "tools/netgen/threat_numbering.h"
 
 namespace Kelno::NetGen {
 
@@ -12,7 +14,6 @@ namespace {
 
 constexpr std::uint32_t kVersion = 0x7AF32F20u;
 constexpr std::uint32_t kPieceSquareFeatures = 22528;
-constexpr std::uint32_t kThreatFeatures = 79856;
 constexpr std::uint32_t kBuckets = 8;
 constexpr std::uint32_t kOwnKingKind = 640;  // first row of the kings' kind within a bucket
 
@@ -41,7 +42,53 @@ void write_stack(NetworkWriter& w, const Shape& shape, const ModelStack* st) {
     w.bytes(st->w3.data(), st->w3.size());
 }
 
+// The threat weights of one feature, each clipped to 8 bits; returns how many were clipped.
+std::uint32_t expand_threat_row(const ModelSection& s, const ThreatFeatureRows& rows, std::int8_t* out) {
+    if (rows.pair == kNoThreatRow) {
+        std::fill(out, out + s.width, std::int8_t{0});
+        return 0;
+    }
+    const std::int16_t* pair = s.threat_rows.data() + std::size_t{rows.pair} * s.width;
+    const std::int16_t* attacker = s.threat_rows.data() + std::size_t{rows.attacker} * s.width;
+    const std::int16_t* target = s.threat_rows.data() + std::size_t{rows.target} * s.width;
+    std::uint32_t clipped = 0;
+    for (std::uint32_t c = 0; c < s.width; ++c) {
+        const int v = pair[c] + attacker[c] + target[c];
+        const int kept = std::clamp(v, -128, 127);
+        clipped += kept != v;
+        out[c] = static_cast<std::int8_t>(kept);
+    }
+    return clipped;
+}
+
 }  // namespace
+
+std::int32_t expanded_threat_psqt(const ModelSection& s, std::uint32_t feature, std::uint32_t bucket) {
+    const ThreatFeatureRows& rows = threat_feature_rows()[feature];
+    if (!s.has_threats() || rows.pair == kNoThreatRow) return 0;
+    return s.threat_psqt[std::size_t{rows.pair} * kBuckets + bucket] +
+           s.threat_psqt[std::size_t{rows.attacker} * kBuckets + bucket] +
+           s.threat_psqt[std::size_t{rows.target} * kBuckets + bucket];
+}
+
+std::int8_t expanded_threat_weight(const ModelSection& s, std::uint32_t feature, std::uint32_t column) {
+    if (!s.has_threats()) return 0;
+    std::vector<std::int8_t> row(s.width);
+    expand_threat_row(s, threat_feature_rows()[feature], row.data());
+    return row[column];
+}
+
+ThreatExpansion threat_expansion(const ModelSection& s) {
+    ThreatExpansion e;
+    if (!s.has_threats()) return e;
+    std::vector<std::int8_t> row(s.width);
+    for (const ThreatFeatureRows& rows : threat_feature_rows()) {
+        if (rows.pair == kNoThreatRow) continue;
+        e.weights += s.width;
+        e.clipped += expand_threat_row(s, rows, row.data());
+    }
+    return e;
+}
 
 std::vector<std::int32_t> material_psqt() {
     std::vector<std::int32_t> values;
@@ -78,6 +125,11 @@ std::int32_t expanded_weight(const ModelSection& s, std::uint32_t feature, std::
 
 bool write_network(std::ostream& out, const Shape& shape, const ModelSection* section,
                    const std::string& model_description, std::string* error) {
+    if (section != nullptr && section->has_threats() && !shape.threats) {
+        *error = std::string("the model's section of width ") + std::to_string(section->width) +
+                 " has threat factors, but the " + shape.network_name + " network has no threat features";
+        return false;
+    }
     if (section != nullptr && section->width != shape.width) {
         *error = std::string("the model's section of width ") + std::to_string(section->width) +
                  " cannot make the " + shape.network_name + " network (width " + std::to_string(shape.width) +
@@ -97,7 +149,15 @@ bool write_network(std::ostream& out, const Shape& shape, const ModelSection* se
         w.zero_leb128_block(kPieceSquareFeatures * shape.width);                   // weights
     } else {
         w.leb128_block(shape.width, [&](std::size_t i) { return std::int32_t{section->biases[i]}; });
-        if (shape.threats) w.zeros(std::uint64_t{kThreatFeatures} * shape.width);
+        if (shape.threats && section->has_threats()) {
+            std::vector<std::int8_t> row(shape.width);
+            for (const ThreatFeatureRows& rows : threat_feature_rows()) {
+                expand_threat_row(*section, rows, row.data());
+                w.bytes(row.data(), row.size());
+            }
+        } else if (shape.threats) {
+            w.zeros(std::uint64_t{kThreatFeatures} * shape.width);
+        }
         // Every expanded value must fit the file's 16 bits.
         for (std::uint32_t f = 0; f < kPieceSquareFeatures; ++f)
             for (std::uint32_t c = 0; c < shape.width; ++c) {
@@ -117,11 +177,16 @@ bool write_network(std::ostream& out, const Shape& shape, const ModelSection* se
     const std::vector<std::int32_t> material =
         section == nullptr ? material_psqt() : std::vector<std::int32_t>{};
     const std::vector<std::int32_t>& psqt = section == nullptr ? material : section->psqt;
-    // The big network's PSQT block holds the threat PSQT weights (all zero) and then the
-    // piece-square ones.
+    // The big network's PSQT block holds the threat PSQT weights (zero without threat factors)
+    // and then the piece-square ones.
     const std::size_t threat_values = shape.threats ? std::size_t{kThreatFeatures} * kBuckets : 0;
-    w.leb128_block(threat_values + psqt.size(),
-                   [&](std::size_t i) { return i < threat_values ? 0 : psqt[i - threat_values]; });
+    const bool threat_factors = section != nullptr && section->has_threats();
+    w.leb128_block(threat_values + psqt.size(), [&](std::size_t i) {
+        if (i >= threat_values) return psqt[i - threat_values];
+        return threat_factors ? expanded_threat_psqt(*section, static_cast<std::uint32_t>(i / kBuckets),
+                                                     static_cast<std::uint32_t>(i % kBuckets))
+                              : 0;
+    });
     for (int stack = 0; stack < 8; ++stack)
         write_stack(w, shape, section ? &section->stacks[stack] : nullptr);
     out.flush();

@@ -33,8 +33,22 @@ std::vector<std::int32_t> material_psqt();
 // The feature-transformer weight of a real piece-square feature, expanded from the shared rows.
 std::int32_t expanded_weight(const ModelSection& section, std::uint32_t feature, std::uint32_t column);
 
+// The threat weight of a threat feature (the sum of its three factor rows, clipped to 8 bits)
+// and its threat PSQT weight; zero for a section without threat factors.
+std::int8_t expanded_threat_weight(const ModelSection& section, std::uint32_t feature, std::uint32_t column);
+std::int32_t expanded_threat_psqt(const ModelSection& section, std::uint32_t feature, std::uint32_t bucket);
+
+// How many of a section's expanded threat weights (of features a position can activate) are
+// clipped to 8 bits.
+struct ThreatExpansion {
+    std::uint64_t weights = 0;
+    std::uint64_t clipped = 0;
+};
+ThreatExpansion threat_expansion(const ModelSection& section);
+
 // Writes one network to a stream: the model's section when given, else the material model.
-// Fails when an expanded value leaves its integer type.
+// Fails when an expanded piece-square value leaves its integer type (threat weights are
+// clipped to theirs), and for threat factors in a network without threat features.
 bool write_network(std::ostream& out, const Shape& shape, const ModelSection* section,
                    const std::string& model_description, std::string* error);
 

@@ -20,7 +20,9 @@ std::int32_t round_to(float v, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
-FloatNetwork::FloatNetwork(std::uint32_t width) : width_(width) { params_.assign(stack_at(8), 0.0f); }
+FloatNetwork::FloatNetwork(std::uint32_t width, bool threats) : width_(width), threats_(threats) {
+    params_.assign(threats ? threat_psqt_at() + std::size_t{NetGen::kThreatFactorRows} * 8 : stack_at(8), 0.0f);
+}
 
 void FloatNetwork::initialise(std::uint64_t seed, const std::vector<std::int32_t>& psqt_integers) {
     std::mt19937_64 random(seed);
@@ -57,6 +59,13 @@ NetworkValue FloatNetwork::forward(const PositionFeatures& f, Scratch& s) const 
         for (int i = 0; i < pf.count; ++i)
             psqt_sum[v] += p[psqt_at() + std::size_t{pf.piece_square[i]} * 8 + f.bucket] +
                            p[psqt_shared_at() + std::size_t{pf.shared[i]} * 8 + f.bucket];
+        if (threats_)
+            for (int i = 0; i < pf.threat_rows; ++i) {
+                const float uses = pf.threat_uses[i];
+                const float* row = p + threat_rows_at() + std::size_t{pf.threat_row[i]} * L;
+                for (std::uint32_t j = 0; j < L; ++j) acc[j] += uses * row[j];
+                psqt_sum[v] += uses * p[threat_psqt_at() + std::size_t{pf.threat_row[i]} * 8 + f.bucket];
+            }
         for (std::uint32_t j = 0; j < H; ++j)
             s.t[v * H + j] = clamp01(acc[j]) * clamp01(acc[j + H]) * product;
     }
@@ -112,6 +121,9 @@ void FloatNetwork::backward(const PositionFeatures& f, Scratch& s, float dvalue,
             g[psqt_at() + std::size_t{pf.piece_square[i]} * 8 + b] += d;
             g[psqt_shared_at() + std::size_t{pf.shared[i]} * 8 + b] += d;
         }
+        if (threats_)
+            for (int i = 0; i < pf.threat_rows; ++i)
+                g[threat_psqt_at() + std::size_t{pf.threat_row[i]} * 8 + b] += d * pf.threat_uses[i];
     }
 
     const float dout3 = 600.0f * dpos;
@@ -164,13 +176,24 @@ void FloatNetwork::backward(const PositionFeatures& f, Scratch& s, float dvalue,
             float* row = g + shared_at() + std::size_t{pf.shared[i]} * L;
             for (std::uint32_t j = 0; j < L; ++j) row[j] += dacc[j];
         }
+        if (threats_)
+            for (int i = 0; i < pf.threat_rows; ++i) {
+                const float uses = pf.threat_uses[i];
+                float* row = g + threat_rows_at() + std::size_t{pf.threat_row[i]} * L;
+                for (std::uint32_t j = 0; j < L; ++j) row[j] += uses * dacc[j];
+            }
     }
 }
 
-std::vector<float> FloatNetwork::learning_rate_factors() const {
+std::vector<float> FloatNetwork::learning_rate_factors(float threat_rate) const {
     std::vector<float> r(params_.size(), 1.0f);
     std::fill(r.begin() + static_cast<std::ptrdiff_t>(psqt_at()),
               r.begin() + static_cast<std::ptrdiff_t>(stack_at(0)), 200.0f);
+    if (threats_) {
+        std::fill(r.begin() + static_cast<std::ptrdiff_t>(threat_rows_at()),
+                  r.begin() + static_cast<std::ptrdiff_t>(threat_psqt_at()), threat_rate);
+        std::fill(r.begin() + static_cast<std::ptrdiff_t>(threat_psqt_at()), r.end(), 200.0f * threat_rate);
+    }
     return r;
 }
 
@@ -215,6 +238,13 @@ NetGen::ModelSection FloatNetwork::quantise() const {
         }
         st.b3 = round_to(p[b3_at(s)] * 9600.0f, -(1 << 30), 1 << 30);
     }
+    if (threats_) {
+        m.add_zero_threats();
+        for (std::size_t i = 0; i < m.threat_rows.size(); ++i)
+            m.threat_rows[i] = static_cast<std::int16_t>(round_to(p[threat_rows_at() + i] * q, -32768, 32767));
+        for (std::size_t i = 0; i < m.threat_psqt.size(); ++i)
+            m.threat_psqt[i] = round_to(16.0f * p[threat_psqt_at() + i], -(1 << 30), 1 << 30);
+    }
     return m;
 }
 
@@ -225,6 +255,9 @@ bool FloatNetwork::load_section(const NetGen::ModelSection& m) {
         return false;
     for (const NetGen::ModelStack& st : m.stacks)
         if (st.w1.size() != 16 * std::size_t{width_}) return false;
+    if (m.has_threats() && (!threats_ || m.threat_rows.size() != std::size_t{NetGen::kThreatFactorRows} * width_ ||
+                            m.threat_psqt.size() != std::size_t{NetGen::kThreatFactorRows} * 8))
+        return false;
     std::fill(params_.begin(), params_.end(), 0.0f);
     float* p = params_.data();
     const float q = stored_scale();
@@ -243,6 +276,10 @@ bool FloatNetwork::load_section(const NetGen::ModelSection& m) {
             p[w3_at(s) + k] = st.w3[k] * 127.0f / 9600.0f;
         }
         p[b3_at(s)] = st.b3 / 9600.0f;
+    }
+    if (m.has_threats()) {
+        for (std::size_t i = 0; i < m.threat_rows.size(); ++i) p[threat_rows_at() + i] = m.threat_rows[i] / q;
+        for (std::size_t i = 0; i < m.threat_psqt.size(); ++i) p[threat_psqt_at() + i] = m.threat_psqt[i] / 16.0f;
     }
     return true;
 }

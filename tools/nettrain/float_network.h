@@ -6,6 +6,10 @@
 //   affine_3 weights x 9600 / 127 and output x 9600, PSQT weights x 16.
 // The network's value is positional = 600 x (affine_3 output + affine_1 output 15) and
 // psqt = (PSQT sum of the side to move - PSQT sum of the other side) / 2, in internal units.
+// With threat factors (big network only), each active threat feature adds its three factor
+// rows to the perspective's accumulation before the clipped activation, and their PSQT rows to
+// its PSQT sum, as the engine adds its threat accumulator to the piece-square one; the factor
+// rows are on the transformer's scale (x 255) and the PSQT rows on the PSQT scale (x 16).
 #pragma once
 
 #include <cstddef>
@@ -26,9 +30,10 @@ struct NetworkValue {
 
 class FloatNetwork {
   public:
-    explicit FloatNetwork(std::uint32_t width);
+    explicit FloatNetwork(std::uint32_t width, bool threats = false);
 
     std::uint32_t width() const { return width_; }
+    bool threats() const { return threats_; }
     std::size_t size() const { return params_.size(); }
     float* data() { return params_.data(); }
     const float* data() const { return params_.data(); }
@@ -52,15 +57,18 @@ class FloatNetwork {
     // forward must have run on the same scratch.
     void backward(const PositionFeatures& f, Scratch& s, float dvalue, float* grad) const;
 
-    // The learning-rate factor of each parameter: the PSQT weights are in internal units.
-    std::vector<float> learning_rate_factors() const;
+    // The learning-rate factor of each parameter: the PSQT weights are in internal units; the
+    // threat factors take `threat_rate` times the factor of their kind.
+    std::vector<float> learning_rate_factors(float threat_rate = 1.0f) const;
     // Keeps the layer weights within what their 8-bit integers can hold.
     void clip_weights();
 
     NetGen::ModelSection quantise() const;
     // Sets every parameter from a quantised section of this width (the inverse of quantise:
     // quantising again gives the same section). The PSQT weights go to the per-bucket part,
-    // the shared part starts at zero. Returns false for a section of another width.
+    // the shared part starts at zero. Returns false for a section of another width, and for a
+    // section with threat factors when this network has none (one without them leaves this
+    // network's threat factors at zero).
     bool load_section(const NetGen::ModelSection& section);
 
     // Parameter regions.
@@ -79,6 +87,11 @@ class FloatNetwork {
     std::size_t b2_at(int s) const { return w2_at(s) + 32 * 30; }
     std::size_t w3_at(int s) const { return b2_at(s) + 32; }
     std::size_t b3_at(int s) const { return w3_at(s) + 32; }
+    // Threat factors after the stacks: rows [1680][width], then PSQT rows [1680][8].
+    std::size_t threat_rows_at() const { return stack_at(8); }
+    std::size_t threat_psqt_at() const {
+        return threat_rows_at() + std::size_t{NetGen::kThreatFactorRows} * width_;
+    }
 
     // Transformer scale of the accumulator (the clamp bound) and of the stored values.
     float accumulator_scale() const { return width_ == 1024 ? 255.0f : 254.0f; }
@@ -86,6 +99,7 @@ class FloatNetwork {
 
   private:
     std::uint32_t width_;
+    bool threats_;
     std::vector<float> params_;
 };
 

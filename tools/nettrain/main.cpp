@@ -6,8 +6,12 @@
 //                       --model FILE [--resume] [--epochs X] [--batch N] [--threads N]
 //                       [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]
 //                       [--validation N | --validation-games N] [--description TEXT]
-//                       [--report SECONDS] [--init-model FILE] [--min-material-difference N]
+//                       [--report SECONDS] [--init-model FILE] [--threats]
+//                       [--threat-lr X] [--min-material-difference N]
 //
+// --threats (big network only) trains the factors of the threat features too, starting at
+// zero; a model whose big section has threat factors, given to --init-model, trains them
+// whether or not --threats is given. --threat-lr scales their learning rate (default 1).
 // --init-model starts from that model file's section of the width (a committed generation)
 // instead of the material model; --resume continues a checkpoint, whose optimiser state and
 // passes the model file does not hold.
@@ -41,7 +45,8 @@ int usage() {
                  "                      --model FILE [--resume] [--epochs X] [--batch N] [--threads N]\n"
                  "                      [--lr X] [--final-lr X] [--score-weight X] [--scale X] [--seed N]\n"
                  "                      [--validation N | --validation-games N] [--description TEXT]\n"
-                 "                      [--report SECONDS] [--init-model FILE] [--min-material-difference N]\n");
+                 "                      [--report SECONDS] [--init-model FILE] [--threats] [--threat-lr X]\n"
+                 "                      [--min-material-difference N]\n");
     return 2;
 }
 
@@ -60,6 +65,12 @@ bool write_section(const std::string& path, const NetGen::ModelSection& section,
     std::sort(model.sections.begin(), model.sections.end(),
               [](const NetGen::ModelSection& a, const NetGen::ModelSection& b) { return a.width > b.width; });
     if (!description.empty()) model.description = description.substr(0, 160);
+    if (section.has_threats()) {
+        const NetGen::ThreatExpansion e = NetGen::threat_expansion(section);
+        std::fprintf(stderr, "training: %llu of %llu threat weights (%.4f%%) clip to 8 bits when expanded\n",
+                     static_cast<unsigned long long>(e.clipped), static_cast<unsigned long long>(e.weights),
+                     e.weights ? 100.0 * static_cast<double>(e.clipped) / static_cast<double>(e.weights) : 0.0);
+    }
     return NetGen::write_model(path, model, error);
 }
 
@@ -83,7 +94,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> data;
     std::string checkpoint, model_path, description, init_model;
     unsigned width = 0;
-    bool resume = false;
+    bool resume = false, threats = false;
     double epochs = 1;
     unsigned long long validation = 20000, validation_games = 0, seed = 1, report = 30;
     long min_material_difference = -1;  // none: every position
@@ -104,6 +115,10 @@ int main(int argc, char** argv) {
             width = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--resume")
             resume = true;
+        else if (a == "--threats")
+            threats = true;
+        else if (a == "--threat-lr" && has)
+            s.threat_rate = std::strtof(argv[++i], nullptr);
         else if (a == "--epochs" && has)
             epochs = std::strtod(argv[++i], nullptr);
         else if (a == "--batch" && has)
@@ -134,7 +149,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (data.empty() || checkpoint.empty() || model_path.empty() || (width != 1024 && width != 128) ||
-        s.batch == 0 || s.threads < 1 || s.threads > 256 || epochs < 0 || s.scale <= 0)
+        s.batch == 0 || s.threads < 1 || s.threads > 256 || epochs < 0 || s.scale <= 0 ||
+        (threats && width != 1024) || !(s.threat_rate >= 0))
         return usage();
 
     std::string error;
@@ -176,14 +192,18 @@ int main(int argc, char** argv) {
         static_cast<std::uint64_t>(epochs * static_cast<double>(per_epoch) + 0.5);
     s.total_passes = total_steps * s.batch;
 
-    Training::FloatNetwork network(width);
-    network.initialise(seed, NetGen::material_psqt());
+    NetGen::CompactModel start;
     if (!init_model.empty()) {
-        NetGen::CompactModel start;
         if (!NetGen::read_model(init_model, &start, &error)) {
             std::fprintf(stderr, "kelno_nettrain: %s\n", error.c_str());
             return 1;
         }
+        const NetGen::ModelSection* section = start.section(width);
+        threats = threats || (section != nullptr && section->has_threats());
+    }
+    Training::FloatNetwork network(width, threats);
+    network.initialise(seed, NetGen::material_psqt());
+    if (!init_model.empty()) {
         const NetGen::ModelSection* section = start.section(width);
         if (section == nullptr || !network.load_section(*section)) {
             std::fprintf(stderr, "kelno_nettrain: %s has no network of width %u\n", init_model.c_str(), width);
@@ -196,8 +216,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr,
-                 "training: %zu positions (%zu for training, %llu for validation), width %u, %d threads\n", n,
-                 train_size, validation, width, s.threads);
+                 "training: %zu positions (%zu for training, %llu for validation), width %u%s, %d threads\n", n,
+                 train_size, validation, width, threats ? " with threat features" : "", s.threads);
     std::fprintf(stderr, "training: validation loss %.6f at %llu passes\n",
                  trainer.loss(set, order, 0, validation), static_cast<unsigned long long>(trainer.passes()));
 

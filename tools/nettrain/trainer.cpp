@@ -67,7 +67,7 @@ std::size_t held_out_game_order(const TrainingSet& set, std::size_t games, std::
 }
 
 Trainer::Trainer(FloatNetwork& network, const TrainingSettings& settings)
-    : network_(network), settings_(settings), rate_factor_(network.learning_rate_factors()) {
+    : network_(network), settings_(settings), rate_factor_(network.learning_rate_factors(settings.threat_rate)) {
     m_.assign(network.size(), 0.0f);
     v_.assign(network.size(), 0.0f);
     gradients_.assign(static_cast<std::size_t>(std::max(1, settings.threads)),
@@ -144,7 +144,7 @@ double Trainer::evaluate_positions(const TrainingSet& set, const std::vector<std
         for (std::size_t k = begin + static_cast<std::size_t>(t); k < end;
              k += static_cast<std::size_t>(threads)) {
             const std::uint32_t i = order[k];
-            if (!extract_features(set.positions[i], &f)) continue;
+            if (!extract_features(set.positions[i], &f, network_.threats())) continue;
             const double p = sigmoid(network_.forward(f, scratch).value / settings_.scale);
             const double y = target(set, i);
             losses[static_cast<std::size_t>(t)] += (p - y) * (p - y);
@@ -197,7 +197,8 @@ bool Trainer::load_checkpoint(const std::string& path, std::string* error) {
               head[0] == kCheckpointVersion && head[1] == network_.width() && counts[2] == network_.size();
     if (!ok) {
         std::fclose(f);
-        *error = path + ": not a checkpoint of a network of width " + std::to_string(network_.width());
+        *error = path + ": not a checkpoint of a network of width " + std::to_string(network_.width()) +
+                 (network_.threats() ? " with threat features" : " without threat features");
         return false;
     }
     for (float* a : {network_.data(), m_.data(), v_.data()})

@@ -38,6 +38,7 @@ struct TrainingSettings {
     float final_learning_rate = 1e-4f;  // reached after total_passes, decaying geometrically
     float score_weight = 0.75f;         // the rest of the target is the game result
     float scale = 1400.0f;              // internal units per unit of the sigmoid's argument
+    float threat_rate = 1.0f;           // the threat factors' share of the learning rate
     std::size_t batch = 16384;
     int threads = 1;
     std::uint64_t seed = 1;

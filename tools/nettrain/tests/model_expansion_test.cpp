@@ -46,10 +46,10 @@ TrainingSet tiny_set(int games) {
     return set;
 }
 
-// Gives the layers that start at zero (the output layer, affine_1's skip output) values, so
-// every layer shapes the result, then trains a few steps.
-FloatNetwork tiny_model(std::uint32_t width, const TrainingSet& set) {
-    FloatNetwork net(width);
+// Gives the layers that start at zero (the output layer, affine_1's skip output; the threat
+// factors) values, so every layer shapes the result, then trains a few steps.
+FloatNetwork tiny_model(std::uint32_t width, const TrainingSet& set, bool threats = false) {
+    FloatNetwork net(width, threats);
     net.initialise(3, NetGen::material_psqt());
     std::mt19937_64 random(11);
     auto uniform = [&](float a) { return std::uniform_real_distribution<float>(-a, a)(random); };
@@ -62,6 +62,10 @@ FloatNetwork tiny_model(std::uint32_t width, const TrainingSet& set) {
             p[net.w3_at(s) + k] = uniform(1.0f);
         }
         p[net.b3_at(s)] = uniform(0.2f);
+    }
+    if (threats) {
+        for (std::size_t i = net.threat_rows_at(); i < net.threat_psqt_at(); ++i) p[i] = uniform(0.03f);
+        for (std::size_t i = net.threat_psqt_at(); i < net.size(); ++i) p[i] = uniform(4.0f);
     }
     TrainingSettings settings;
     settings.batch = 64;
@@ -96,7 +100,7 @@ void expect_same_evaluation(const FloatNetwork& model, const Networks& all, Netw
             for (int ply = 0; ply < 50 && walk.play_random(random); ++ply) {
                 const NetworkOutput engine = evaluate(network, walk.pos(), *accumulators, *cache);
                 PositionFeatures f;
-                ASSERT_TRUE(extract_features(SelfPlay::pack_position(walk.pos(), 0), &f));
+                ASSERT_TRUE(extract_features(SelfPlay::pack_position(walk.pos(), 0), &f, model.threats()));
                 const NetworkValue expected = model.forward(f, scratch);
                 // PSQT: each weight rounds to 1/16, and the difference is halved then cut.
                 ASSERT_LE(std::fabs(engine.psqt - expected.psqt), 3.0) << walk.pos().to_fen();
@@ -175,21 +179,44 @@ TEST(TrainingMaterial, IsTheJudgesCount) {
     EXPECT_LT(small, positions);
 }
 
+// Threat factors: the float network adds each active threat's three factor rows where the
+// engine adds the threat accumulator, whose rows the generator summed from the same factors.
+// Without the threats on either side the values part by far more than the tolerance.
+TEST_F(ModelExpansion, BigNetworkWithThreatsEvaluatesAsTheTrainersModel) {
+    const FloatNetwork model = tiny_model(1024, *set, true);
+    const NetGen::ModelSection section = model.quantise();
+    ASSERT_TRUE(section.has_threats());
+    std::istringstream in(expanded_stream(NetGen::kBig, section));
+    std::string description;
+    ASSERT_TRUE(networks->big.read_parameters(in, description));
+    ASSERT_FALSE(networks->big.threat_weights_zero);
+    EXPECT_EQ(NetGen::threat_expansion(section).clipped, 0u);
+    expect_same_evaluation<Eval::NNUE::BigNetwork>(
+        model, *networks, networks->big,
+        [](Eval::NNUE::BigNetwork& n, const kelno::Position& pos, PlyAccumulators& a,
+           AccumulatorRefreshCache& c) { return n.evaluate(pos, a, c.big); });
+}
+
 // A committed model is where the next generation's training starts: loaded into the trainer's
 // network, it quantises back to the very same integers, for both widths, and a section of the
 // other width is refused.
 TEST_F(ModelExpansion, AQuantisedSectionLoadsBackIntoTheTrainersNetwork) {
-    for (const std::uint32_t width : {128u, 1024u}) {
+    for (const std::uint32_t width : {128u, 1024u, 1025u}) {
         SCOPED_TRACE(width);
+        // 1025: the big network with threat factors
+        const bool threats = width == 1025;
         NetGen::CompactModel first, second;
-        first.sections.push_back(tiny_model(width, *set).quantise());
-        FloatNetwork loaded(width);
+        first.sections.push_back(tiny_model(threats ? 1024 : width, *set, threats).quantise());
+        FloatNetwork loaded(threats ? 1024 : width, threats);
         loaded.initialise(9, NetGen::material_psqt());
         ASSERT_TRUE(loaded.load_section(first.sections[0]));
         second.sections.push_back(loaded.quantise());
         EXPECT_EQ(NetGen::model_bytes(first), NetGen::model_bytes(second));
         FloatNetwork other(width == 128 ? 1024 : 128);
         EXPECT_FALSE(other.load_section(first.sections[0]));
+        if (threats) {
+            EXPECT_FALSE(FloatNetwork(1024).load_section(first.sections[0]));
+        }
     }
 }
 
