@@ -243,9 +243,23 @@ bool check_scratch_folder(const std::string& folder, std::string* error) {
     return false;
 }
 
+namespace {
+
+// The search core's tables are filled once per process: matches run side by side on threads
+// of one process would otherwise fill them at the same time, and the key table's insertion
+// loop can then chase the other thread's entries for ever.
+void init_search_tables() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        kelno::bitboard_tables_init();
+        kelno::position_keys_init();
+    });
+}
+
+}  // namespace
+
 bool read_openings(const std::string& path, std::vector<std::string>* openings, std::string* error) {
-    kelno::bitboard_tables_init();
-    kelno::position_keys_init();
+    init_search_tables();
     std::ifstream in(path);
     if (!in) {
         *error = path + ": cannot open";
@@ -271,8 +285,7 @@ bool read_openings(const std::string& path, std::vector<std::string>* openings, 
 }
 
 std::vector<GameRecord> play_match(const MatchSettings& s) {
-    kelno::bitboard_tables_init();
-    kelno::position_keys_init();
+    init_search_tables();
     std::vector<GameRecord> games(static_cast<std::size_t>(s.games));
     std::atomic<int> next{0};
     std::mutex lock;
