@@ -19,7 +19,7 @@
 // one the next "go" answers, until another "position" comes.
 //
 // The unit supplies its texts, variable names, speed dialect, budget margins, fallback
-// rule and hooks; units whose Parts order a "go" otherwise use the pieces below (the
+// rule and hooks; units that take a "go" otherwise use the pieces below (the
 // setoption and position handlers, answer, fallback) in a loop of their own.
 #pragma once
 

@@ -12,7 +12,8 @@ namespace platform {
 
 int file_view_open(const char* path, FileView* view) {
     *view = FileView{};
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: the open of a FIFO must not wait for a writer; it is refused below.
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

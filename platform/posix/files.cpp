@@ -1,5 +1,5 @@
-// POSIX back end of the line append: open(2), write(2) and close(2) only, so that the
-// crash handler may use it.
+// POSIX back end of the file services. The line append uses open(2), write(2) and close(2)
+// only, so that the crash handler may use it.
 #include "platform/files.h"
 
 #include <errno.h>
@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backend_common.h"
@@ -49,6 +50,47 @@ int append_line_to_file(const char* path, const char* text, std::size_t length) 
     }
     close(fd);
     return ok;
+}
+
+std::FILE* open_regular_file(const char* path, const char* mode, RegularFileProblem* problem) {
+    RegularFileProblem unused;
+    if (problem == nullptr) problem = &unused;
+    *problem = regular_file_unopenable;
+    int flags;
+    if (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "r") == 0) flags = O_RDONLY;
+    else if (std::strcmp(mode, "wb") == 0 || std::strcmp(mode, "w") == 0) flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (std::strcmp(mode, "ab") == 0 || std::strcmp(mode, "a") == 0) flags = O_WRONLY | O_CREAT | O_APPEND;
+    else return nullptr;
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    // O_NONBLOCK keeps the open of a FIFO (or of a device) from waiting for its other end;
+    // O_TRUNC does nothing to what is not a regular file, and a regular one is meant.
+    int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        // A FIFO opened for writing without a reader fails (ENXIO): still not a file.
+        struct stat status;
+        if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) *problem = regular_file_not_regular;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *problem = regular_file_not_regular;
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; the flag goes so that the stream behaves as usual.
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+    std::FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    *problem = regular_file_ok;
+    return stream;
 }
 
 }  // namespace platform

@@ -5,8 +5,11 @@
 // own crashed thread) waits a little, then writes without it.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backend_common.h"
@@ -58,5 +61,59 @@ int append_unlocked(const char* path, const char* text, std::size_t length) {
     return ok;
 }
 }  // namespace
+
+std::FILE* open_regular_file(const char* path, const char* mode, RegularFileProblem* problem) {
+    RegularFileProblem unused;
+    if (problem == nullptr) problem = &unused;
+    *problem = regular_file_unopenable;
+    DWORD access, disposition;
+    int crt_flags;
+    if (std::strcmp(mode, "rb") == 0 || std::strcmp(mode, "r") == 0) {
+        access = GENERIC_READ;
+        disposition = OPEN_EXISTING;
+        crt_flags = _O_RDONLY;
+    } else if (std::strcmp(mode, "wb") == 0 || std::strcmp(mode, "w") == 0) {
+        access = GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;  // truncated below, once it is known to be a file
+        crt_flags = 0;
+    } else if (std::strcmp(mode, "ab") == 0 || std::strcmp(mode, "a") == 0) {
+        access = FILE_APPEND_DATA;
+        disposition = OPEN_ALWAYS;
+        crt_flags = _O_APPEND;
+    } else {
+        return nullptr;
+    }
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *problem = regular_file_not_regular;
+        return nullptr;
+    }
+    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    // Only a file on disk is taken: a pipe, a console or a device is left alone.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        *problem = regular_file_not_regular;
+        return nullptr;
+    }
+    if (mode[0] == 'w' && !SetEndOfFile(file)) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), crt_flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(fd, mode[0] == 'r' ? "rb" : mode[0] == 'w' ? "wb" : "ab");
+    if (stream == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    *problem = regular_file_ok;
+    return stream;
+}
 
 }  // namespace platform
