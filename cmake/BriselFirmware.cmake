@@ -19,9 +19,9 @@
 # BRISEL_ROM_DIR, romingest checks it at build time (a wrong image fails the build with a
 # message naming the machine and what differs) and embeds it; otherwise the accessor returns
 # an absent image and the unit builds without firmware. BRISEL_FIRMWARE_<UNIT>_PRESENT is
-# set in the caller's scope to ON or OFF, and BRISEL_FIRMWARE_<UNIT>_DIGESTS to the file of
-# the images' digests (rewritten whenever their content changes) for other build steps
-# made from the image. A folder where an image file belongs stops the configuration with a
+# set to ON or OFF in the caller's scope (and as a global property, for other folders), and
+# BRISEL_FIRMWARE_<UNIT>_DIGESTS to the file of the images' digests (rewritten whenever
+# their content changes) for other build steps made from the image. A folder where an image file belongs stops the configuration with a
 # message naming the machine (every such folder is named, the configuration stopping at its
 # end); a symbolic link that leads to no file is named as such, and the machine built as
 # absent.
@@ -179,6 +179,7 @@ const brisel::machines::FirmwareImage& ${unit}() {
     add_dependencies(firmware_${unit} firmware_${unit}_digests)
   endif()
   set(BRISEL_FIRMWARE_${UNIT}_PRESENT ${present} PARENT_SCOPE)
+  set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_PRESENT ${present})
   # What else is made from the image (its translation) depends on this digest file too.
   if(present)
     set(BRISEL_FIRMWARE_${UNIT}_DIGESTS "${stamp}" PARENT_SCOPE)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace brisel::machines {
 namespace {
 
@@ -45,13 +47,18 @@ RomLoad rom_load(toolkit::FrontEndUnit& io, const FirmwareSlot& slot, const char
             built_in.file_name);
         return RomLoad::kNoBuiltIn;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file is read: a FIFO or a device named here would hold the open (and
+    // with it the unit's command loop) for as long as nobody writes to it.
+    platform::RegularFileProblem problem = platform::regular_file_ok;
+    std::FILE* file = platform::open_regular_file(path, "rb", &problem);
     size_t got = 0;
     if (file != nullptr) {
         got = std::fread(dest, 1, size, file);
         std::fclose(file);
     }
     if (file == nullptr || got < size) {
+        if (problem == platform::regular_file_not_regular)
+            io.journal_write("fichier ROM %s refuse : ce n'est pas un fichier ordinaire", shown);
         io.uci_send(texts.unreadable_info, shown);
         return RomLoad::kUnreadable;
     }

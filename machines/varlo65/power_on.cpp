@@ -9,6 +9,7 @@
 #include "machines/varlo65/ram.h"
 #include "machines/varlo65/run_loop.h"
 #include "machines/varlo65/unit_io.h"
+#include "platform/files.h"
 
 namespace brisel::varlo65 {
 namespace {
@@ -33,8 +34,14 @@ int load_module() {
         return 1;
     }
     if (path.refused) return 0;
-    std::FILE* file = std::fopen(path.text, "rb");
-    if (file == nullptr) return 0;
+    // Only a regular file: a FIFO named here would hold the power-on for ever.
+    platform::RegularFileProblem problem = platform::regular_file_ok;
+    std::FILE* file = platform::open_regular_file(path.text, "rb", &problem);
+    if (file == nullptr) {
+        if (problem == platform::regular_file_not_regular)
+            varlo_io().journal_write("fichier de module VARLO_MODULE refuse : ce n'est pas un fichier ordinaire");
+        return 0;
+    }
     const size_t got = std::fread(area, 1, kModuleSize, file);
     std::fclose(file);
     if (got == kModuleSize) return 1;
