@@ -8,7 +8,10 @@
 #     FACTS "label|address|bytes"   identity facts: bytes expected at emulated addresses
 #     DIGEST_BASIS 0x...            the unit's own FNV-1a offset basis
 #     [DIGEST_FORM final|before-last]   [DIGEST_RANGE first last]
-#     [BANK_SIZE 32768])            a banked image: banks of this size, each seen at BASE
+#     [BANK_SIZE 32768]             a banked image: banks of this size, each seen at BASE
+#     [ABSENT_NOTE "..."])          what the configuration says a missing image means, instead
+#                                   of the machine built as absent (a module, whose machine is
+#                                   built all the same)
 #
 # A fact is "label|address|bytes" (hex bytes there) or "label|address|word lowest highest"
 # (the 16-bit word there, low byte first, lies in the range); in a banked image the address
@@ -21,12 +24,13 @@
 # an absent image and the unit builds without firmware. BRISEL_FIRMWARE_<UNIT>_PRESENT is
 # set to ON or OFF in the caller's scope (and as a global property, for other folders), and
 # BRISEL_FIRMWARE_<UNIT>_DIGESTS to the file of the images' digests (rewritten whenever
-# their content changes) for other build steps made from the image. A folder where an image file belongs stops the configuration with a
-# message naming the machine (every such folder is named, the configuration stopping at its
-# end); a symbolic link that leads to no file is named as such, and the machine built as
-# absent.
+# their content changes) for other build steps made from the image. A folder where an image
+# file belongs stops the configuration with a message naming the machine (every such folder
+# is named, the configuration stopping at its end); a symbolic link that leads to no file is
+# named as such, and the machine built as absent (or what ABSENT_NOTE says).
 function(brisel_firmware unit)
-  cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM;BANK_SIZE" "FILES;SIZES;FACTS;DIGEST_RANGE" ${ARGN})
+  cmake_parse_arguments(F "" "MACHINE;BASE;DIGEST_BASIS;DIGEST_FORM;BANK_SIZE;ABSENT_NOTE" "FILES;SIZES;FACTS;DIGEST_RANGE"
+                        ${ARGN})
   list(LENGTH F_FILES nfiles)
   list(LENGTH F_SIZES nsizes)
   if(nfiles EQUAL 0 OR NOT nfiles EQUAL nsizes OR NOT F_MACHINE OR NOT DEFINED F_BASE OR NOT F_DIGEST_BASIS)
@@ -34,6 +38,15 @@ function(brisel_firmware unit)
   endif()
   if(NOT F_DIGEST_FORM)
     set(F_DIGEST_FORM final)
+  endif()
+  # What a missing image means, in the three places the configuration says it.
+  set(absent_status "machine built as absent")
+  set(absent_link "${F_MACHINE} is built as absent")
+  set(absent_folder "remove the folder to build ${F_MACHINE} as absent")
+  if(F_ABSENT_NOTE)
+    set(absent_status "${F_ABSENT_NOTE}")
+    set(absent_link "${F_ABSENT_NOTE}")
+    set(absent_folder "remove the folder: ${F_ABSENT_NOTE}")
   endif()
 
   set(out_dir "${CMAKE_BINARY_DIR}/generated/firmware")
@@ -73,13 +86,13 @@ function(brisel_firmware unit)
     if(IS_DIRECTORY "${path}")
       # SEND_ERROR: the configuration goes on to name every other folder, then stops.
       message(SEND_ERROR "Firmware of ${F_MACHINE}: ${path} is a folder, not an image file. "
-                         "Put the image file there, or remove the folder to build ${F_MACHINE} as absent.")
+                         "Put the image file there, or ${absent_folder}.")
       set(refused ON)
       set(present OFF)
     elseif(IS_SYMLINK "${path}" AND NOT EXISTS "${path}")
       file(READ_SYMLINK "${path}" target)
       message(WARNING "Firmware of ${F_MACHINE}: ${path} is a symbolic link to ${target}, which leads to no "
-                      "file: ${F_MACHINE} is built as absent.")
+                      "file: ${absent_link}.")
       set(refused ON)
       set(present OFF)
     elseif(NOT EXISTS "${path}")
@@ -92,10 +105,7 @@ function(brisel_firmware unit)
     endif()
     string(APPEND names "${name}")
   endforeach()
-  # A file put into (or taken out of) the ROM folder re-runs the configuration.
-  if(EXISTS "${BRISEL_ROM_DIR}")
-    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${BRISEL_ROM_DIR}")
-  endif()
+  brisel_rom_dir_configure_depends()
 
   if(present)
     set(fact_args "")
@@ -147,8 +157,10 @@ function(brisel_firmware unit)
       COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
               ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
               ${range_args} ${bank_args} --made-from)
-    set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_DEPENDS ${file_paths} "${stamp}" ${tool_dep}
-                 firmware_${unit}_digests)
+    # The checked image's source among them: what is made from an image waits for its check,
+    # so that a refused image is refused once, never also translated.
+    set_property(GLOBAL PROPERTY BRISEL_FIRMWARE_${UNIT}_DIGEST_DEPENDS ${file_paths} "${stamp}" "${source}"
+                 ${tool_dep} firmware_${unit}_digests)
     message(STATUS "Firmware of ${F_MACHINE}: ${names} found in ${BRISEL_ROM_DIR}, checked and built in by the build")
   else()
     set(total 0)
@@ -170,7 +182,7 @@ const brisel::machines::FirmwareImage& ${unit}() {
 }  // namespace brisel::firmware
 ")
     if(NOT refused)
-      message(STATUS "Firmware of ${F_MACHINE}: ${names} not in ${BRISEL_ROM_DIR}, machine built as absent")
+      message(STATUS "Firmware of ${F_MACHINE}: ${names} not in ${BRISEL_ROM_DIR}, ${absent_status}")
     endif()
   endif()
 
@@ -222,4 +234,32 @@ function(brisel_translation_made_from unit output sources_var command_var depend
   set(${sources_var} ${sources} PARENT_SCOPE)
   set(${command_var} ${command} PARENT_SCOPE)
   set(${depends_var} ${depends} PARENT_SCOPE)
+endfunction()
+
+# The configuration runs again when the ROM folder's file set changes: a file put into it or
+# taken out of it changes the folder, and the folder coming or going (made after the first
+# configuration, or a kept folder moved back, its own timestamp old) changes its parent, or
+# the nearest folder above it that exists.
+function(brisel_rom_dir_configure_depends)
+  get_filename_component(folder "${BRISEL_ROM_DIR}" ABSOLUTE)
+  set(watched "")
+  if(IS_DIRECTORY "${folder}")
+    list(APPEND watched "${folder}")
+  endif()
+  get_filename_component(above "${folder}" DIRECTORY)
+  while(NOT IS_DIRECTORY "${above}")
+    get_filename_component(next "${above}" DIRECTORY)
+    if(next STREQUAL above)
+      break()
+    endif()
+    set(above "${next}")
+  endwhile()
+  if(IS_DIRECTORY "${above}")
+    list(APPEND watched "${above}")
+  endif()
+  get_property(known DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTY CMAKE_CONFIGURE_DEPENDS)
+  if(known AND watched)
+    list(REMOVE_ITEM watched ${known})
+  endif()
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${watched})
 endfunction()

@@ -3,7 +3,8 @@
 # images or their content changes, whatever the timestamps, and so is its translation, which
 # carries the digest of the image it was made from; a folder where an image belongs stops
 # the configuration with a message naming the machine (every machine with one), and a
-# symbolic link that leads to no file is named as such.
+# symbolic link that leads to no file is named as such; a wrong image is refused once. The
+# build alone configures itself again when the ROM folder comes, goes or comes back.
 set(project "${SOURCE_DIR}/tools/romingest/tests/firmware_rules")
 set(roms "${WORK_DIR}/roms")
 set(build "${WORK_DIR}/build")
@@ -28,6 +29,23 @@ function(configure_and_build expect_ok)
                   ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "build failed:\n${out}${err}")
+  endif()
+endfunction()
+
+# `cmake --build` alone, as a user who changes the ROM folder of a configured build runs it;
+# with Ninja every step that can run does after a failure, so that one run for nothing shows.
+function(build_only expect_ok)
+  set(keep_going "")
+  if(GENERATOR MATCHES "Ninja")
+    set(keep_going -- -k 0)
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" ${keep_going} RESULT_VARIABLE result
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(build_output "${out}${err}" PARENT_SCOPE)
+  if(expect_ok AND NOT result EQUAL 0)
+    message(FATAL_ERROR "build failed:\n${out}${err}")
+  elseif(NOT expect_ok AND result EQUAL 0)
+    message(FATAL_ERROR "the build should have failed:\n${out}${err}")
   endif()
 endfunction()
 
@@ -70,6 +88,14 @@ file(WRITE "${roms}/sample.bin" "BBBBBBBBBBBBBBBB")
 execute_process(COMMAND touch -d "2001-01-01" "${roms}/sample.bin")
 configure_and_build(TRUE)
 expect_image("0x42")
+# An image of the wrong size: refused by its check, once; nothing made from it is attempted.
+file(WRITE "${roms}/sample.bin" "BBBB")
+build_only(FALSE)
+string(REGEX MATCHALL "is not the expected one" refusals "${build_output}")
+list(LENGTH refusals count)
+if(NOT count EQUAL 1 OR NOT build_output MATCHES "sample.bin: size is 4 bytes, expected 16")
+  message(FATAL_ERROR "the wrong-size image is refused ${count} times:\n${build_output}")
+endif()
 # Folders named like the images: the configuration stops, naming every machine.
 file(REMOVE "${roms}/sample.bin")
 file(MAKE_DIRECTORY "${roms}/sample.bin" "${roms}/other.bin")
@@ -90,4 +116,34 @@ if(NOT configure_output MATCHES
    OR configure_output MATCHES "sample.bin not in")
   message(FATAL_ERROR "the dangling link is not named:\n${configure_output}")
 endif()
+# A declaration whose image may be missing without its machine being absent says so.
+if(NOT configure_output MATCHES "Firmware of Sample book: book.bin not in [^\n]*, Sample Machine built without its book")
+  message(FATAL_ERROR "the book's line does not say what its absence means:\n${configure_output}")
+endif()
+
+# From here on the build alone, never an explicit configuration. The ROM folder is not there
+# at the first configuration; made afterwards with an image in it, the build configures
+# itself again and builds the image in.
+file(REMOVE_RECURSE "${roms}" "${build}")
+configure_and_build(TRUE)
+file(MAKE_DIRECTORY "${roms}")
+file(WRITE "${roms}/sample.bin" "CCCCCCCCCCCCCCCC")
+build_only(TRUE)
+if(NOT build_output MATCHES "Firmware of Sample Machine: sample.bin found in")
+  message(FATAL_ERROR "the new ROM folder is not seen:\n${build_output}")
+endif()
+expect_image("0x43")
+# Moved away to be kept: seen, the machine absent.
+file(RENAME "${roms}" "${WORK_DIR}/kept")
+build_only(TRUE)
+if(NOT build_output MATCHES "Firmware of Sample Machine: sample.bin not in")
+  message(FATAL_ERROR "the ROM folder moved away is not seen:\n${build_output}")
+endif()
+# Moved back, its own timestamp older than the build's: seen, the image built in again.
+file(RENAME "${WORK_DIR}/kept" "${roms}")
+build_only(TRUE)
+if(NOT build_output MATCHES "Firmware of Sample Machine: sample.bin found in")
+  message(FATAL_ERROR "the ROM folder moved back is not seen:\n${build_output}")
+endif()
+expect_image("0x43")
 file(REMOVE_RECURSE "${WORK_DIR}")
