@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
         translate65::compute_coverage(d->base, d->base.banks[0], std::move(view));
     const chunk65::ChunkPlan plan = chunk65::make_plan(*d, coverage);
     const std::string refusal = chunk65::check_image(*d, coverage, plan);
-    if (!refusal.empty()) return fail(refusal);
+    if (!refusal.empty())
+        return fail(refusal + "\n" +
+                    translate65::image_way_out(d->machine.empty() ? d->base.prefix : d->machine, image_path));
     const chunk65::ChunkSources sources = chunk65::write_chunks(*d, coverage, plan);
     const std::vector<std::string> names = chunk65::chunk_file_names(d->base.prefix, d->chunks);
     bool ok =

@@ -212,6 +212,11 @@ Coverage compute_coverage(const Description& d, const BankDescription& bank, std
     return c;
 }
 
+std::string image_way_out(const std::string& who, const std::string& image_path) {
+    return "the image file: " + image_path + "\nPut the right image there, or remove the file to build " + who +
+           " as absent.";
+}
+
 bool check_expected_figures(const Description& d, const BankDescription& bank, const Coverage& c,
                             std::string& error) {
     const std::string who = d.machine.empty() ? d.prefix : d.machine;

@@ -31,6 +31,11 @@ struct Coverage {
 // Follows static control flow from the bank's entry points.
 Coverage compute_coverage(const Description& d, const BankDescription& bank, std::vector<uint8_t> memory64k);
 
+// What the user can do when a translator refuses an image as not the one its description
+// is made for, in the words of the ingest tool's own refusal: the image's file, "Put the
+// right image there, or remove the file to build <who> as absent." (two lines, no end).
+std::string image_way_out(const std::string& who, const std::string& image_path);
+
 // The checks of the bank's expect_* figures: false, with a message that names the machine
 // and says that the image is not the one the description is made for, when one differs.
 bool check_expected_figures(const Description& d, const BankDescription& bank, const Coverage& c,

@@ -60,7 +60,9 @@ int onefn_main(const std::string& description_path, const std::string& text, con
     bool ok = false;
     const translate65::onefn::OnefnPlan plan = translate65::onefn::make_onefn_plan(*d, image, error, ok);
     if (!ok) {
-        std::fprintf(stderr, "translate65: %s\n", error.c_str());
+        const std::string& who = d->machine.empty() ? d->base.prefix : d->machine;
+        std::fprintf(stderr, "translate65: %s\n%s\n", error.c_str(),
+                     translate65::image_way_out(who, image_path).c_str());
         return 1;
     }
     const translate65::onefn::OnefnSources sources = translate65::onefn::write_onefn(*d, plan);
@@ -140,7 +142,9 @@ int main(int argc, char** argv) {
         }
         const translate65::Coverage c = translate65::compute_coverage(*d, d->banks[b], std::move(view));
         if (!translate65::check_expected_figures(*d, d->banks[b], c, error)) {
-            std::fprintf(stderr, "translate65: %s\n", error.c_str());
+            const std::string& who = d->machine.empty() ? d->prefix : d->machine;
+            std::fprintf(stderr, "translate65: %s\n%s\n", error.c_str(),
+                         translate65::image_way_out(who, image_path).c_str());
             return 1;
         }
         translate65::CodeWriter writer(*d, d->banks[b], c, static_cast<int>(b));
