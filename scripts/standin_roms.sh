@@ -14,6 +14,9 @@ put() {   # source name
   local source=$1 target="$dest/$2"
   [ -f "$source" ] || { echo "$0: no stand-in $source (build $native first)" >&2; return 1; }
   cmp -s "$source" "$target" 2>/dev/null || cp "$source" "$target"
+  # Readable by all as a user's image file is, whatever the source's mode (the module is
+  # made in a private temporary file, a stand-in may be marked executable).
+  chmod 0644 "$target"
 }
 
 status=0

@@ -5,7 +5,7 @@
 # user with images: its image folder (build/images-roms) is filled with the units' own test
 # stand-ins under the images' file names and a HG440 module (scripts/standin_roms.sh), so
 # the build checks and translates them and builds and runs the tests labelled "rom"; the
-# Varlo65 C and the Forte A translate them with their stand-ins' descriptions
+# Varlo65 C, the Forte A and the Victoria translate them with their stand-ins' descriptions
 # (BRISEL_TEST_STANDIN_TRANSLATIONS), the real images' figures being beyond a stand-in. Set BRISEL_QUICK=1 to skip the tests labelled "slow". The reference test data
 # is looked for in BRISEL_TESTDATA_DIR (default: ../shared/testdata beside the checkout); the
 # summary names every test skipped because it was not there.
