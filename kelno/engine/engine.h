@@ -4,6 +4,7 @@
 // builds one and keeps it for the life of the process; the engine's own UCI loop holds one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -110,7 +111,9 @@ class Engine {
     std::optional<std::string> check_networks_text();
 
     // --- diagnostics
-    std::uint64_t perft(const std::string& fen, int depth, bool chess960);
+    // Counts until done or until *stop (when given) is true.
+    std::uint64_t perft(const std::string& fen, int depth, bool chess960,
+                        const std::atomic<bool>* stop = nullptr);
     void evaluation_breakdown();
 
   private:
