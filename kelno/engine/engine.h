@@ -72,6 +72,9 @@ class Engine {
     void set_iteration_listener(std::function<void(const InfoIteration&)> listener);
     void set_best_move_listener(std::function<void(std::string_view, std::string_view)> listener);
     void set_network_check_listener(NetworkCheckListener listener);
+    // The listeners in place, for a command that replaces them for a while and puts them back.
+    const UpdateContext& search_listeners() const { return update_context_; }
+    const NetworkCheckListener& network_check_listener() const { return network_check_listener_; }
 
     // --- threads, table and NUMA
     void rebuild_threads();

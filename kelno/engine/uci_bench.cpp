@@ -52,16 +52,16 @@ void UCIEngine::bench(std::istream& arguments) {
     }
 
     std::uint64_t last_nodes = 0;
+    std::function<void(const InfoFull&)> previous = engine_.search_listeners().on_full_info;
     engine_.set_full_info_listener([this, &last_nodes](const InfoFull& report) {
         last_nodes = report.nodes;
         print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
     });
-    const ScopeExit restore([this] {
+    // The listener in place before (the loop's printer) is put back, however the bench ends.
+    const ScopeExit restore([this, &previous] {
         engine_.stop_search();
         engine_.wait_until_search_done();
-        engine_.set_full_info_listener([this](const InfoFull& report) {
-            print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
-        });
+        engine_.set_full_info_listener(std::move(previous));
     });
     const auto num = std::count_if(list.begin(), list.end(), [](const std::string& s) {
         return starts_with(s, "go ") || starts_with(s, "eval");
