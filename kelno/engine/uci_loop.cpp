@@ -328,12 +328,10 @@ bool UCIEngine::execute(const std::string& line) {
 }
 
 // Commands that change what a search uses, or start one, wait for the running search. A
-// search that ends only on "stop" (infinite, pondering, or without limits) would make that
-// wait last forever while the loop could no longer read the "stop": such a search is
-// stopped first (it reports its best move as usual). A search with a limit runs to it.
-//
-// While it waits, "stop" and "quit" are read and end the search (Waiting): a search with a
-// large limit no longer leaves the loop deaf until it ends.
+// search that ends only on "stop" (infinite, pondering, or without limits) is stopped first:
+// the "stop" would come after the command, which cannot run before the search ends (the
+// search reports its best move as usual). A search with a limit runs to it, unless a "stop"
+// or "quit" read during the wait ends it (Waiting): a large limit never leaves the loop deaf.
 void UCIEngine::end_running_search() {
     if (search_ends_only_on_stop_ || quit_read()) engine_.stop_search();
     {
