@@ -59,8 +59,8 @@ std::vector<std::string> bench_command_list(const std::string& current_fen, std:
     const std::string& source = words[3];
     const std::string& limit_type = words[4];
 
-    // A search line without a limit it can reach would never end, and the loop reads nothing
-    // while a bench runs: only the known limit kinds, with a positive decimal limit, run.
+    // A search line without a limit it can reach would never end, and only "quit" ends a
+    // bench: only the known limit kinds, with a positive decimal limit, run.
     if (limit_type != "eval") {
         // (A mate limit ends a search only when a mate is found.)
         const bool known = limit_type == "depth" || limit_type == "nodes" || limit_type == "movetime" ||

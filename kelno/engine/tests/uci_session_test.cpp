@@ -375,8 +375,8 @@ TEST_F(UciSession, CountBeyondPhysicalMemoryIsRefusedAndThePreviousStays) {
 }
 
 // Commands the bench and speed test cannot run are answered, and nothing they set up stays:
-// arguments that are no number, and limits that would start searches without an end (the
-// loop reads nothing while a bench runs).
+// arguments that are no number, and limits that would start searches without an end (only
+// "quit" ends a bench). Nor does anything stay of a bench or speed test that ran.
 TEST_F(UciSession, RefusedBenchArgumentsAreAnswered) {
     struct Case {
         const char* command;
