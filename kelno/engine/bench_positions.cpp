@@ -1,6 +1,8 @@
 #include "kelno/engine/bench_positions.h"
 
-#include <fstream>
+#include <cstdio>
+
+#include "platform/files.h"
 
 namespace kelno {
 
@@ -17,6 +19,32 @@ bool positive_decimal(const std::string& text) {
     return value > 0 && value <= INT32_MAX;
 }
 
+// Reads the lines of a position file; false, with the text in *error, when one is longer
+// than bench_line_limit (the rest of the file is not read: its lines could be endless).
+bool read_position_lines(std::FILE* file, const std::string& name, std::vector<std::string>& entries,
+                         std::string* error) {
+    std::string line;
+    std::size_t number = 1;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c != '\n') {
+            if (line.size() == bench_line_limit) {
+                if (error != nullptr)
+                    *error = "bench file " + name + " refused: line " + std::to_string(number) +
+                             " is longer than " + std::to_string(bench_line_limit) + " bytes";
+                return false;
+            }
+            line += char(c);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
+        if (!line.empty()) entries.push_back(line);
+        line.clear();
+        ++number;
+    }
+    if (!line.empty()) entries.push_back(line);
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> bench_command_list(const std::string& current_fen, std::istream& arguments,
@@ -31,8 +59,8 @@ std::vector<std::string> bench_command_list(const std::string& current_fen, std:
     const std::string& source = words[3];
     const std::string& limit_type = words[4];
 
-    // A search line without a limit it can reach would never end, and the loop reads nothing
-    // while a bench runs: only the known limit kinds, with a positive decimal limit, run.
+    // A search line without a limit it can reach would never end, and only "quit" ends a
+    // bench: only the known limit kinds, with a positive decimal limit, run.
     if (limit_type != "eval") {
         // (A mate limit ends a search only when a mate is found.)
         const bool known = limit_type == "depth" || limit_type == "nodes" || limit_type == "movetime" ||
@@ -54,14 +82,19 @@ std::vector<std::string> bench_command_list(const std::string& current_fen, std:
     } else if (source == "current") {
         entries.push_back(current_fen);
     } else {
-        std::ifstream file(source);
-        // A mistyped file name is answered, not the end of the engine.
-        if (!file.is_open()) {
-            if (error != nullptr) *error = "Unable to open file " + source;
+        // A mistyped file name is answered, not the end of the engine; what is not a regular
+        // file (a FIFO would be waited on for ever, a device read without end) is not read.
+        platform::RegularFileProblem problem = platform::regular_file_ok;
+        std::FILE* file = platform::open_regular_file(source.c_str(), "rb", &problem);
+        if (file == nullptr) {
+            if (error != nullptr)
+                *error = "Unable to open file " + source +
+                         (problem == platform::regular_file_not_regular ? ": it is not a regular file" : "");
             return {};
         }
-        for (std::string line; std::getline(file, line);)
-            if (!line.empty()) entries.push_back(line);
+        const bool read = read_position_lines(file, source, entries, error);
+        std::fclose(file);
+        if (!read) return {};
     }
 
     std::vector<std::string> list = {"setoption name Threads value " + threads,

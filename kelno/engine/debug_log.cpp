@@ -1,8 +1,12 @@
 #include "kelno/engine/debug_log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+
+#include "kelno/engine/console.h"
+#include "platform/files.h"
 
 namespace kelno {
 
@@ -48,6 +52,12 @@ int Tie::sync() {
     return console_buf->pubsync();
 }
 
+void Tie::log_line(const std::string& line, const char* prefix) {
+    for (const char c : line) log(traits_type::to_int_type(c), prefix);
+    log('\n', prefix);
+    log_buf->pubsync();
+}
+
 Tie::int_type Tie::underflow() { return console_buf->sgetc(); }
 
 Tie::int_type Tie::uflow() {
@@ -62,10 +72,29 @@ Tie::int_type Tie::overflow(int_type c) {
     return log(c, "<< ");
 }
 
+void debug_log_input_line(const std::string& line) {
+    DebugLog* record = debug_log_record();
+    console_lock_begin();
+    if (record->file.is_open()) record->in.log_line(line, ">> ");
+    console_lock_end();
+}
+
 std::optional<std::string> start_debug_log(const std::string& file_name) {
     DebugLog* record = debug_log_record();
+    console_lock_begin();
+    struct Release {
+        ~Release() { console_lock_end(); }
+    } release;
     record->stop();
     if (file_name.empty()) return std::nullopt;
+    // A stream's open of a FIFO would wait for a reader for ever: only a regular file is
+    // opened (or made) as the log.
+    platform::RegularFileProblem problem = platform::regular_file_ok;
+    std::FILE* probe = platform::open_regular_file(file_name.c_str(), "wb", &problem);
+    if (probe == nullptr)
+        return "Unable to open debug log file " + file_name +
+               (problem == platform::regular_file_not_regular ? ": it is not a regular file" : "");
+    std::fclose(probe);
     record->file.open(file_name, std::ios::out | std::ios::trunc);
     if (!record->file.is_open()) {
         record->file.clear();

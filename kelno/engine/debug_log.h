@@ -18,6 +18,9 @@ class Tie : public std::streambuf {
     std::streambuf* console_buf;
     std::streambuf* log_buf;
 
+    // Logs a line read from the console some other way, with its line end.
+    void log_line(const std::string& line, const char* prefix);
+
   protected:
     int sync() override;
     int_type underflow() override;
@@ -32,5 +35,10 @@ class Tie : public std::streambuf {
 // A file that cannot be opened leaves the log stopped and gives the text "Unable to open
 // debug log file " and the name; the engine goes on.
 std::optional<std::string> start_debug_log(const std::string& file_name);
+
+// Logs a line that the UCI loop's reader took from standard input itself (it reads the
+// console's buffer, not std::cin), as an input line; nothing while no log runs. The log's
+// start and stop and this line take the console lock, so they never meet.
+void debug_log_input_line(const std::string& line);
 
 }  // namespace kelno

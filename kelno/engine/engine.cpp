@@ -2,6 +2,7 @@
 #include "kelno/engine/engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "kelno/engine/tablebase_registry.h"
 #include "kelno/engine/tablebase_root.h"
 #include "kelno/eval/network_console.h"
+#include "platform/files.h"
 
 namespace kelno {
 
@@ -22,9 +24,25 @@ using Kelno::Eval::NumaDetectionPolicy;
 
 namespace {
 
-std::string network_refused_text(const char* option, const std::string& asked, std::string_view kept) {
-    return std::string(option) + " " + asked + " refused: no network can be read under that name; " +
-           std::string(kept) + " stays in use";
+// The loader looks for the name as given and then in the program's folder; only a regular
+// file is read there. When what it found is no file, the refusal says so.
+bool names_no_regular_file(const std::string& program_folder, const std::string& asked) {
+    for (const std::string& path : {asked, program_folder + asked}) {
+        platform::RegularFileProblem problem = platform::regular_file_ok;
+        if (std::FILE* file = platform::open_regular_file(path.c_str(), "rb", &problem)) {
+            std::fclose(file);
+            return false;
+        }
+        if (problem == platform::regular_file_not_regular) return true;
+    }
+    return false;
+}
+
+std::string network_refused_text(const char* option, const std::string& asked, std::string_view kept,
+                                 const std::string& program_folder) {
+    const char* why = names_no_regular_file(program_folder, asked) ? "it is not a regular file"
+                                                                   : "no network can be read under that name";
+    return std::string(option) + " " + asked + " refused: " + why + "; " + std::string(kept) + " stays in use";
 }
 
 std::size_t system_threads() {
@@ -125,14 +143,15 @@ void Engine::add_options() {
                             o.refuse_value();
                             return network_refused_text(
                                 "EvalFile", o.as_text(),
-                                networks_.primary().big.file_info.current_name.view());
+                                networks_.primary().big.file_info.current_name.view(), program_folder_);
                         }));
     options_.add_option(
         "EvalFileSmall", Option(small_network_default_name, [this](const Option& o) -> Message {
             if (load_small_network(o.as_text())) return std::nullopt;
             o.refuse_value();
             return network_refused_text("EvalFileSmall", o.as_text(),
-                                        networks_.primary().small.file_info.current_name.view());
+                                        networks_.primary().small.file_info.current_name.view(),
+                                        program_folder_);
         }));
 }
 

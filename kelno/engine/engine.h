@@ -4,6 +4,7 @@
 // builds one and keeps it for the life of the process; the engine's own UCI loop holds one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,9 @@ class Engine {
     void set_iteration_listener(std::function<void(const InfoIteration&)> listener);
     void set_best_move_listener(std::function<void(std::string_view, std::string_view)> listener);
     void set_network_check_listener(NetworkCheckListener listener);
+    // The listeners in place, for a command that replaces them for a while and puts them back.
+    const UpdateContext& search_listeners() const { return update_context_; }
+    const NetworkCheckListener& network_check_listener() const { return network_check_listener_; }
 
     // --- threads, table and NUMA
     void rebuild_threads();
@@ -110,7 +114,9 @@ class Engine {
     std::optional<std::string> check_networks_text();
 
     // --- diagnostics
-    std::uint64_t perft(const std::string& fen, int depth, bool chess960);
+    // Counts until done or until *stop (when given) is true.
+    std::uint64_t perft(const std::string& fen, int depth, bool chess960,
+                        const std::atomic<bool>* stop = nullptr);
     void evaluation_breakdown();
 
   private:

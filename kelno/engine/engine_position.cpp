@@ -37,13 +37,16 @@ std::string Engine::board_text() const {
     return text.str();
 }
 
-std::uint64_t Engine::perft(const std::string& fen, int depth, bool chess960) {
+std::uint64_t Engine::perft(const std::string& fen, int depth, bool chess960, const std::atomic<bool>* stop) {
     check_networks();
-    return perft_from_fen(fen, depth, chess960, [](std::string_view move, std::uint64_t count) {
-        std::string line(move);
-        line += ": " + std::to_string(count);
-        console_write_line(line.data(), line.size());
-    });
+    return perft_from_fen(
+        fen, depth, chess960,
+        [](std::string_view move, std::uint64_t count) {
+            std::string line(move);
+            line += ": " + std::to_string(count);
+            console_write_line(line.data(), line.size());
+        },
+        stop);
 }
 
 void Engine::evaluation_breakdown() {

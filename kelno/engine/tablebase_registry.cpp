@@ -9,6 +9,7 @@
 #include "kelno/engine/tablebase_decode.h"
 #include "kelno/engine/tablebase_index.h"
 #include "kelno/search/position.h"
+#include "platform/files.h"
 
 namespace kelno::Tablebases {
 
@@ -87,10 +88,17 @@ void TBFile::open_in_path_list(const std::string& name) {
         std::size_t end = path_list.find(';', start);
         if (end == std::string::npos) end = path_list.size();
         full_name = path_list.substr(start, end - start) + "/" + name;
+        start = end + 1;
+        platform::RegularFileProblem problem = platform::regular_file_ok;
+        std::FILE* probe = platform::open_regular_file(full_name.c_str(), "rb", &problem);
+        if (probe == nullptr) {
+            if (problem == platform::regular_file_not_regular) not_regular.push_back(full_name);
+            continue;
+        }
+        std::fclose(probe);
         open(full_name, std::ios::in | std::ios::binary);
         if (is_open()) return;
         clear();
-        start = end + 1;
     }
 }
 
@@ -192,6 +200,7 @@ void TablebaseRegistry::add_material(const std::vector<PieceType>& piece_types) 
     }
 
     TBFile dtz_file(code + ".rtbz");
+    for (const std::string& name : dtz_file.not_regular) report_left_out(name, "it is not a regular file");
     bool dtz_damaged = false;
     if (dtz_file.is_open()) {
         const std::string problem = file_problem(dtz_file, TableKind::DTZ);
@@ -203,6 +212,7 @@ void TablebaseRegistry::add_material(const std::vector<PieceType>& piece_types) 
             ++dtz_files_found;
     }
     TBFile wdl_file(code + ".rtbw");
+    for (const std::string& name : wdl_file.not_regular) report_left_out(name, "it is not a regular file");
     if (!wdl_file.is_open()) return;
     const std::string problem = file_problem(wdl_file, TableKind::WDL);
     wdl_file.close();

@@ -19,8 +19,10 @@ namespace kelno::Tablebases {
 // A file looked for in the folders of the path list.
 class TBFile : public std::ifstream {
   public:
-    // Opens the first folder + "/" + name that exists; full_name is that candidate, or the
-    // last one tried when none opened (empty with an empty path list).
+    // Opens the first folder + "/" + name that is a regular file; full_name is that
+    // candidate, or the last one tried when none opened (empty with an empty path list).
+    // Candidates that exist but are no regular file (a FIFO, whose open would wait for ever,
+    // a device, a folder) are passed over and named in not_regular.
     explicit TBFile(const std::string& name) { open_in_path_list(name); }
     // Maps the file read-only into record; returns the table data just after the magic, or
     // null when the file is absent or has the wrong magic (exits on a bad size or a failed
@@ -28,6 +30,7 @@ class TBFile : public std::ifstream {
     static const std::uint8_t* map_view(const std::string& full_name, TableKind kind, TablebaseTable& record);
 
     std::string full_name;
+    std::vector<std::string> not_regular;
 
   private:
     void open_in_path_list(const std::string& name);

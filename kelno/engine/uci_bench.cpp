@@ -52,25 +52,28 @@ void UCIEngine::bench(std::istream& arguments) {
     }
 
     std::uint64_t last_nodes = 0;
+    std::function<void(const InfoFull&)> previous = engine_.search_listeners().on_full_info;
     engine_.set_full_info_listener([this, &last_nodes](const InfoFull& report) {
         last_nodes = report.nodes;
         print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
     });
-    const ScopeExit restore([this] {
+    // The listener in place before (the loop's printer) is put back, however the bench ends.
+    const ScopeExit restore([this, &previous] {
         engine_.stop_search();
         engine_.wait_until_search_done();
-        engine_.set_full_info_listener([this](const InfoFull& report) {
-            print_full_report(report, engine_.options_map().lookup("UCI_ShowWDL").as_int() != 0);
-        });
+        engine_.set_full_info_listener(std::move(previous));
     });
     const auto num = std::count_if(list.begin(), list.end(), [](const std::string& s) {
         return starts_with(s, "go ") || starts_with(s, "eval");
     });
+    // The loop still reads while a bench runs: "quit" ends it.
+    const Waiting waiting(*this, WaitKind::long_command);
 
     std::uint64_t nodes = 0;
     int k = 0;
     std::int64_t start = steady_now_ms();
     for (const std::string& command : list) {
+        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> std::skipws >> token;
@@ -82,7 +85,7 @@ void UCIEngine::bench(std::istream& arguments) {
                 if (limits.perft != 0) {
                     nodes += perft_command(limits);
                 } else {
-                    engine_.start_search(limits);
+                    start_search_unless_quit(limits);
                     engine_.wait_until_search_done();
                     nodes += last_nodes;
                 }
@@ -129,6 +132,8 @@ void UCIEngine::benchmark(std::istream& arguments) {
 
     const auto num = std::count_if(setup.commands.begin(), setup.commands.end(),
                                    [](const std::string& s) { return starts_with(s, "go "); });
+    // The loop still reads while the speed test runs (150 s by default): "quit" ends it.
+    const Waiting waiting(*this, WaitKind::long_command);
 
     for (const std::string& setting :
          {"name Threads value " + std::to_string(setup.threads),
@@ -140,6 +145,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
     // Warm-up: the first three searches.
     int k = 0;
     for (const std::string& command : setup.commands) {
+        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> token;
@@ -149,7 +155,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
             engine_.reset_search_state();
         else if (token == "go") {
             std::cerr << "\rWarmup position " << ++k << "/" << 3;
-            engine_.start_search(parse_go_limits(words));
+            start_search_unless_quit(parse_go_limits(words));
             engine_.wait_until_search_done();
             if (k == 3) break;
         }
@@ -163,6 +169,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
     std::uint64_t sum_h = 0, sum_g = 0;
     k = 0;
     for (const std::string& command : setup.commands) {
+        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> token;
@@ -175,7 +182,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
             const LimitsType limits = parse_go_limits(words);
             last_nodes = 0;
             const std::int64_t t0 = steady_now_ms();
-            engine_.start_search(limits);
+            start_search_unless_quit(limits);
             engine_.wait_until_search_done();
             const std::int64_t t1 = steady_now_ms();
             ++searches;

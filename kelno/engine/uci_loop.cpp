@@ -1,11 +1,17 @@
 #include "kelno/engine/uci_loop.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "kelno/engine/console.h"
+#include "kelno/engine/debug_log.h"
 #include "kelno/engine/option_text.h"
 #include "kelno/engine/report_lines.h"
 #include "kelno/engine/version_text.h"
@@ -35,7 +41,114 @@ bool read_value(std::istream& words, T& field) {
     return true;
 }
 
+std::string first_word(const std::string& line) {
+    std::istringstream words(line);
+    std::string token;
+    words >> token;
+    return token;
+}
+
 }  // namespace
+
+// The lines of standard input on their way to the loop. A reader thread reads them and
+// queues them in order; while the loop waits (Waiting), the reader acts on "isready", "stop"
+// and "quit" as they come, so that no wait makes the process deaf.
+struct UciInput {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<std::string> lines;                   // read, not yet taken by the loop
+    UCIEngine::WaitKind waiting = UCIEngine::WaitKind::none;
+    std::atomic<bool> quit{false};                   // "quit" or the end of input was read
+    std::atomic<bool> perft_stop{false};             // ends the perft that runs
+    Engine* engine = nullptr;
+
+    // With the lock held: what a "stop" does during the present wait. It stays among the
+    // lines too, for the command after the wait (a "go" the stop came after).
+    void act_on_stop() {
+        if (waiting == UCIEngine::WaitKind::search)
+            engine->stop_search();
+        else if (waiting == UCIEngine::WaitKind::perft)
+            perft_stop = true;
+    }
+    // With the lock held: "quit" ends whatever runs.
+    void act_on_quit() {
+        quit = true;
+        perft_stop = true;
+        engine->stop_search();
+    }
+
+    // The reader thread: reads lines until "quit" or the end of input (read as "quit").
+    void read_lines(std::streambuf* console) {
+        std::istream in(console);
+        std::string line;
+        for (;;) {
+            const bool ended = !std::getline(in, line);
+            if (ended)
+                line = "quit";
+            else
+                debug_log_input_line(line);
+            const std::string token = first_word(line);
+            std::lock_guard<std::mutex> hold(lock);
+            if (token == "quit") {
+                act_on_quit();
+                lines.push_back(line);
+                arrived.notify_all();
+                return;
+            }
+            if (waiting != UCIEngine::WaitKind::none) {
+                if (token == "isready") {
+                    send("readyok");
+                    continue;
+                }
+                if (token == "stop") act_on_stop();
+            }
+            lines.push_back(line);
+            arrived.notify_all();
+        }
+    }
+
+    std::string next_line() {
+        std::unique_lock<std::mutex> hold(lock);
+        arrived.wait(hold, [this] { return !lines.empty(); });
+        std::string line = std::move(lines.front());
+        lines.pop_front();
+        return line;
+    }
+};
+
+UCIEngine::Waiting::Waiting(UCIEngine& loop, WaitKind kind) : input_(loop.input_.get()) {
+    if (input_ == nullptr) return;
+    std::lock_guard<std::mutex> hold(input_->lock);
+    previous_ = input_->waiting;
+    // Within a bench or speed test every wait is theirs: a "stop" does not cut their searches.
+    if (previous_ != WaitKind::long_command) input_->waiting = kind;
+    if (kind == WaitKind::perft) input_->perft_stop = input_->quit.load();
+    // Lines queued behind the command that now waits came after it: they are acted on as
+    // if read now.
+    for (auto line = input_->lines.begin(); line != input_->lines.end();) {
+        const std::string token = first_word(*line);
+        if (token == "isready") {
+            send("readyok");
+            line = input_->lines.erase(line);
+            continue;
+        }
+        if (token == "stop") input_->act_on_stop();
+        ++line;
+    }
+}
+
+UCIEngine::Waiting::~Waiting() {
+    if (input_ == nullptr) return;
+    std::lock_guard<std::mutex> hold(input_->lock);
+    input_->waiting = previous_;
+}
+
+bool UCIEngine::quit_read() const { return input_ != nullptr && input_->quit.load(); }
+
+void UCIEngine::start_search_unless_quit(const LimitsType& limits) {
+    engine_.start_search(limits);
+    if (quit_read()) engine_.stop_search();
+}
 
 const std::string& uci_help_text() {
     static const std::string text =
@@ -49,8 +162,9 @@ const std::string& uci_help_text() {
     return text;
 }
 
-LimitsType parse_go_limits(std::istream& words, bool* time_given) {
+LimitsType parse_go_limits(std::istream& words, bool* time_given, std::string* refused) {
     LimitsType limits;
+    if (refused != nullptr) refused->clear();
     bool timed = false;
     limits.start_time = steady_now_ms();
     std::string token;
@@ -70,8 +184,16 @@ LimitsType parse_go_limits(std::istream& words, bool* time_given) {
             ok = read_value(words, limits.movestogo);
         else if (token == "depth")
             ok = read_value(words, limits.depth);
-        else if (token == "nodes")
-            ok = read_value(words, limits.nodes);
+        else if (token == "nodes") {
+            // An unsigned read takes "-1" as the largest count: a limit no search reaches.
+            std::string value;
+            if (words >> value && value[0] == '-') {
+                if (refused != nullptr) *refused = "go nodes " + value + " refused: not a node count";
+                break;
+            }
+            std::istringstream number(value);
+            ok = read_value(number, limits.nodes);
+        }
         else if (token == "movetime")
             timed = (ok = read_value(words, limits.movetime)) || timed;
         else if (token == "mate")
@@ -111,11 +233,25 @@ void UCIEngine::command_loop() {
         execute(command);
         return;
     }
-    std::string line;
+    // Lines are read on a thread of their own, so that a command that waits still hears
+    // "isready", "stop" and "quit". The reader gets the console's own buffer: the debug log
+    // swaps the buffer of std::cin on this thread, and logs the lines the reader hands it.
+    input_ = std::make_shared<UciInput>();
+    input_->engine = &engine_;
+    std::thread reader([input = input_, console = std::cin.rdbuf()] { input->read_lines(console); });
     for (;;) {
-        if (!std::getline(std::cin, line)) line = "quit";
-        if (!execute(line)) break;
+        const bool go_on = execute(input_->next_line());
+        // Info string lines carry no flush of their own: a read of std::cin flushed them (it
+        // is tied to std::cout), so each command's lines are flushed after it.
+        console_lock_begin();
+        std::cout.flush();
+        console_lock_end();
+        if (!go_on || quit_read()) break;  // after "quit", the commands queued before it are dropped
     }
+    engine_.stop_search();
+    // The reader ends by itself once it has read "quit" or the end of input.
+    reader.join();
+    input_.reset();
 }
 
 bool UCIEngine::execute(const std::string& line) {
@@ -192,12 +328,16 @@ bool UCIEngine::execute(const std::string& line) {
 }
 
 // Commands that change what a search uses, or start one, wait for the running search. A
-// search that ends only on "stop" (infinite, pondering, or without limits) would make that
-// wait last forever while the loop could no longer read the "stop": such a search is
-// stopped first (it reports its best move as usual). A search with a limit runs to it.
+// search that ends only on "stop" (infinite, pondering, or without limits) is stopped first:
+// the "stop" would come after the command, which cannot run before the search ends (the
+// search reports its best move as usual). A search with a limit runs to it, unless a "stop"
+// or "quit" read during the wait ends it (Waiting): a large limit never leaves the loop deaf.
 void UCIEngine::end_running_search() {
-    if (search_ends_only_on_stop_) engine_.stop_search();
-    engine_.wait_until_search_done();
+    if (search_ends_only_on_stop_ || quit_read()) engine_.stop_search();
+    {
+        const Waiting waiting(*this, WaitKind::search);
+        engine_.wait_until_search_done();
+    }
     search_ends_only_on_stop_ = false;
 }
 
@@ -209,14 +349,21 @@ void UCIEngine::setoption_command(std::istream& words) {
 void UCIEngine::position_command(std::istream& words) {
     std::string token;
     std::string fen;
-    words >> token;
+    // A command that is not read as sent is refused as a bad FEN is: a guess at it (the
+    // position before, or the start) would be searched for a position never asked about.
+    const auto refuse = [this](const std::string& why) {
+        send("info string Invalid position command (" + why + ")");
+        position_refused_ = true;
+    };
+    if (!(words >> token)) return refuse("no startpos or fen");
     if (token == "startpos") {
         fen = start_fen;
-        words >> token;  // normally "moves"; dropped whatever it is
+        if (words >> token && token != "moves")
+            return refuse("'" + token + "' after startpos, where only moves may follow");
     } else if (token == "fen") {
         while (words >> token && token != "moves") fen += token + " ";
     } else {
-        return;
+        return refuse("'" + token + "' where startpos or fen is expected");
     }
     std::vector<std::string> moves;
     while (words >> token) moves.push_back(token);
@@ -246,7 +393,15 @@ void UCIEngine::position_command(std::istream& words) {
 
 void UCIEngine::go_command(std::istream& words) {
     bool time_given = false;
-    LimitsType limits = parse_go_limits(words, &time_given);
+    std::string refused;
+    LimitsType limits = parse_go_limits(words, &time_given, &refused);
+    if (!refused.empty()) {
+        // The command is answered, after the search before it.
+        end_running_search();
+        send("info string " + refused);
+        send("bestmove 0000");
+        return;
+    }
     // Zero clocks and a move time of 0 or less would read as "no limit" and the search
     // would never end: time that was given but is used up means a move at once.
     if (time_given && !limits.infinite && !limits.ponder_mode) {
@@ -264,7 +419,7 @@ void UCIEngine::go_command(std::istream& words) {
         return;
     }
     end_running_search();
-    engine_.start_search(limits);
+    start_search_unless_quit(limits);
     search_ends_only_on_stop_ = ends_only_on_stop(limits);
     LimitsType after_ponderhit = limits;
     after_ponderhit.ponder_mode = false;
@@ -273,7 +428,15 @@ void UCIEngine::go_command(std::istream& words) {
 
 std::uint64_t UCIEngine::perft_command(const LimitsType& limits) {
     const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
-    const std::uint64_t nodes = engine_.perft(engine_.position_fen(), limits.perft, chess960);
+    // A deep perft runs for hours on the loop's own thread: "stop" and "quit" end it.
+    std::atomic<bool> never_stopped{false};
+    const Waiting waiting(*this, WaitKind::perft);
+    const std::atomic<bool>& stop = input_ != nullptr ? input_->perft_stop : never_stopped;
+    const std::uint64_t nodes = engine_.perft(engine_.position_fen(), limits.perft, chess960, &stop);
+    if (stop.load()) {
+        send("info string Perft stopped: " + std::to_string(nodes) + " nodes counted, the count is not complete");
+        return nodes;
+    }
     send("\nNodes searched: " + std::to_string(nodes) + "\n");
     return nodes;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ namespace kelno {
 
 // Reads the words of a "go" command into limits; start_time is taken first. A malformed
 // number ends the parsing with the fields read so far. When given, *time_given tells
-// whether a clock ("wtime", "btime") or "movetime" keyword was read with its value.
-LimitsType parse_go_limits(std::istream& words, bool* time_given = nullptr);
+// whether a clock ("wtime", "btime") or "movetime" keyword was read with its value, and
+// *refused gets the text of a value that refuses the whole command (a negative node count,
+// which would otherwise read as an all but endless limit); it stays empty otherwise.
+LimitsType parse_go_limits(std::istream& words, bool* time_given = nullptr, std::string* refused = nullptr);
+
+// The lines read from standard input while the loop runs, shared with the thread that
+// reads them (defined with the loop).
+struct UciInput;
 
 class UCIEngine {
   public:
@@ -37,14 +44,38 @@ class UCIEngine {
 
     Engine& engine() { return engine_; }
 
+    // What a command does to the lines that come while it waits (for a search, a perft, a
+    // bench or a speed test). Read from standard input, "isready" is answered at once and
+    // "quit" ends the wait; "stop" ends the search or perft waited for (a bench or speed
+    // test runs on). Each is still run in its turn afterwards, all but "isready".
+    enum class WaitKind { none, search, perft, long_command };
+    class Waiting {
+      public:
+        Waiting(UCIEngine& loop, WaitKind kind);
+        ~Waiting();
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+      private:
+        UciInput* input_;
+        WaitKind previous_ = WaitKind::none;
+    };
+
   private:
     void end_running_search();
+    // Whether "quit" (or the end of input) has been read: the loop ends after the command
+    // that runs, and the bench and speed test end at once.
+    bool quit_read() const;
+    // Starts a search, then stops it at once if "quit" was read meanwhile: the reader's
+    // stop may have come before the start, which clears it.
+    void start_search_unless_quit(const LimitsType& limits);
 
     Engine engine_;
     bool position_refused_ = false;          // the last "position" was refused: "go" has no position
     bool search_ends_only_on_stop_ = false;  // the last "go" started a search that waits for "stop"
     bool running_limits_unbounded_ = false;  // ... and would still after a "ponderhit"
     std::vector<std::string> arguments_;     // after the program path
+    std::shared_ptr<UciInput> input_;        // while the loop reads standard input
 };
 
 // The help text of the "help" command.

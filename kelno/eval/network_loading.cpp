@@ -1,5 +1,6 @@
 // Loading a network by name (built-in copy, working folder, program folder), the check before
 // every search, and the export.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "kelno/eval/builtin_networks.h"
 #include "kelno/eval/network.h"
+#include "platform/files.h"
 #include "kelno/eval/network_console.h"
 #include "platform/memory/large_pages.h"
 
@@ -122,8 +124,13 @@ template <std::uint32_t L>
 void Network<L>::load_file(std::string_view folder, std::string_view file_name) {
     std::string path(folder);
     path += file_name;
-    std::ifstream in(path, std::ios::binary);
     initialised = true;
+    // A stream's open of a FIFO waits for a writer for ever, and a device could be read
+    // without end: only a regular file is read.
+    std::FILE* probe = platform::open_regular_file(path.c_str(), "rb", nullptr);
+    if (probe == nullptr) return;
+    std::fclose(probe);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return;
     read_and_record(*this, in, file_name);
 }

@@ -47,6 +47,27 @@ TEST(GoLimits, MalformedNumberEndsTheParsing) {
     EXPECT_EQ(l.nodes, 0u);
 }
 
+// An unsigned read would take "-1" as the largest count, a limit no search reaches.
+TEST(GoLimits, NegativeNodeCountRefusesTheCommand) {
+    struct Case {
+        const char* words;
+        const char* refused;  // empty: accepted
+        std::uint64_t nodes;
+    } cases[] = {
+        {"nodes -1", "go nodes -1 refused: not a node count", 0},
+        {"depth 4 nodes -20 movetime 5", "go nodes -20 refused: not a node count", 0},
+        {"nodes 18446744073709551615", "", 18446744073709551615u},
+        {"nodes x depth 3", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.words);
+        std::string refused = "stale";
+        const LimitsType l = parse_go_limits(in, nullptr, &refused);
+        EXPECT_EQ(refused, c.refused) << c.words;
+        EXPECT_EQ(l.nodes, c.nodes) << c.words;
+    }
+}
+
 TEST(GoLimits, UnknownWordsAreSkippedAndLaterValuesWin) {
     const LimitsType l = parsed("banana depth 3 wtime 10 depth 5 perft 2");
     EXPECT_EQ(l.depth, 5);

@@ -5,9 +5,14 @@
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "kelno/engine/tests/uci_process.h"
 #include "kelno/search/movegen.h"
@@ -370,8 +375,8 @@ TEST_F(UciSession, CountBeyondPhysicalMemoryIsRefusedAndThePreviousStays) {
 }
 
 // Commands the bench and speed test cannot run are answered, and nothing they set up stays:
-// arguments that are no number, and limits that would start searches without an end (the
-// loop reads nothing while a bench runs).
+// arguments that are no number, and limits that would start searches without an end (only
+// "quit" ends a bench). Nor does anything stay of a bench or speed test that ran.
 TEST_F(UciSession, RefusedBenchArgumentsAreAnswered) {
     struct Case {
         const char* command;
@@ -393,13 +398,24 @@ TEST_F(UciSession, RefusedBenchArgumentsAreAnswered) {
         EXPECT_TRUE(engine->wait_for(c.answer, 60)) << c.command;
         expect_alive();
     }
-    // The searches after them report through the engine's own listeners.
-    engine->send("position startpos");
-    engine->send("go depth 4");
-    std::string line;
-    ASSERT_TRUE(engine->wait_for("info depth 4", 60, &line));
-    EXPECT_NE(line.find(" nodes "), std::string::npos) << line;
-    EXPECT_TRUE(engine->wait_for("bestmove", 60));
+    // The searches after them report through the engine's own listeners; so do those after
+    // a bench and a speed test that ran, to their end or to an error on the way (the speed
+    // test silences every listener while it runs, the bench counts the full reports).
+    const std::string failing = scratch_path("bench_failing.epd");
+    std::ofstream(failing) << start << "\nsetoption name Hash value abc\n" << start << "\n";
+    for (const std::string& command :
+         {std::string("bench 16 1 2 current depth"), "bench 16 1 2 " + failing + " depth",
+          std::string("speedtest 1 16 1")}) {
+        engine->send(command);
+        expect_alive();
+        engine->send("position startpos");
+        engine->send("go depth 4");
+        std::string line;
+        ASSERT_TRUE(engine->wait_for("info depth 4", 60, &line)) << "after " << command;
+        EXPECT_NE(line.find(" nodes "), std::string::npos) << line;
+        ASSERT_TRUE(engine->wait_for("bestmove", 60)) << "after " << command;
+    }
+    std::remove(failing.c_str());
 }
 
 // A command that must wait for the running search lets a search with a limit run to it; only
@@ -432,6 +448,214 @@ TEST_F(UciSession, CommandsWaitForASearchWithALimit) {
     }
     EXPECT_GE(last_time, 1000) << "the search was cut short";
     expect_alive();
+}
+
+// A command that waits for a search with a limit (a large one here) still hears "isready",
+// answered at once, and "stop", which ends the search it waits for; the command then runs.
+TEST_F(UciSession, CommandsThatWaitStillHearIsreadyAndStop) {
+    // As an analysis interface sends it: a move made, then stop and isready.
+    engine->send("position startpos");
+    engine->send("go depth 60");
+    engine->send("position startpos moves e2e4");
+    engine->send("stop");
+    engine->send("isready");
+    // Both come, in either order: the readyok may be written before the stopped search's move.
+    std::string line, best;
+    bool ready = false;
+    const double deadline = seconds_now() + 60;
+    while ((!ready || best.empty()) && seconds_now() < deadline && engine->read_line(&line, 60)) {
+        ready = ready || line == "readyok";
+        if (line.rfind("bestmove", 0) == 0) best = line;
+    }
+    ASSERT_TRUE(ready);
+    expect_legal(start, {}, best);
+    expect_legal(start, {"e2e4"}, best_move_of("go depth 2"));
+
+    for (const char* go : {"go depth 60", "go nodes 2000000000"}) {
+        for (const char* waiting : {"position startpos moves d2d4", "setoption name Hash value 8", "ucinewgame",
+                                    "go depth 1"}) {
+            engine->send("position startpos");
+            engine->send(go);
+            engine->send(waiting);
+            engine->send("isready");
+            ASSERT_TRUE(engine->wait_for("readyok", 60)) << go << ", then " << waiting;
+            engine->send("stop");
+            ASSERT_TRUE(engine->wait_for("bestmove", 60, &line)) << go << ", then " << waiting;
+            expect_legal(start, {}, line);
+            // The go that waited gets its own answer (the stop, read after it, ends it too).
+            if (std::string(waiting).rfind("go", 0) == 0) {
+                ASSERT_TRUE(engine->wait_for("bestmove", 60)) << go << ", then " << waiting;
+            }
+            expect_alive();
+        }
+    }
+}
+
+// A perft runs on the loop's own thread: "isready" is answered and "stop" ends it, with a
+// line saying that its count is not complete; the next perft counts in full.
+TEST_F(UciSession, PerftHearsIsreadyAndStop) {
+    engine->send("position startpos");
+    engine->send("go perft 9");
+    engine->send("isready");
+    ASSERT_TRUE(engine->wait_for("readyok", 60));
+    engine->send("stop");
+    std::string line;
+    ASSERT_TRUE(engine->wait_for("info string Perft stopped", 60, &line));
+    engine->send("go perft 3");
+    ASSERT_TRUE(engine->wait_for("Nodes searched: ", 60, &line));
+    EXPECT_EQ(line, "Nodes searched: 8902");
+}
+
+// "quit" ends the process whatever waits: a command behind a search with a large limit, a
+// perft, a bench or a speed test (150 s at its default length). Run under a time limit
+// where the shell has one, so that a deaf process fails the test instead of holding it.
+TEST(UciQuit, EndsWhateverWaits) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"position startpos", "go depth 60", "position startpos moves e2e4"},
+        {"position startpos", "go nodes 2000000000", "setoption name Hash value 8"},
+        {"position startpos", "go perft 9"},
+        {"bench 16 1 60 current depth"},
+        {"speedtest 1 16 abc"},
+    };
+    for (const auto& lines : cases) {
+#ifdef _WIN32
+        UciProcess engine("quit_waits");
+#else
+        platform::testing::ChildProcess engine("quit_waits", "exec timeout 120 " + kelno_executable_path());
+#endif
+        engine.send("isready");
+        ASSERT_TRUE(engine.wait_for("readyok", kStartUpSeconds));
+        for (const std::string& line : lines) engine.send(line);
+        engine.send("isready");  // answered while the last command waits
+        EXPECT_TRUE(engine.wait_for("readyok", 60)) << lines.back();
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0) << lines.back();
+    }
+}
+
+// A node count below zero would read as the largest count, a search without end: the go
+// is refused and answered at once.
+TEST_F(UciSession, NegativeNodeCountIsRefused) {
+    struct Case {
+        const char* go;
+        const char* info;
+    } cases[] = {
+        {"go nodes -1", "info string go nodes -1 refused: not a node count"},
+        {"go depth 5 nodes -20", "info string go nodes -20 refused: not a node count"},
+    };
+    engine->send("position startpos");
+    for (const Case& c : cases) {
+        engine->send(c.go);
+        std::string line;
+        ASSERT_TRUE(engine->wait_for("info string go nodes", 60, &line)) << c.go;
+        EXPECT_EQ(line, c.info);
+        ASSERT_TRUE(engine->wait_for("bestmove", 60, &line)) << c.go;
+        EXPECT_EQ(line, "bestmove 0000") << c.go;
+    }
+    expect_legal(start, {}, best_move_of("go nodes 5000"));
+}
+
+// A position command is read one way only: startpos, optionally followed by moves and the
+// move list, or fen, the FEN's fields, optionally moves and the list. Anything else is
+// refused as an unreadable FEN is, and the next go answers "bestmove 0000".
+TEST_F(UciSession, PositionCommandsOfAnotherShapeAreRefused) {
+    const char* refused[] = {
+        "position Fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "position 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "position",
+        "position startpos move d2d4",
+        "position startpos d2d4",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 move e1e2",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 e1e2",
+    };
+    for (const char* line : refused) {
+        engine->send("position startpos moves e2e4");
+        engine->send(line);
+        std::string info;
+        ASSERT_TRUE(engine->wait_for("info string Invalid", 60, &info)) << line;
+        engine->send("go depth 2");
+        std::string best;
+        ASSERT_TRUE(engine->wait_for("bestmove", 60, &best)) << line;
+        EXPECT_EQ(best, "bestmove 0000") << line;
+    }
+    // An empty move list is a list still.
+    engine->send("position startpos moves");
+    expect_legal(start, {}, best_move_of("go depth 2"));
+    engine->send("position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves");
+    expect_legal("4k3/8/8/8/8/8/8/4K3 w - - 0 1", {}, best_move_of("go depth 2"));
+}
+
+// What is no regular file where a file is read is refused at once, with the file's own
+// refusal saying why: a FIFO (whose open would wait for a writer for ever) and a device
+// (read without end). A position file's lines are bounded. The debug log still records the
+// lines read (the loop reads them on a thread of its own).
+TEST(UciFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    UciProcess engine("files", "", true);
+    engine.send("isready");
+    ASSERT_TRUE(engine.wait_for("readyok", kStartUpSeconds));
+    std::string line;
+
+    const std::string long_lines = scratch_path("bench_long_line.epd");
+    std::ofstream(long_lines) << start << "\n" << std::string(20000, 'x') << "\n";
+    engine.send("bench 16 1 1 " + long_lines + " depth");
+    ASSERT_TRUE(engine.wait_for("info string bench file", 60, &line));
+    EXPECT_EQ(line, "info string bench file " + long_lines + " refused: line 2 is longer than 16384 bytes");
+    std::remove(long_lines.c_str());
+
+    const std::string log = scratch_path("debug.log");
+    engine.send("setoption name Debug Log File value " + log);
+    engine.send("isready");
+    ASSERT_TRUE(engine.wait_for("readyok", 60));
+    engine.send("isready");  // surely read after the log started
+    ASSERT_TRUE(engine.wait_for("readyok", 60));
+    engine.send("setoption name Debug Log File value <empty>");
+    engine.send("isready");
+    ASSERT_TRUE(engine.wait_for("readyok", 60));
+    {
+        std::ifstream file(log);
+        const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(logged.find(">> isready\n<< readyok\n"), std::string::npos) << logged;
+    }
+    std::remove(log.c_str());
+
+#ifdef _WIN32
+    GTEST_SKIP() << "FIFOs and devices are POSIX's";
+#else
+    const std::string fifo = scratch_path("fifo");
+    const std::string tables = scratch_path("tables");
+    std::filesystem::create_directories(tables);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tables + "/KQvK.rtbw").c_str(), 0600), 0);
+    struct Case {
+        std::string command;
+        std::string answer;
+    } cases[] = {
+        {"setoption name EvalFile value " + fifo,
+         "info string EvalFile " + fifo + " refused: it is not a regular file; nn-5e0a6b3f41c7.nnue stays in use"},
+        {"setoption name EvalFileSmall value " + fifo, "info string EvalFileSmall " + fifo +
+                                                           " refused: it is not a regular file; "
+                                                           "nn-a2d97c10e84b.nnue stays in use"},
+        {"setoption name Debug Log File value " + fifo,
+         "info string Unable to open debug log file " + fifo + ": it is not a regular file"},
+        {"setoption name SyzygyPath value " + tables,
+         "info string Tablebase file " + tables + "/KQvK.rtbw left out: it is not a regular file"},
+        {"bench 16 1 1 " + fifo + " depth", "Unable to open file " + fifo + ": it is not a regular file"},
+        {"bench 16 1 1 /dev/zero depth", "Unable to open file /dev/zero: it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        engine.send(c.command);
+        ASSERT_TRUE(engine.wait_for(c.answer, 60)) << c.command;
+        engine.send("isready");
+        ASSERT_TRUE(engine.wait_for("readyok", 60)) << c.command;
+    }
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    ASSERT_TRUE(engine.wait_for("bestmove", 60));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove_all(tables);
+#endif
 }
 
 TEST_F(UciSession, EndOfInputActsAsQuit) {
