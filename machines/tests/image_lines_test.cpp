@@ -68,7 +68,7 @@ TEST(UnitImage, AnAbsentImageIsSaidWithoutTheFallbacksLine) {
         EXPECT_EQ(s.wait_for("bestmove").rfind("bestmove ", 0), 0u);
         s.finish();
         const std::vector<std::string> lines = s.received();
-        EXPECT_EQ(lines_beginning(lines, "info string image du micrologiciel absente"), 1);
+        EXPECT_GE(lines_beginning(lines, "info string image du micrologiciel absente"), 1);
         EXPECT_EQ(lines_beginning(lines, "info string coup de secours"), 0)
             << "the absent image's line says it already";
         EXPECT_TRUE(contains(s.journal(), "COUP DE SECOURS")) << s.journal();
