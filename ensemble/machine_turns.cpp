@@ -36,6 +36,9 @@ void wait_for_answer(Ensemble& ens, const GoState& g, MachineEntry& e, double t_
     for (;;) {
         if (e.queue->pop(line)) {
             char move[8];
+            // A unit's doubt about its image is for the ensemble's journal too.
+            if (std::strncmp(line, machines::kImageDoubtStart, std::strlen(machines::kImageDoubtStart)) == 0)
+                ens_journal(ens, "%s : %s", e.full_name, line + std::strlen("info string "));
             if (!ens_read_machine_line(e, line, move)) continue;
             bool fallback = e.fallback_said;
             e.fallback_said = false;

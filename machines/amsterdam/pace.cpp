@@ -20,6 +20,13 @@ void ams_pace(int duration_ms) {
         if (ams_fe.pacing != 1 || !(ams_fe.vitesse > 0)) continue;
         int sleep = ams_pace_sleep_ms(ams_machine_seconds(), machines::real_seconds(), ams_fe.machine_origin,
                                       ams_fe.real_origin, ams_fe.vitesse);
+        // Never past the answer's due time: a machine slowed by the factor is not held
+        // there, where its waits end once it had its least machine time.
+        const double due = ams_unit().answer_due;
+        if (due > 0) {
+            const double left_ms = (due - machines::real_seconds()) * 1000.0;
+            if (left_ms < sleep) sleep = left_ms > 0 ? static_cast<int>(left_ms) : 0;
+        }
         // Stop-aware and capped, so that "stop" is seen within a few milliseconds.
         if (sleep > 0) machines::sleep_unless(sleep, ams_unit().stop_flag);
     }

@@ -124,7 +124,7 @@ int family_think(const Marker& saved, double budget, double go_time, toolkit::Ru
         const double speed = Access::speed();
         if (speed > 0) {
             Access::run_for(Access::kSlice);
-            pace(origin, Access::machine_seconds(), speed, stop);
+            pace(origin, Access::machine_seconds(), speed, stop, io.answer_due);
         } else {
             const uint64_t shown = Access::display_word();
             run_until_change([] { Access::run_for(Access::kSlice); },

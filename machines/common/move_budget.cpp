@@ -24,38 +24,68 @@ bool read_int32(const char* text, long* value) {
 double max_of(double a, double b) { return a > b ? a : b; }
 double min_of(double a, double b) { return a < b ? a : b; }
 
-}  // namespace
-
-double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move, double margin,
-                           double floor) {
-    if (arg_count <= 0) return kDefaultBudget;
-    if (arg_count == 1) return std::strcmp(args[0], "infinite") == 0 ? kInfiniteBudget : kDefaultBudget;
-    long t = -1, total = -1, increment = 0, moves_to_go = 0;
+// What the arguments of a "go" say, by the pairs name/value and the word "infinite".
+struct GoLimits {
+    long movetime = -1, total = -1, increment = 0, moves_to_go = 0;
     bool infinite = false;
+};
+
+GoLimits read_limits(const char* const* args, int arg_count, bool white_to_move) {
+    GoLimits g;
     for (int i = 0; i < arg_count; ++i) {
-        if (std::strcmp(args[i], "infinite") == 0) infinite = true;
+        if (std::strcmp(args[i], "infinite") == 0) g.infinite = true;
     }
     for (int i = 0; i + 1 < arg_count; i += 2) {
         const char* name = args[i];
         long value = 0;
         if (!read_int32(args[i + 1], &value)) continue;
         if (std::strcmp(name, "movetime") == 0)
-            t = value;
+            g.movetime = value;
         else if (std::strcmp(name, white_to_move ? "wtime" : "btime") == 0)
-            total = value;
+            g.total = value;
         else if (std::strcmp(name, white_to_move ? "winc" : "binc") == 0)
-            increment = value;
+            g.increment = value;
         else if (std::strcmp(name, "movestogo") == 0)
-            moves_to_go = value;
+            g.moves_to_go = value;
     }
-    if (t >= 0) return max_of(t / 1000.0 - margin, floor);
-    if (infinite) return kInfiniteBudget;
-    if (total != -1) {
-        const double d = moves_to_go != 0 ? static_cast<double>(moves_to_go) : 30.0;
-        const double tt = total / 1000.0;
-        return max_of(min_of(0.8 * increment / 1000.0 + tt / d, 0.4 * tt) - margin, floor);
-    }
+    return g;
+}
+
+// The clock's share of the move before any margin: min(0.8 I + T/D, 0.4 T).
+double clock_share(const GoLimits& g) {
+    const double d = g.moves_to_go != 0 ? static_cast<double>(g.moves_to_go) : 30.0;
+    const double tt = g.total / 1000.0;
+    return min_of(0.8 * g.increment / 1000.0 + tt / d, 0.4 * tt);
+}
+
+}  // namespace
+
+double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move, double margin,
+                           double floor) {
+    if (arg_count <= 0) return kDefaultBudget;
+    if (arg_count == 1) return std::strcmp(args[0], "infinite") == 0 ? kInfiniteBudget : kDefaultBudget;
+    const GoLimits g = read_limits(args, arg_count, white_to_move);
+    if (g.movetime >= 0) return max_of(g.movetime / 1000.0 - margin, floor);
+    if (g.infinite) return kInfiniteBudget;
+    if (g.total != -1) return max_of(clock_share(g) - margin, floor);
     return kDefaultBudget;
+}
+
+double move_limit_seconds(const char* const* args, int arg_count, bool white_to_move) {
+    if (arg_count <= 1) return -1;
+    const GoLimits g = read_limits(args, arg_count, white_to_move);
+    double limit = -1;
+    if (g.movetime >= 0) limit = g.movetime / 1000.0;
+    if (g.total != -1 && (g.movetime >= 0 || !g.infinite)) {
+        const double share = max_of(clock_share(g), 0.0);
+        limit = limit < 0 ? share : min_of(limit, share);
+    }
+    return limit;
+}
+
+double answer_due_time(double go_time, double budget, double margin, double limit) {
+    const double after = budget + margin;
+    return go_time + (limit >= 0 ? min_of(after, limit) : after);
 }
 
 int go_arguments(char* const* tokens, int token_count, const char** args, int room) {

@@ -2,12 +2,14 @@
 
 namespace brisel::machines {
 
-double pace(const PaceOrigin& origin, double machine_seconds, double speed,
-            const std::atomic<int32_t>& stop) {
+double pace(const PaceOrigin& origin, double machine_seconds, double speed, const std::atomic<int32_t>& stop,
+            double due) {
     if (!(speed > 0)) return 0;
-    const double lead =
-        (machine_seconds - origin.machine_seconds) / speed - (real_seconds() - origin.real_seconds);
-    if (lead > kPaceTolerance) sleep_unless(static_cast<int>(lead * 1000.0), stop);
+    const double now = real_seconds();
+    const double lead = (machine_seconds - origin.machine_seconds) / speed - (now - origin.real_seconds);
+    double sleep = lead;
+    if (due > 0 && due - now < sleep) sleep = due - now;
+    if (sleep > kPaceTolerance) sleep_unless(static_cast<int>(sleep * 1000.0), stop);
     return lead;
 }
 

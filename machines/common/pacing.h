@@ -18,10 +18,12 @@ struct PaceOrigin {
 
 // Sleeps, when machine seconds since the origin divided by `speed` run ahead of the real
 // seconds since it by more than 2 ms, for the lead in whole milliseconds (truncated); the
-// sleep ends early on `stop` and lasts at most kLongestSleepMs. Nothing with speed <= 0.
+// sleep ends early on `stop`, lasts at most kLongestSleepMs, and never goes past `due` (real
+// seconds, when above 0: the answer's due time, see answer_overdue). Nothing with speed <= 0.
 // Returns the lead in seconds (negative when behind).
 inline constexpr double kPaceTolerance = 0.002;
-double pace(const PaceOrigin& origin, double machine_seconds, double speed, const std::atomic<int32_t>& stop);
+double pace(const PaceOrigin& origin, double machine_seconds, double speed, const std::atomic<int32_t>& stop,
+            double due = 0);
 
 // Runs slices (run_slice()) at full speed until changed() says the display moved, `stop`
 // is raised, or `bound_seconds` of real time passed; at least one slice is run. Returns
@@ -41,7 +43,9 @@ bool run_until_change(RunSlice run_slice, Changed changed, const std::atomic<int
 // (its budget margin): FrontEndUnit::answer_due. A wait for the machine (for the move after
 // the key that forces it, for a search that does not start) ends at the latest then, once
 // the machine has had kLeastWait machine seconds since the wait began, so that a machine
-// slowed by a loaded host still gets its chance to answer.
+// slowed by a loaded host still gets its chance to answer. The pacing holds no machine past
+// the due time (pace's `due`): at a low speed factor the least wait would otherwise last
+// kLeastWait / factor real seconds; past the due time it runs at full speed.
 inline constexpr double kLeastWait = 0.5;
 
 // True when the answer is due (due > 0 and now at or past it) and the machine has had

@@ -144,16 +144,30 @@ void send_answer(const UnitDescription& u, const toolkit::RulesMove& move) {
     u.io->uci_send("bestmove %s", text);
 }
 
-void send_fallback(const UnitDescription& u, const GoContext& go) {
+namespace {
+
+// The fallback's move, journalled; its info line only when `with_info`.
+void answer_fallback(const UnitDescription& u, const GoContext& go, bool with_info) {
     const int index =
         u.fallback == FallbackRule::kSafety ? safety_move_index(go.board, go.legal, go.legal_count) : 0;
     const toolkit::RulesMove& move = go.legal[index];
     char text[toolkit::rules_move_text_room];
     toolkit::rules_move_text(&move, text);
     u.io->journal_write(kFallbackJournal, text);
-    u.io->uci_send("%s", u.fallback_info);
+    if (with_info) u.io->uci_send("%s", u.fallback_info);
     send_answer(u, move);
 }
+
+// The answer's time from the go, beside the time it was due, for whoever reads the journal.
+void journal_answer_time(const UnitDescription& u, const GoContext& go) {
+    const double due = u.io->answer_due;
+    if (due <= 0) return;
+    u.io->journal_write("reponse en %.3f s (due en %.3f s)", real_seconds() - go.go_time, due - go.go_time);
+}
+
+}  // namespace
+
+void send_fallback(const UnitDescription& u, const GoContext& go) { answer_fallback(u, go, true); }
 
 bool retry_fits(const UnitDescription& u, double budget) {
     const double due = u.io->answer_due;
@@ -222,20 +236,33 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
         return;
     }
     if (!u.powered_on()) {
+        // The absent image's line says why no machine answers: the fallback's own line, that
+        // the machine did not answer, would only repeat it.
         if (u.firmware != nullptr && u.absent_info != nullptr && !u.firmware->present()) {
             const FirmwareImage& image = u.firmware->image();
             io.uci_send(u.absent_info, image.file_name, image.machine_name);
+            answer_fallback(u, go, false);
+            return;
+        }
+        if (u.unstarted_info != nullptr) {
+            const char* line = u.unstarted_info();
+            if (line != nullptr) {
+                io.journal_write("%s", line);
+                io.uci_send("%s", line);
+            }
         }
         send_fallback(u, go);
         return;
     }
     toolkit::RulesMove move{};
-    io.answer_due = go.go_time + go.budget + u.budget_margin;
+    io.answer_due = answer_due_time(go.go_time, go.budget, u.budget_margin,
+                                    move_limit_seconds(args, go.arg_count, go.board.side != 0));
     int found = u.play(go, &move);
     if (u.retry != nullptr)
         found = u.retry(go, found, &move);
     else if (found != 1 && u.powered_on())
         found = standard_retry(u, go, &move);
+    journal_answer_time(u, go);
     if (found == 1) {
         for (int i = 0; i < go.legal_count; ++i) {
             if (go.legal[i] == move) {

@@ -8,9 +8,11 @@
 //   3. an unreadable FEN -> its line, "bestmove 0000": no position was given
 //   4. the received moves replayed; one not legal -> "bestmove 0000"
 //   5. no legal move -> "bestmove 0000"
-//   6. the machine not powered on -> [absent image line] the fallback
-//   7. the unit's play, its answer due at the go time + the budget + the unit's margin
-//      (FrontEndUnit::answer_due); on failure its retry (by default one more play after
+//   6. the machine not powered on -> the absent image's line and the fallback's move; with
+//      the image present, [the unit's unstarted line] the fallback
+//   7. the unit's play, its answer due at the go time + the budget + the unit's margin, never
+//      past the move's limit (FrontEndUnit::answer_due, journalled with the answer's time
+//      as "reponse en %.3f s (due en %.3f s)"); on failure its retry (by default one more play after
 //      "pas de coup : nouvel essai, partie remise en place" with 0.2 s and no go time, when
 //      that fits before the answer is due)
 //   8. the move checked against the legal moves; else the fallback
@@ -119,6 +121,9 @@ struct UnitDescription {
     const char* unreadable_info;     // "info string position FEN illisible"
     const FirmwareSlot* firmware;    // for the absent image's line (null: no line)
     const char* absent_info;         // "%s" file name, "%s" machine name
+    // The line said (and journalled) before the fallback of a machine that is not powered on
+    // though its image is present; null from it, or no hook: none.
+    const char* (*unstarted_info)() = nullptr;
 
     // The unit's own input reader thread (null: the toolkit's), given the FrontEndUnit.
     platform::ThreadEntry reader = nullptr;

@@ -125,7 +125,7 @@ int cor_think_loop(double budget, double go_time, toolkit::RulesMove* out) {
         const double speed = cor_speed();
         if (speed > 0) {
             cor_run_for(kSlice);
-            machines::pace(origin, cor_machine_seconds(), speed, stop);
+            machines::pace(origin, cor_machine_seconds(), speed, stop, io.answer_due);
         } else {
             const uint8_t* mem = m.block.memory;
             const uint8_t state = mem[kStateByte], depth = mem[kDepthByte];

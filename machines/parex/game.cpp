@@ -1,6 +1,7 @@
 #include "machines/parex/game.h"
 
 #include "machines/parex/machine.h"
+#include "machines/parex/power_on.h"
 
 namespace brisel::parex {
 
@@ -34,6 +35,7 @@ double parex_machine_seconds() { return static_cast<double>(parex_machine().core
 void parex_front_reset() {
     parex_front().reset(&parex_unit().record);
     parex_pace() = ParexPace{};
+    parex_power_ons() = ParexPowerOns{};
 }
 
 }  // namespace brisel::parex

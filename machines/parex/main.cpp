@@ -63,6 +63,7 @@ const machines::UnitDescription& description() {
         .unreadable_info = machines::kUnreadableFenInfo,
         .firmware = &parex_firmware_slot(),
         .absent_info = machines::kAbsentImageInfo,
+        .unstarted_info = parex_image_doubt,
     };
     return unit;
 }

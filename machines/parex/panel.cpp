@@ -123,20 +123,29 @@ int parex_check_machine_board() {
 void parex_throttle() {
     const ParexPace& p = parex_pace();
     machines::pace(machines::PaceOrigin{p.machine_base, p.real_base}, parex_machine_seconds(), parex_speed(),
-                   parex_unit().stop_flag);
+                   parex_unit().stop_flag, parex_unit().answer_due);
 }
 
 int parex_preparation_check() {
     ParexPace& p = parex_pace();
     if (p.preparation_active == 0) return 1;
-    if (parex_machine_seconds() - p.preparation_start > 300.0) {
-        p.preparation_active = 0;
-        p.real_base = machines::real_seconds();
-        p.machine_base = parex_machine_seconds();
-        parex_unit().journal_write("  preparation : plus de 300 s de machine");
-        return 1;
-    }
-    return 0;
+    const char* why = nullptr;
+    const double now = machines::real_seconds();
+    const double due = parex_unit().answer_due;
+    if (parex_machine_seconds() - p.preparation_start > 300.0)
+        why = "plus de 300 s de machine";
+    else if (parex_unit().stop_flag.load() != 0)
+        why = "interrompue par stop";
+    else if (now >= p.search_deadline || (due > 0 && now >= due))
+        why = "interrompue, le temps du coup est passe";
+    if (why == nullptr) return 0;
+    // The search's deadline, a stop and the answer's due time end it too: the machine is
+    // then told to move like any searching machine.
+    p.preparation_active = 0;
+    p.real_base = now;
+    p.machine_base = parex_machine_seconds();
+    parex_unit().journal_write("  preparation : %s", why);
+    return 1;
 }
 
 int parex_run_callback() {

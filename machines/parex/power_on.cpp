@@ -1,6 +1,9 @@
 #include "machines/parex/power_on.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "machines/common/fallback.h"
 
 #include "machines/parex/firmware.h"
 #include "machines/parex/game.h"
@@ -23,6 +26,23 @@ ParexRunFn g_other_run = nullptr;
 }  // namespace
 
 void parex_set_other_image_run(ParexRunFn run) { g_other_run = run; }
+
+ParexPowerOns& parex_power_ons() {
+    static ParexPowerOns record{};
+    return record;
+}
+
+const char* parex_image_doubt() {
+    ParexPowerOns& r = parex_power_ons();
+    const int tries = parex_front().power_on_count;
+    if (r.doubt_said || r.started > 0 || tries == 0 || r.level_missing != tries) return nullptr;
+    r.doubt_said = 1;
+    static char line[256];
+    const machines::FirmwareImage& image = parex_firmware_slot().image();
+    std::snprintf(line, sizeof line, machines::kImageDoubtInfo, image.file_name, image.machine_name,
+                  "niveau 12 (analyse) introuvable");
+    return line;
+}
 
 int parex_start() {
     ParexFront& f = parex_front();
@@ -73,9 +93,13 @@ int parex_start() {
     f.in_step = found ? 1 : 0;
     io.journal_write("demarrage %d : niveau 12 (analyse) %s", f.power_on_count,
                      found ? "regle, instantane garde" : "INTROUVABLE");
-    if (!found) return 0;
+    if (!found) {
+        ++parex_power_ons().level_missing;
+        return 0;
+    }
     parex_snapshot_take(&f.power_on_snapshot);
     f.powered_on = 1;
+    ++parex_power_ons().started;
     return 1;
 }
 

@@ -1,10 +1,12 @@
 // Every unit whose machine gives no move answers its fallback within the move's time: the
-// give-up waits after the key that forces the move, and the second attempt, fit inside the
-// move's budget, or the fallback comes in time. One table over the units, on the stand-ins
-// that never move (or, for the Victoria, on a position where its stand-in finds none). The
-// time is judged against the same unit's answer, just before, on its stand-in that moves:
-// on a loaded host both are slowed alike, while the faults this catches wait 2 s of real
-// time or more after the key that forces the move.
+// give-up waits after the key that forces the move, the preparation and the second attempt
+// fit inside the move's time, and the answer's due time is never past the movetime or the
+// clock's share. One table over the units, on the stand-ins that never move (or, for the
+// Victoria, on a position where its stand-in finds none; for the Par Excellence also a game
+// whose search its stand-in never starts). Each answer is judged against the unit's own
+// journalled due time and answer time ("reponse en %.3f s (due en %.3f s)"): on a loaded host
+// both come from the unit's clock, while the faults this catches answer well past the due
+// time or set it past the move's time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,12 +64,34 @@ const SilentMachine kSilent[] = {
      "position startpos", "pas de coup 30 s de machine apres ENT"},
 };
 
-// What the moves are given: a movetime, and a clock of one second without increment (0.15
-// s for the move: the budget's floor and the reserve).
-const char* const kGoes[] = {"go movetime 300", "go wtime 1000 btime 1000"};
+// The game after which the Par Excellence's stand-in, set up on it, never shows search data:
+// its preparation would run on for its 300 machine seconds.
+constexpr const char* kLongPreparation =
+    "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f6e4 d2d3 e4f6 c1g5 d7d5 b1c3 d5c4 a1b1 c4d3";
 
-// The room left beyond the moving stand-in's answer and a set-up of the silent one's own.
-constexpr double kLoadRoom = 1.8;
+const SilentMachine kLongPreparationRow = {
+    "parex",           parex::test::parex_session_unit, parex::test::kStandIn0, parex::test::kStandIn0,
+    kLongPreparation, "pas de coup apres MOVE"};
+
+// What the moves are given, with the move's limit in seconds (the movetime, or the clock's
+// share: a thirtieth of it, without increment) and the machine's thinking budget (the
+// movetime less the 0.1 s reserve, or the budget's 0.05 s floor).
+struct GoCase {
+    const char* go;
+    double limit;
+    double budget;
+};
+const GoCase kGoes[] = {
+    {"go movetime 300", 0.3, 0.2},
+    {"go wtime 1000 btime 1000", 1.0 / 30, 0.05},
+    {"go movetime 100", 0.1, 0.05},
+    {"go wtime 100 btime 100", 0.1 / 30, 0.05},
+};
+
+// The room beyond the later of the due time, the thinking budget and the set-up: the
+// machine's least wait after the forcing key (half a machine second at full speed), slowed
+// by a loaded host. The waits this catches last 2 s of real time or more.
+constexpr double kLoadRoom = 1.0;
 
 // The set-up's real seconds as the unit journals them ("partie remise en place (...) en
 // %.3f s"); 0 when it journals none.
@@ -80,15 +104,29 @@ double journalled_set_up(const std::string& journal) {
     return std::strtod(journal.c_str() + close + 5, nullptr);
 }
 
+// The answer's time and its due time from the go, as the unit journals them; false without.
+bool journalled_answer(const std::string& journal, double* answer, double* due) {
+    const size_t at = journal.rfind("reponse en ");
+    if (at == std::string::npos) return false;
+    char* end = nullptr;
+    *answer = std::strtod(journal.c_str() + at + 11, &end);
+    const size_t due_at = journal.find("(due en ", at);
+    if (due_at == std::string::npos || due_at > journal.find('\n', at)) return false;
+    *due = std::strtod(journal.c_str() + due_at + 8, nullptr);
+    return true;
+}
+
 struct Answer {
     std::string bestmove;
-    double seconds;  // from "go" to "bestmove"
+    double seconds;  // from "go" to "bestmove", as the test saw it
     std::string journal;
 };
 
 // One "go" on a machine powered on before it.
-Answer timed_go(const SessionUnit& unit, const uint8_t* image, const char* position, const char* go) {
+Answer timed_go(const SessionUnit& unit, const uint8_t* image, const char* position, const char* go,
+                const char* option = nullptr) {
     UciSession s(unit, image);
+    if (option != nullptr) s.send(option);
     s.send("isready");
     EXPECT_EQ(s.wait_for("readyok"), "readyok");
     s.send(position);
@@ -102,22 +140,54 @@ Answer timed_go(const SessionUnit& unit, const uint8_t* image, const char* posit
     return a;
 }
 
+// The checks of one silent machine's answer to one go.
+void check_fallback(const SilentMachine& m, const GoCase& g, const Answer& silent) {
+    EXPECT_EQ(silent.bestmove.rfind("bestmove ", 0), 0u);
+    double answered = 0, due = 0;
+    ASSERT_TRUE(journalled_answer(silent.journal, &answered, &due)) << silent.journal;
+    EXPECT_LE(due, g.limit + 0.0005) << "the answer is due after the move's time\n" << silent.journal;
+    const double set_up = journalled_set_up(silent.journal);
+    double latest = due > g.budget ? due : g.budget;
+    if (set_up > latest) latest = set_up;
+    EXPECT_LT(answered, latest + kLoadRoom)
+        << "answered after " << answered << " s, due after " << due << " s (" << set_up << " s of set-up)\n"
+        << silent.journal;
+    EXPECT_LE(answered, silent.seconds + 0.001) << "the unit's own time is the go's";
+    EXPECT_TRUE(contains(silent.journal, m.give_up)) << silent.journal;
+    EXPECT_TRUE(contains(silent.journal, "COUP DE SECOURS")) << silent.journal;
+}
+
 TEST(UnitFallback, NoMoveFromTheMachineIsAnsweredWithinTheMovesTime) {
     for (const SilentMachine& m : kSilent) {
-        for (const char* go : kGoes) {
-            SCOPED_TRACE(std::string(m.name) + ", " + m.position + ", " + go);
-            const Answer moved = timed_go(m.unit(), m.moving_image, "position startpos", go);
+        for (const GoCase& g : kGoes) {
+            SCOPED_TRACE(std::string(m.name) + ", " + m.position + ", " + g.go);
+            const Answer moved = timed_go(m.unit(), m.moving_image, "position startpos", g.go);
             EXPECT_EQ(moved.journal.find("COUP DE SECOURS"), std::string::npos) << moved.journal;
-            const Answer silent = timed_go(m.unit(), m.image, m.position, go);
-            EXPECT_EQ(silent.bestmove.rfind("bestmove ", 0), 0u);
-            const double set_up = journalled_set_up(silent.journal);
-            EXPECT_LT(silent.seconds, moved.seconds + set_up + kLoadRoom)
-                << "answered after " << silent.seconds << " s (" << set_up << " s of set-up), the moving "
-                << "stand-in after " << moved.seconds << " s\n"
-                << silent.journal;
-            EXPECT_TRUE(contains(silent.journal, m.give_up)) << silent.journal;
-            EXPECT_TRUE(contains(silent.journal, "COUP DE SECOURS")) << silent.journal;
+            check_fallback(m, g, timed_go(m.unit(), m.image, m.position, g.go));
         }
+    }
+}
+
+// The Par Excellence's preparation, from its MOVE key until the first search data, ends at
+// the move's deadline or due time as a search does; it waited for its 300 machine seconds.
+TEST(UnitFallback, ThePreparationEndsWithTheMovesTime) {
+    const SilentMachine& m = kLongPreparationRow;
+    for (const GoCase& g : kGoes) {
+        SCOPED_TRACE(g.go);
+        const Answer silent = timed_go(m.unit(), m.image, m.position, g.go);
+        check_fallback(m, g, silent);
+        EXPECT_TRUE(contains(silent.journal, "  preparation : interrompue")) << silent.journal;
+        EXPECT_FALSE(contains(silent.journal, "plus de 300 s de machine")) << silent.journal;
+    }
+}
+
+// At a low speed factor the machine's least wait after the forcing key is not owed in real
+// time past the due time: 0.5 machine seconds at 0.1 would be 5 s.
+TEST(UnitFallback, ASlowedMachineIsGivenUpWhenTheAnswerIsDue) {
+    for (const SilentMachine& m : kSilent) {
+        SCOPED_TRACE(std::string(m.name) + ", " + m.position);
+        const GoCase g = kGoes[0];
+        check_fallback(m, g, timed_go(m.unit(), m.image, m.position, g.go, "setoption name Vitesse value 0.1"));
     }
 }
 

@@ -96,13 +96,14 @@ void answer(const toolkit::RulesMove& move, bool infinite) {
     varlo_io().uci_send("bestmove %s", text);
 }
 
-void fallback(const VarloGo& go, bool infinite) {
+// The fallback's info line is left out after the absent image's, which says it already.
+void fallback(const VarloGo& go, bool infinite, bool with_info = true) {
     const toolkit::RulesMove& move =
         go.legal[machines::safety_move_index(go.board, go.legal, go.legal_count)];
     char text[toolkit::rules_move_text_room];
     toolkit::rules_move_text(&move, text);
     varlo_io().journal_write("COUP DE SECOURS %s", text);
-    varlo_io().uci_send("%s", kFallbackInfo);
+    if (with_info) varlo_io().uci_send("%s", kFallbackInfo);
     answer(move, infinite);
 }
 
@@ -138,12 +139,16 @@ void serve_go(char* const* tokens, int n) {
         return;
     }
     if (!f.started) {
-        fallback(go, infinite);
+        fallback(go, infinite, varlo_firmware_slot().present());
         return;
     }
     toolkit::RulesMove move{};
-    varlo_io().answer_due = go.t0 + go.budget + kBudgetMargin;
-    if (varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move)) {
+    varlo_io().answer_due = machines::answer_due_time(
+        go.t0, go.budget, kBudgetMargin, machines::move_limit_seconds(args, arg_count, go.board.side != 0));
+    const bool moved = varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move);
+    varlo_io().journal_write("reponse en %.3f s (due en %.3f s)", machines::real_seconds() - go.t0,
+                             varlo_io().answer_due - go.t0);
+    if (moved) {
         for (int i = 0; i < go.legal_count; ++i) {
             if (go.legal[i] == move) {
                 answer(move, infinite);

@@ -140,7 +140,8 @@ int varlo_search(const VarloGo& go, toolkit::RulesMove* move) {
     const machines::PaceOrigin origin{times.machine_origin, times.real_origin};
     while (varlo_state() == kStateThinking) {
         varlo_run_for(kSearchSlice);
-        if (f.speed > 0) machines::pace(origin, varlo_machine_seconds(), f.speed, varlo_io().stop_flag);
+        if (f.speed > 0)
+            machines::pace(origin, varlo_machine_seconds(), f.speed, varlo_io().stop_flag, varlo_io().answer_due);
         const double t = machines::real_seconds();
         nodes = varlo_nodes();
         if (forced) {

@@ -254,7 +254,7 @@ int vic_play(int move_count, double budget, double go_time, toolkit::RulesMove* 
         if (reread_failed) continue;
         if (g_speed > 0) {
             vic_run_for(kSlice);
-            machines::pace(origin, machine_seconds(), g_speed, stop);
+            machines::pace(origin, machine_seconds(), g_speed, stop, vic_unit().answer_due);
         } else {
             const uint8_t marker = m.block.memory[kMoveMarker];
             machines::run_until_change([] { vic_run_for(kSlice); },

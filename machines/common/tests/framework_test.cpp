@@ -2,6 +2,7 @@
 // info-line record, the score words, the stop escalation and the run-time ROM file check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "machines/common/firmware_slot.h"
 #include "machines/common/info_line.h"
 #include "machines/common/pacing.h"
+#include "machines/common/real_clock.h"
 #include "machines/common/score_word.h"
 #include "machines/common/uci_main.h"
 #include "platform/process.h"
@@ -182,6 +184,21 @@ TEST(AnswerOverdue, DueTimeAndTheMachinesLeastWait) {
     for (const Case& c : cases)
         EXPECT_EQ(answer_overdue(c.due, c.now, c.waited), c.overdue)
             << c.due << " " << c.now << " " << c.waited;
+}
+
+// A machine far ahead of real time at a low factor is held by the pacing only until the
+// answer is due, not for the whole lead (a sleep of at least 2 s here).
+TEST(Pace, NeverSleepsPastTheAnswersDueTime) {
+    const std::atomic<int32_t> stop{0};
+    const double start = real_seconds();
+    const PaceOrigin origin{0.0, start};
+    const double lead = pace(origin, 1.0, 0.1, stop, start + 0.05);  // 10 s ahead, due in 0.05 s
+    const double slept = real_seconds() - start;
+    EXPECT_GT(lead, 9.0);
+    EXPECT_LT(slept, 1.0) << "held past the due time";
+    const double again = real_seconds();
+    pace(origin, 1.0, 0.1, stop, again - 1.0);  // already due: no sleep
+    EXPECT_LT(real_seconds() - again, 1.0);
 }
 
 // A unit with a 4-byte image whose ROM file check is exercised.

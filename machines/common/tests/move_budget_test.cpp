@@ -72,6 +72,45 @@ TEST(MoveBudget, TheUnitsMarginAndFloor) {
     for (const Case& c : cases) EXPECT_NEAR(budget_of(c.line, true, 0.03, 0.02), c.seconds, 1e-9) << c.line;
 }
 
+// When the answer of a go is due, from its go time (100 s here): the budget and the unit's
+// margin, never past the movetime or the clock's share, the smaller when both are given.
+TEST(MoveBudget, TheAnswerIsDueWithinTheMovesLimit) {
+    struct Case {
+        const char* line;
+        bool white;
+        double due;  // seconds after the go
+    };
+    const Case cases[] = {
+        {"go movetime 100", true, 0.1},                    // budget at its floor, 0.05 + 0.1 would pass it
+        {"go movetime 0", true, 0.0},
+        {"go movetime 1000", true, 1.0},
+        {"go wtime 100 btime 100", true, 0.1 / 30},        // the clock's share
+        {"go wtime 1000 btime 1000", true, 1.0 / 30},
+        {"go wtime 60000 btime 60000", true, 2.0},         // the budget and its margin fit
+        {"go wtime 60000 btime 100", false, 0.1 / 30},     // the side to move's clock
+        {"go wtime 1000 movestogo 1", true, 0.4},          // at most 0.4 of the clock
+        {"go wtime 0 btime 0", true, 0.0},
+        {"go wtime -50 btime -50", true, 0.0},
+        {"go movetime 3000 wtime 300 btime 300", true, 0.01},  // both: the smaller
+        {"go movetime 100 wtime 60000", true, 0.1},
+        {"go infinite", true, 86400.1},                    // no limit
+        {"go infinite wtime 1000", true, 86400.1},
+        {"go", true, 5.1},
+        {"go depth 5", true, 5.1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> line(c.line, c.line + std::string(c.line).size());
+        line.push_back('\0');
+        char* tokens[200];
+        const int n = toolkit::split_tokens(line.data(), tokens, 200);
+        const char* args[64];
+        const int count = go_arguments(tokens, n, args, 64);
+        const double budget = move_budget_seconds(args, count, c.white);
+        const double due = answer_due_time(100.0, budget, kBudgetMargin, move_limit_seconds(args, count, c.white));
+        EXPECT_NEAR(due - 100.0, c.due, 1e-9) << c.line;
+    }
+}
+
 TEST(MoveBudget, AtMost64ArgumentsAreKept) {
     std::string line = "go";
     for (int i = 0; i < 40; ++i) line += " depth 1";

@@ -1,6 +1,7 @@
 // The operator actions on a bare machine (a ROM that only loops): the presses of a move
 // with its castling rook, its pawn taken en passant and its promotion key; the firmware's
-// board against the FEN's; the preparation's 300 s bound and the run callback.
+// board against the FEN's; the preparation's bounds (300 s, stop, deadline, due time) and the
+// run callback.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -101,22 +102,58 @@ TEST(ParexPanel, PreparationBoundAndRunCallback) {
     ParexMachine& m = parex_machine();
     ParexPace& pace = parex_pace();
     parex_speed() = 0;
+    parex_unit().answer_due = 0;
+    pace.search_deadline = machines::real_seconds() + 1000.0;
     pace.preparation_active = 1;
     pace.preparation_start = 10.0;
     m.core.cpu.cycles = 310 * kClockHz;  // exactly 300 s: goes on
     EXPECT_EQ(parex_preparation_check(), 0);
-    parex_unit().stop_flag.store(1);
-    EXPECT_EQ(parex_run_callback(), 0);  // stop waits for the preparation's end
+    EXPECT_EQ(parex_run_callback(), 0);
     m.core.cpu.cycles += 1;
     EXPECT_EQ(parex_preparation_check(), 1);
     EXPECT_EQ(pace.preparation_active, 0);
     EXPECT_DOUBLE_EQ(pace.machine_base, parex_machine_seconds());
-    EXPECT_EQ(parex_run_callback(), 1);  // now the stop counts
+    parex_unit().stop_flag.store(1);
+    EXPECT_EQ(parex_run_callback(), 1);
     parex_unit().stop_flag.store(0);
-    pace.search_deadline = machines::real_seconds() + 1000.0;
     EXPECT_EQ(parex_run_callback(), 0);
     pace.search_deadline = machines::real_seconds();
     EXPECT_EQ(parex_run_callback(), 1);
+}
+
+// The preparation also ends, long before its 300 machine seconds, on a stop, at the
+// search's deadline and when the answer is due: a short move's answer does not wait for it.
+TEST(ParexPanel, PreparationEndsOnStopDeadlineAndDueTime) {
+    struct Case {
+        const char* what;
+        int stop;
+        double deadline_in, due_in;  // real seconds from now; due 0: none
+        int callback;                // the run callback's answer then (1: the search moves)
+    };
+    const Case cases[] = {
+        {"stop", 1, 1000.0, 0, 1},
+        {"the search's deadline", 0, -0.001, 0, 1},
+        {"the answer's due time", 0, 1000.0, -0.001, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bare_machine();
+        ParexMachine& m = parex_machine();
+        ParexPace& pace = parex_pace();
+        parex_speed() = 0;
+        const double now = machines::real_seconds();
+        pace.search_deadline = now + c.deadline_in;
+        parex_unit().answer_due = c.due_in != 0 ? now + c.due_in : 0;
+        parex_unit().stop_flag.store(c.stop);
+        pace.preparation_active = 1;
+        pace.preparation_start = 10.0;
+        m.core.cpu.cycles = 20 * kClockHz;  // 10 s into the preparation
+        EXPECT_EQ(parex_preparation_check(), 1);
+        EXPECT_EQ(pace.preparation_active, 0);
+        EXPECT_EQ(parex_run_callback(), c.callback);
+        parex_unit().stop_flag.store(0);
+        parex_unit().answer_due = 0;
+    }
 }
 
 TEST(ParexPanel, PromotionKeysAndPieceBytes) {

@@ -241,10 +241,11 @@ TEST(VictoriaUci, AbsentFirmwareAnswersWithItsFallback) {
     EXPECT_EQ(
         s.wait_for("info string image"),
         "info string image du micrologiciel absente (victoria.bin attendu : Conchess Plymate Victoria)");
-    EXPECT_EQ(s.wait_for("info string coup"),
-              "info string coup de secours (premier coup legal) : la machine n'a pas repondu");
     EXPECT_EQ(s.wait_for("bestmove"), "bestmove b1c3");
     s.finish();
+    // The absent image's line says why: no line that the machine did not answer.
+    for (const std::string& line : s.received())
+        EXPECT_NE(line.rfind("info string coup de secours", 0), 0u) << line;
     EXPECT_TRUE(contains(s.journal(), "image du micrologiciel absente")) << s.journal();
 }
 
