@@ -122,6 +122,10 @@ function(brisel_firmware unit)
       list(GET F_DIGEST_RANGE 1 last)
       set(range_args --digest-range ${first} ${last})
     endif()
+    set(note_args "")
+    if(F_ABSENT_NOTE)
+      set(note_args --absent-note "${F_ABSENT_NOTE}")
+    endif()
     if(CMAKE_CROSSCOMPILING)
       set(tool "${BRISEL_HOST_TOOLS_DIR}/romingest/romingest${CMAKE_HOST_EXECUTABLE_SUFFIX}")
       if(NOT BRISEL_HOST_TOOLS_DIR OR NOT EXISTS "${tool}")
@@ -147,7 +151,7 @@ function(brisel_firmware unit)
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
       COMMAND "${tool}" --unit ${unit} --machine "${F_MACHINE}" --base ${F_BASE} ${file_args}
               ${fact_args} --digest-basis ${F_DIGEST_BASIS} --digest-form ${F_DIGEST_FORM}
-              ${range_args} ${bank_args} --output "${source}"
+              ${range_args} ${bank_args} ${note_args} --output "${source}"
       DEPENDS ${file_paths} "${stamp}" ${tool_dep}
       COMMENT "Checking the ${F_MACHINE} firmware image (${names})"
       VERBATIM)

@@ -12,6 +12,7 @@
 #include "machines/amsterdam/run_time.h"
 #include "machines/common/uci_main.h"
 #include "machines/common/unit_hooks.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace brisel::amsterdam {
@@ -23,7 +24,8 @@ char g_coverage_name[kCoverageNameRoom] = "";
 
 void coverage_dump() {
     if (ams_run.coverage_map == nullptr || g_coverage_name[0] == '\0') return;
-    std::FILE* f = std::fopen(g_coverage_name, "wb");
+    // Written only to a regular file: a FIFO named by AMS_COUV must not hold the exit.
+    std::FILE* f = platform::open_regular_file(g_coverage_name, "wb", nullptr);
     if (f == nullptr) return;
     std::fwrite(ams_run.coverage_map, 1, kCoverageBytes, f);
     std::fclose(f);

@@ -5,7 +5,8 @@
 //   romingest --unit victoria --machine "Conchess Plymate Victoria" --base 0x8000
 //             --file victoria.bin <path> 32768 [--file ...]
 //             --fact "label|0xFFFC|00 FF" ... --digest-basis 0x... [--digest-form final|before-last]
-//             [--digest-range 0x8000 0xFFFF] [--bank-size 32768] [--made-from] --output <generated.cpp>
+//             [--digest-range 0x8000 0xFFFF] [--bank-size 32768] [--made-from]
+//             [--absent-note "what a missing file means"] --output <generated.cpp>
 //   --made-from: the source written holds only the image's identity digest, as the digest a
 //   translation made in the same build step is made from (<unit>_translation_digest())
 //   a fact is "label|address|bytes" or "label|address|word lowest highest"; with --bank-size
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     std::string output;
     bool range_given = false;
     bool made_from = false;
+    std::string absent_note;  // what removing the file leaves, when the machine is not absent then
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto need = [&](int n) { return i + n < argc; };
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
             d.digest_last = static_cast<uint32_t>(w);
             range_given = true;
             i += 2;
+        } else if (a == "--absent-note" && need(1)) {
+            absent_note = argv[++i];
         } else if (a == "--made-from") {
             made_from = true;
         } else if (a == "--output" && need(1)) {
@@ -124,10 +128,11 @@ int main(int argc, char** argv) {
     if (!problems.empty()) {
         std::string where;
         for (const auto& f : d.files) where += (where.empty() ? "" : ", ") + f.path;
+        const std::string way_out = absent_note.empty() ? "to build " + d.machine + " as absent" : "(" + absent_note + ")";
         std::fprintf(stderr,
                      "romingest: the firmware image for %s (unit %s) is not the expected one: %s\n%s"
-                     "Put the right image there, or remove the file to build %s as absent.\n",
-                     d.machine.c_str(), d.unit.c_str(), where.c_str(), problems.c_str(), d.machine.c_str());
+                     "Put the right image there, or remove the file %s.\n",
+                     d.machine.c_str(), d.unit.c_str(), where.c_str(), problems.c_str(), way_out.c_str());
         return 1;
     }
     uint64_t digest = brisel::romingest::image_digest(d, image);

@@ -96,6 +96,17 @@ list(LENGTH refusals count)
 if(NOT count EQUAL 1 OR NOT build_output MATCHES "sample.bin: size is 4 bytes, expected 16")
   message(FATAL_ERROR "the wrong-size image is refused ${count} times:\n${build_output}")
 endif()
+# A wrong image of a declaration whose missing image leaves its machine built: the way out
+# says what removing it means.
+file(WRITE "${roms}/sample.bin" "BBBBBBBBBBBBBBBB")
+file(WRITE "${roms}/book.bin" "BOOK")
+build_only(FALSE)
+string(REGEX REPLACE "[ \n]+" " " build_output "${build_output}")
+if(NOT build_output MATCHES "remove the file \\(Sample Machine built without its book\\)" OR
+   build_output MATCHES "Sample book as absent")
+  message(FATAL_ERROR "the wrong book's refusal does not say what removing it means:\n${build_output}")
+endif()
+file(REMOVE "${roms}/book.bin")
 # Folders named like the images: the configuration stops, naming every machine.
 file(REMOVE "${roms}/sample.bin")
 file(MAKE_DIRECTORY "${roms}/sample.bin" "${roms}/other.bin")
