@@ -260,15 +260,20 @@ TEST_F(GoTest, HardLimitedMoveEndsWithinItsLimit) {
 }
 
 // Without machines the judge gets what a short limit leaves, below its 100 ms floor too,
-// less the report's reserve: a clock of 600 ms still has its judge search.
+// less the report's reserve: clocks of 600 and 300 ms still have their judge search, and a
+// "movetime" beside a clock is held to the clock when the clock allows less.
 TEST_F(GoTest, JudgeSearchesWhatAShortLimitLeaves) {
     struct Case {
         const char* go;
-        int most_ms;
+        int least_ms, most_ms;
     } cases[] = {
-        {"go movetime 50", 50 - 15},
-        {"go wtime 600 btime 600", 58 - 15},  // (0.6 - 0.1 - 0.03) / 8 of the clock
-        {"go movetime 200", 100},             // time enough: the plan's floor of 100 ms
+        {"go movetime 50", 10, 50 - 15},
+        {"go wtime 600 btime 600", 10, 58 - 15},  // (0.6 - 0.1 - 0.03) / 8 of the clock
+        {"go movetime 200", 10, 100},             // time enough: the plan's floor of 100 ms
+        {"go wtime 300 btime 300", 1, 23 - 15},   // (0.3 - 0.1 - 0.015) / 8 of the clock
+        {"go wtime 200 btime 200 winc 10 binc 10", 1, 21 - 15},
+        {"go movetime 3000 wtime 300 btime 300", 1, 23 - 15},
+        {"go btime 300 movetime 3000 wtime 300", 1, 23 - 15},
     };
     for (const auto& c : cases) {
         testing::JudgeScript js;
@@ -281,7 +286,7 @@ TEST_F(GoTest, JudgeSearchesWhatAShortLimitLeaves) {
         rig.send(c.go);
         auto calls = testing::judge_calls();
         ASSERT_EQ(calls.size(), 1u) << c.go;
-        EXPECT_GE(calls[0].ms, 10) << c.go;
+        EXPECT_GE(calls[0].ms, c.least_ms) << c.go;
         EXPECT_LE(calls[0].ms, c.most_ms) << c.go;
         EXPECT_EQ(rig.last_bestmove(), "g1f3") << c.go;
     }
