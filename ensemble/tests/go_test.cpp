@@ -414,6 +414,10 @@ TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
          "info string position refusee : coup e2e5 illegal (coup 1 de la liste)"},
         {"position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",
          "info string position refusee : FEN refusee : le camp qui n'a pas le trait (noirs) est en echec"},
+        {"position Fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string position refusee : mot 'Fen' inconnu apres position (startpos ou fen attendu)"},
+        {"position", "info string position refusee : ligne sans startpos ni fen"},
+        {"position startpos move d2d4", "info string position refusee : mot 'move' apres startpos (moves attendu)"},
         {"position startpos moves f2f3 e7e5 g2g4 d8h4", nullptr},  // mate: no legal move
         {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", nullptr},  // stalemate
     };
