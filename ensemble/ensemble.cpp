@@ -10,6 +10,7 @@ Ensemble* ens_create(const machines::UnitInterface* const* units) {
     ens_fill_machine_table(ens->machine_table, units);
     ens->judge.start = kl_demarrer;
     ens->judge.judge = kl_arbitrer;
+    ens->judge.watch_stop = kl_drapeau_arret;
     ens->out = ens_stdout_sink();
     return ens;
 }

@@ -139,21 +139,35 @@ TEST(Commands, BadGoAndPositionLinesStillAnswerEveryGo) {
     }
 }
 
+// "stop" is read by its first word, as every command is: "stop now" stops too. A word that
+// merely begins with the letters is no stop, and no quit.
 TEST(StdinReader, StopIsFlaggedAndQueuedBlankLinesAreNot) {
     Rig rig(kNone);
-    char stop[] = "  stop \r\n";
-    ens_stdin_line(rig.ens(), stop);
-    EXPECT_EQ(rig.ens().ens_stop.load(), 1);
-    char blank[] = " \t \r\n";
-    ens_stdin_line(rig.ens(), blank);
-    char quit_later[] = "quit later\n";
-    ens_stdin_line(rig.ens(), quit_later);  // not exactly "quit": queued, no end
-    char line[LineQueue::kLineRoom];
-    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
-    EXPECT_STREQ(line, "stop");
-    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
-    EXPECT_STREQ(line, "quit later");
-    EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(line));
+    struct Case {
+        const char* line;
+        const char* queued;
+        int stop;
+    } cases[] = {
+        {"  stop \r\n", "stop", 1},
+        {"stop now", "stop now", 1},
+        {"stop\tnow", "stop\tnow", 1},
+        {"stopper", "stopper", 0},
+        {"quitter\n", "quitter", 0},
+    };
+    for (const Case& c : cases) {
+        rig.ens().ens_stop.store(0);
+        char line[64];
+        std::snprintf(line, sizeof line, "%s", c.line);
+        ens_stdin_line(rig.ens(), line);
+        EXPECT_EQ(rig.ens().ens_stop.load(), c.stop) << c.line;
+        EXPECT_EQ(rig.ens().ens_quit.load(), 0) << c.line;
+        char blank[] = " \t \r\n";
+        ens_stdin_line(rig.ens(), blank);
+        char queued[LineQueue::kLineRoom];
+        ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(queued)) << c.line;
+        EXPECT_STREQ(queued, c.queued);
+        EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(queued)) << c.line;
+    }
 }
 
 // More lines than the ring holds: none is lost or reordered, and a "stop" among them

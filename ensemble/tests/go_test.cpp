@@ -12,6 +12,7 @@
 #include "ensemble/position_reader.h"
 #include "ensemble/tests/rig.h"
 #include "ensemble/time_plan.h"
+#include "judge/bridge.h"
 #include "machines/common/fallback.h"
 #include "platform/threads.h"
 
@@ -364,6 +365,52 @@ TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
     EXPECT_EQ(standin::go_lines(0).back(), "go infinite");
     EXPECT_EQ(lines.back(), "stop");
     EXPECT_EQ(testing::judge_calls().back().ms, 1000);
+}
+
+// The judge's own search ends on "stop" (by its first word) and gives its move: the bridge's
+// judge, started as the engine starts it, is given a minute for each judgement, so that a
+// judgement left to its time is told apart from a stopped one by a margin of seconds.
+int judge_for_a_minute(const char* position, const char* moves, const char* candidates, int, char* best,
+                       std::int32_t* depth, std::int32_t* cp, std::int32_t* mate, char* pv, int pv_len) {
+    return kl_arbitrer(position, moves, candidates, 60000, best, depth, cp, mate, pv, pv_len);
+}
+
+TEST_F(GoTest, StopEndsTheJudgesSearchAndItsMoveIsGiven) {
+    struct Case {
+        const char* go;
+        const char* stop;
+    } cases[] = {
+        {"go infinite", "stop"},
+        {"go movetime 100000", "stop now"},
+        {"go wtime 900000 btime 900000", "stop"},
+    };
+    for (const Case& c : cases) {
+        Rig rig(kNone);
+        rig.ens().judge.start = kl_demarrer;
+        rig.ens().judge.judge = judge_for_a_minute;
+        rig.send("isready");
+        rig.send("position startpos moves e2e4");
+        std::thread stopper([&] {
+            platform::sleep_ms(300);
+            char line[32];
+            std::snprintf(line, sizeof line, "%s", c.stop);
+            ens_stdin_line(rig.ens(), line);
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.send(c.go);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stopper.join();
+        EXPECT_LT(seconds, 30.0) << c.go;
+        const std::string best = rig.last_bestmove();
+        EXPECT_FALSE(best.empty()) << c.go;
+        EXPECT_NE(best, "0000") << c.go;
+        EXPECT_NE(first_legal(("position startpos moves e2e4 " + best).c_str()), "") << c.go << ": " << best;
+        // The judge's move, from a searched iteration.
+        ASSERT_FALSE(rig.output_starting("info string   Kelno 18 : ").empty()) << c.go;
+        const std::string judge = rig.output_starting("info string   Kelno 18 : ").back();
+        EXPECT_EQ(judge.find("info string   Kelno 18 : " + best + ", eval "), 0u) << judge;
+        EXPECT_EQ(judge.find(", prof 0 "), std::string::npos) << judge;
+    }
 }
 
 // A "stop" read after the "go infinite" line was queued, but before the move began, still

@@ -413,6 +413,22 @@ TEST(Match, QuitDuringAnInfiniteMoveAndEndOfInputEndCleanly) {
     }
 }
 
+// "quit" behind many queued moves ends the process in seconds: the move in progress stops,
+// and the moves queued before the "quit" are each answered without a search. A hundred
+// moves of two seconds (a judgement of a second each, were they searched) would take
+// minutes.
+TEST(Match, QuitBehindQueuedMovesEndsTheProcessPromptly) {
+    EngineProcess e("quit_queued", scratch_path("quit_queued_journal.txt"));
+    ASSERT_TRUE(handshake(e));
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += "go movetime 2000\n";
+    const double t0 = seconds_now();
+    e.send_raw(burst + "quit\n");
+    EXPECT_TRUE(e.wait_for("bestmove", 30));
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_LT(seconds_now() - t0, 30.0);
+}
+
 // Conversations as a GUI holds them, written all at once into the engine's input: every
 // command before a "quit" is answered, "isready" during a move is answered at once, no
 // line is lost however many arrive during a move, and an over-long line is discarded
@@ -437,6 +453,9 @@ TEST(Match, ProtocolConversationsLoseNoAnswer) {
          {"readyok", "readyok"},
          "quit"},
         {"quit_in_move", "isready\ngo infinite\nquit\n", {"readyok", "bestmove"}, ""},
+        // Read by their first word, as every command is.
+        {"stop_now_in_move", "isready\ngo infinite\nstop now\n", {"readyok", "bestmove"}, "quit"},
+        {"quit_now_in_move", "isready\ngo infinite\nquit now\n", {"readyok", "bestmove"}, ""},
     };
     for (const Case& c : cases) {
         EngineProcess e(c.name, scratch_path(std::string(c.name) + "_journal.txt"));
