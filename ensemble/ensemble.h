@@ -135,6 +135,10 @@ void ens_journal(Ensemble& ens, const char* format, ...)
 #endif
     ;
 
+// The journal's report of its first lost line (context: the ensemble): a UCI line like
+// any other, so that it never lands inside a line another thread is writing.
+void ens_journal_failure_line(void* context, const char* line);
+
 // The sink writing to standard output, flushed after every line.
 UciSink ens_stdout_sink();
 

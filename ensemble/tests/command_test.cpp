@@ -170,6 +170,20 @@ TEST(StdinReader, StopIsFlaggedAndQueuedBlankLinesAreNot) {
     }
 }
 
+// The journal's report of a line it could not write is a UCI line like the others, written
+// whole through the output's lock (here the rig's capture), not beside it.
+TEST(Commands, JournalFailureIsSaidOnceAsAnOutputLine) {
+    Rig rig(kNone);
+    const std::string folder = ::testing::TempDir();  // a folder: no line can be appended to it
+    std::snprintf(rig.ens().journal.journal_path, sizeof rig.ens().journal.journal_path, "%s", folder.c_str());
+    rig.send("uci");
+    rig.send("isready");
+    const std::string said = "info string journal impossible a ouvrir : " + folder;
+    EXPECT_EQ(rig.output_starting("info string journal impossible").size(), 1u);
+    ASSERT_FALSE(rig.output().empty());
+    EXPECT_EQ(rig.output().front(), said);
+}
+
 // More lines than the ring holds: none is lost or reordered, and a "stop" among them
 // still sets the flag at once.
 TEST(StdinReader, FullQueueHoldsEveryLineInOrderAndStillSeesStop) {
