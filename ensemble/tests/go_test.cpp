@@ -13,6 +13,7 @@
 #include "ensemble/tests/rig.h"
 #include "ensemble/time_plan.h"
 #include "judge/bridge.h"
+#include "judge/bridge_state.h"
 #include "machines/common/fallback.h"
 #include "platform/threads.h"
 
@@ -411,6 +412,9 @@ TEST_F(GoTest, StopEndsTheJudgesSearchAndItsMoveIsGiven) {
         EXPECT_EQ(judge.find("info string   Kelno 18 : " + best + ", eval "), 0u) << judge;
         EXPECT_EQ(judge.find(", prof 0 "), std::string::npos) << judge;
     }
+    // The engine goes before the program ends, its threads and network copies in order.
+    kl_drapeau_arret(nullptr);
+    judge::release_engine();
 }
 
 // A "stop" read after the "go infinite" line was queued, but before the move began, still
