@@ -80,8 +80,9 @@ void new_game(Ensemble& ens) {
         for (MachineEntry& e : ens.machine_table) ens_machine_send(e, "ucinewgame");
 }
 
+// After "quit" nothing is started: the lines before it are answered without machines.
 void start_once(Ensemble& ens) {
-    if (ens.ens_started) return;
+    if (ens.ens_started || ens.ens_quit.load() != 0) return;
     ens.main_busy.store(1);
     ens_start_machines(ens);
     ens.ens_started = true;

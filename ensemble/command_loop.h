@@ -11,9 +11,10 @@ namespace brisel::ensemble {
 // dispatches on the first. Returns true when the line is "quit" (the caller ends).
 bool ens_handle_line(Ensemble& ens, const char* line);
 
-// The standard-input reader's treatment of one line read: "stop" sets the stop flag;
-// "quit" stops a running move, is queued and, should the command loop not reach it,
-// ends the process after about a second; "isready" during a move is answered at once;
+// The standard-input reader's treatment of one line read: a line whose first word is
+// "stop" sets the stop flag; one whose first word is "quit" stops a running move, sets the
+// quit flag (no further search is begun), is queued and, should the command loop not reach
+// it, ends the process after about a second; "isready" during a move is answered at once;
 // everything else (and "stop") is queued.
 void ens_stdin_line(Ensemble& ens, char* line);
 

@@ -10,7 +10,9 @@ Ensemble* ens_create(const machines::UnitInterface* const* units) {
     ens_fill_machine_table(ens->machine_table, units);
     ens->judge.start = kl_demarrer;
     ens->judge.judge = kl_arbitrer;
+    ens->judge.watch_stop = kl_drapeau_arret;
     ens->out = ens_stdout_sink();
+    ens->journal.set_failure_report(ens_journal_failure_line, ens);
     return ens;
 }
 

@@ -19,8 +19,11 @@ struct UciSink {
     void* context = nullptr;
 };
 
-// The judge's two calls (the bridge's in the executable; tests put judges of their own).
+// The judge's calls (the bridge's in the executable; tests put judges of their own).
 struct JudgeCalls {
+    // Given the ensemble's stop flag once the judge is started: a judgement that sees it set
+    // ends its search and gives its move at once (null: the judge watches nothing).
+    void (*watch_stop)(const std::atomic<std::int32_t>* flag) = nullptr;
     bool (*start)(const char* program_path, int hash_mb, char* err, int err_len) = nullptr;
     int (*judge)(const char* position, const char* moves, const char* candidates, int movetime_ms,
                  char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
@@ -56,6 +59,10 @@ struct Ensemble {
     // then refuses the position instead of playing ens_position_line, the one before.
     unsigned long long ens_position_refused_length = 0;
     std::atomic<std::int32_t> ens_stop{0};
+    // Set by the standard-input reader on "quit": the lines before it are still answered, but
+    // no search is begun any more (no machine start, no machine turn, no judgement), so that
+    // the process ends promptly however much work was queued.
+    std::atomic<std::int32_t> ens_quit{0};
     std::int32_t ens_infinite = 0;
     std::int32_t ens_bank_moves = 0;
     double ens_bank_seconds = 0.0;
@@ -127,6 +134,10 @@ void ens_journal(Ensemble& ens, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// The journal's report of its first lost line (context: the ensemble): a UCI line like
+// any other, so that it never lands inside a line another thread is writing.
+void ens_journal_failure_line(void* context, const char* line);
 
 // The sink writing to standard output, flushed after every line.
 UciSink ens_stdout_sink();

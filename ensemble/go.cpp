@@ -17,7 +17,7 @@ void ens_go(Ensemble& ens, char** words, int count) {
     // The start of the move: a "stop" read after this "go" line was queued belongs to it.
     ++ens.go_lines_run;
     ens.ens_stop.store(0);
-    if (ens.stop_after_go.load() >= ens.go_lines_run) ens.ens_stop.store(1);
+    if (ens.stop_after_go.load() >= ens.go_lines_run || ens.ens_quit.load() != 0) ens.ens_stop.store(1);
     GoLimits limits = ens_parse_go_limits(words, count);
     ens.ens_infinite = limits.infinite ? 1 : 0;
     g.start_time = ens_now();

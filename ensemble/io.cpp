@@ -32,6 +32,10 @@ void write_to_stdout(void*, const char* line) {
 
 }  // namespace
 
+void ens_journal_failure_line(void* context, const char* line) {
+    ens_uci_send(*static_cast<Ensemble*>(context), "%s", line);
+}
+
 UciSink ens_stdout_sink() {
     UciSink sink;
     sink.write_line = write_to_stdout;

@@ -152,6 +152,7 @@ void ens_start_machines(Ensemble& ens) {
         ens_machine_send(e, "uci");
         e.alive = ens_machine_wait_line(e, "uciok", ens_now() + ens.uciok_wait_seconds, line);
     }
+    if (ens.judge.watch_stop != nullptr) ens.judge.watch_stop(&ens.ens_stop);
     if (ens.judge.start != nullptr) {
         bool ready = ens.judge.start(ens.ens_exe_path, kJudgeHashMb, judge_message, sizeof judge_message);
         judge_message[sizeof judge_message - 1] = '\0';

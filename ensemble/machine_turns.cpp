@@ -159,7 +159,7 @@ void ens_run_machines(Ensemble& ens, GoState& g) {
     double last_go_start = hard ? give_up_cap - kGraceAfterStop : infinity;
     for (int k = 0; k < count; ++k) {
         MachineEntry& e = ens.machine_table[g.participants[k]];
-        if (ens.ens_stop.load() != 0 && !ens.ens_infinite) return;
+        if (ens.ens_stop.load() != 0 && (!ens.ens_infinite || ens.ens_quit.load() != 0)) return;
         double now = ens_now();
         double slice = ens_slice(even_share, machines_end, now, count - k);
         if (hard) {

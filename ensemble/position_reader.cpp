@@ -40,8 +40,17 @@ int ens_read_position(const char* line, GoState& g, const char** refusal) {
     // Blanks and tabs separate the words, as in every other command line.
     int n = split_words(copy, " \t", words, kMaxWords);
 
-    int next = 2;  // where the search for "moves" begins
-    if (n >= 2 && std::strcmp(words[1], "fen") == 0) {
+    // The second word says what follows: "startpos" (then nothing or "moves") or "fen" (then
+    // the FEN fields, and nothing or "moves"). Any other word, or none, is refused as an
+    // unreadable FEN is, never taken for the start position.
+    if (n < 2) {
+        *refusal = "ligne sans startpos ni fen";
+        return 0;
+    }
+    int next = 2;  // where "moves" must stand, when anything follows
+    if (std::strcmp(words[1], "startpos") == 0) {
+        // nothing to read before "moves"
+    } else if (std::strcmp(words[1], "fen") == 0) {
         // The FEN fields run up to "moves"; the toolkit's reader checks them as the
         // judge's door does, so that no FEN passes here that the judge refuses.
         g.position_text[0] = '\0';
@@ -62,13 +71,20 @@ int ens_read_position(const char* line, GoState& g, const char** refusal) {
         }
         copy_cut(g.fen_note, sizeof g.fen_note, report.note);
         next = i;
+    } else {
+        std::snprintf(g.refusal, sizeof g.refusal, "mot '%.20s' inconnu apres position (startpos ou fen attendu)",
+                      words[1]);
+        *refusal = g.refusal;
+        return 0;
     }
     int moves_at = -1;
-    for (int i = next; i < n; ++i) {
-        if (std::strcmp(words[i], "moves") == 0) {
-            moves_at = i;
-            break;
+    if (next < n) {
+        if (std::strcmp(words[next], "moves") != 0) {
+            std::snprintf(g.refusal, sizeof g.refusal, "mot '%.20s' apres startpos (moves attendu)", words[next]);
+            *refusal = g.refusal;
+            return 0;
         }
+        moves_at = next;
     }
     if (moves_at >= 0) {
         for (int i = moves_at + 1; i < n; ++i) {

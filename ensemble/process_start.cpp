@@ -27,21 +27,29 @@ void queue_line(Ensemble& ens, const char* line, bool is_go) {
     ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
 }
 
+// True when the line's first word is exactly `word`: the reader acts on "stop now" and
+// "quit now" as the command loop reads them, by their first word.
+bool first_word_is(const char* line, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(line, word, n) == 0 && (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
+}
+
 }  // namespace
 
 void ens_stdin_line(Ensemble& ens, char* line) {
     ens_trim_line(line);
     if (line[0] == '\0') return;
-    if (std::strcmp(line, "stop") == 0) {
+    if (first_word_is(line, "stop")) {
         ens.stop_after_go.store(ens.go_lines_queued.load());
         ens.ens_stop.store(1);
-    } else if (std::strcmp(line, "quit") == 0) {
-        // A running move stops at once; the lines before the "quit" are answered, then
-        // the command loop ends the process on it. A main that does not get there is not
-        // waited for long.
+    } else if (first_word_is(line, "quit")) {
+        // A running move stops at once (its judgement too) and gives its move; the lines
+        // before the "quit" are answered without any further search, then the command loop
+        // ends the process on it. A main that does not get there is not waited for long.
+        ens.ens_quit.store(1);
         ens.stop_after_go.store(ens.go_lines_queued.load());
         ens.ens_stop.store(1);
-        while (!push_line(ens.ens_stdin_queue, "quit", FullQueue::hold)) platform::sleep_ms(5);
+        while (!push_line(ens.ens_stdin_queue, line, FullQueue::hold)) platform::sleep_ms(5);
         if (toolkit::wait_for_main_after_quit(ens.lines_taken, ens.lines_queued.fetch_add(1) + 1,
                                               &ens.main_busy))
             return;  // the command loop ends the process on it
@@ -55,7 +63,7 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         return;
     }
     // The command loop counts the "go" lines it runs the same way.
-    bool is_go = std::strncmp(line, "go", 2) == 0 && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
+    bool is_go = first_word_is(line, "go");
     queue_line(ens, line, is_go);
 }
 

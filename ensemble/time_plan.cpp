@@ -60,23 +60,28 @@ MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int 
         return plan;
     }
     plan.move_time = ens_bank_time(target, bank_moves, bank_seconds);
-    if (limits.movetime >= 0) {
-        plan.move_time = std::min(plan.move_time, limits.movetime / 1000.0);
-        plan.limit = MoveLimit::movetime;
-        plan.hard_limit = limits.movetime / 1000.0;
-        return plan;
-    }
     int clock = side == 1 ? limits.wtime : limits.btime;
     int inc = side == 1 ? limits.winc : limits.binc;
-    if (clock < 0) return plan;
-    int n = limits.movestogo > 0 ? limits.movestogo : kDefaultMovesToGo;
-    double share = (clock / 1000.0 - kClockReserve) / n + inc / 1000.0;
-    plan.move_time = std::max(kMoveFloor, std::min(plan.move_time, share));
-    // The floor above may ask for more than the clock holds: the clock's allowance wins.
-    double allowance = ens_clock_allowance(clock, inc, limits.movestogo);
-    plan.move_time = std::min(plan.move_time, allowance);
-    plan.limit = MoveLimit::clock;
-    plan.hard_limit = allowance;
+    if (clock >= 0) {
+        int n = limits.movestogo > 0 ? limits.movestogo : kDefaultMovesToGo;
+        double share = (clock / 1000.0 - kClockReserve) / n + inc / 1000.0;
+        plan.move_time = std::max(kMoveFloor, std::min(plan.move_time, share));
+        // The floor above may ask for more than the clock holds: the clock's allowance wins.
+        double allowance = ens_clock_allowance(clock, inc, limits.movestogo);
+        plan.move_time = std::min(plan.move_time, allowance);
+        plan.limit = MoveLimit::clock;
+        plan.hard_limit = allowance;
+    }
+    // A "movetime" given beside a clock bounds the move only when it is the tighter of the
+    // two: the clock still runs, and a movetime longer than what it allows would lose on time.
+    if (limits.movetime >= 0) {
+        const double movetime = limits.movetime / 1000.0;
+        plan.move_time = std::min(plan.move_time, movetime);
+        if (plan.limit == MoveLimit::none || movetime <= plan.hard_limit) {
+            plan.limit = MoveLimit::movetime;
+            plan.hard_limit = movetime;
+        }
+    }
     return plan;
 }
 

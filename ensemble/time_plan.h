@@ -29,8 +29,11 @@ constexpr double kClockMarginShare = 0.05;
 // left to the time control), besides the increment.
 constexpr int kClockSpreadMoves = 8;
 // What the end of a move with a hard limit keeps for the judge and the report. Below
-// kHardJudgeFloor the judge is not asked at all; the report's lines take a few ms.
-constexpr double kHardJudgeFloor = 0.010;
+// kHardJudgeFloor the judge is not asked at all; the report's lines take a few ms. A few
+// milliseconds left are still worth a judgement: its first iteration, which it always
+// completes, already sees a mate in one, and at a clock of a few hundred ms without
+// increment no machine has time for the move, so nothing else would search it.
+constexpr double kHardJudgeFloor = 0.002;
 constexpr double kHardReportReserve = 0.015;
 
 // The limits of a "go" (milliseconds; -1 not given).
@@ -63,7 +66,8 @@ double ens_bank_time(double target, int bank_moves, double bank_seconds);
 
 // The move time of a "go" for the side to move (1 White, 0 Black). A clock-derived
 // time never exceeds what the clock and the increment allow, less a safety margin, and
-// the plan then carries that bound as hard_limit; a "movetime" is its own hard limit.
+// the plan then carries that bound as hard_limit; a "movetime" is its own hard limit. With
+// both, the tighter bound is kept (its kind in limit) and the aim is the smaller of the two.
 MoveTimePlan ens_move_time(const GoLimits& limits, int side, double target, int bank_moves,
                            double bank_seconds);
 

@@ -48,6 +48,12 @@ void ens_call_judge(Ensemble& ens, GoState& g) {
     std::memset(g.pv, 0, sizeof g.pv);
     g.judge_ok = 0;
     if (ens.judge.judge == nullptr) return;
+    if (ens.ens_quit.load() != 0) {
+        // After "quit" the move is given without a search: the process is about to end.
+        g.judge_ms = 0;
+        ens_journal(ens, "quit recu : decision sans le juge");
+        return;
+    }
     if (no_time) {
         g.judge_ms = 0;
         ens_journal(ens, "%s pour le juge (%.0f ms restants), decision sans lui", ens_short_time_words(g.limit),

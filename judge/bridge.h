@@ -1,5 +1,6 @@
 #pragma once
 // The ensemble's door to the judge engine: one start call and one judgement per move.
+#include <atomic>
 #include <cstdint>
 
 // Starts the judge engine once (one search thread, hash_mb megabytes of hash, networks from
@@ -17,3 +18,9 @@ bool kl_demarrer(const char* program_path, int hash_mb, char* err, int err_len);
 int kl_arbitrer(const char* position, const char* moves, const char* candidates, int movetime_ms,
                 char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
                 std::int32_t* mate_out, char* pv_out, int pv_len);
+
+// The flag every later judgement watches while it searches (null: none): once it is not 0,
+// the search ends as soon as its first iteration has reported, and the judgement returns
+// that move at once instead of searching its whole time. The ensemble gives its stop flag,
+// which its input reader sets on "stop" and "quit" from another thread.
+void kl_drapeau_arret(const std::atomic<std::int32_t>* flag);

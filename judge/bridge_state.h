@@ -2,6 +2,7 @@
 // thread hands to the judgement waiting on the ensemble's main thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -23,6 +24,8 @@ struct JudgeBridgeState {
     // The clock a judgement reads its start time from, once, as it begins: a test replaces
     // it to see when that happens.
     std::int64_t (*clock_ms)() = kelno::steady_now_ms;
+    // The flag a judgement's search watches (kl_drapeau_arret); set before the judgements.
+    std::atomic<const std::atomic<std::int32_t>*> stop_flag{nullptr};
 
     std::mutex lock;  // guards the fields below
     std::condition_variable done_signal;

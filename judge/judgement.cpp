@@ -1,5 +1,6 @@
 // The judgement search (kl_arbitrer): one complete, self-contained search of the position
 // restricted to the candidate moves, with its result copied into the caller's buffers.
+#include <chrono>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -68,9 +69,33 @@ void write_outputs(const JudgeBridgeState& s, char* best_move_out, std::int32_t*
     if (mate_out != nullptr) *mate_out = s.mate_moves;
 }
 
+// How often a judgement looks at the stop flag while its search runs.
+constexpr auto kStopFlagPoll = std::chrono::milliseconds(1);
+
+// Waits until the search has handed over its best move. A stop flag set meanwhile ends the
+// search once its first iteration has reported (a recorded depth): a search stopped before
+// that would hand over a root move it never looked at.
+void wait_for_best_move(JudgeBridgeState& s, kelno::Engine& engine) {
+    const std::atomic<std::int32_t>* flag = s.stop_flag.load();
+    std::unique_lock<std::mutex> hold(s.lock);
+    bool stopped = false;
+    while (!s.done) {
+        if (!stopped && flag != nullptr && flag->load() != 0 && s.depth >= 1) {
+            engine.stop_search();
+            stopped = true;
+        }
+        if (flag == nullptr || stopped)
+            s.done_signal.wait(hold);
+        else
+            s.done_signal.wait_for(hold, kStopFlagPoll);
+    }
+}
+
 }  // namespace
 
 }  // namespace judge
+
+void kl_drapeau_arret(const std::atomic<std::int32_t>* flag) { judge::bridge_state().stop_flag.store(flag); }
 
 int kl_arbitrer(const char* position, const char* moves, const char* candidates, int movetime_ms,
                 char* best_move_out, std::int32_t* depth_out, std::int32_t* score_cp_out,
@@ -118,10 +143,10 @@ int kl_arbitrer(const char* position, const char* moves, const char* candidates,
         limits.searchmoves = input.candidates;
 
         engine.start_search(limits);
+        judge::wait_for_best_move(s, engine);
         engine.wait_until_search_done();
 
-        std::unique_lock<std::mutex> hold(s.lock);
-        s.done_signal.wait(hold, [&s] { return s.done; });
+        std::lock_guard<std::mutex> hold(s.lock);
         judge::write_outputs(s, best_move_out, depth_out, score_cp_out, mate_out, pv_out, pv_len);
         return !s.best_move.empty() && s.best_move != "(none)" ? 1 : 0;
     } catch (const std::exception&) {

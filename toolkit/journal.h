@@ -48,8 +48,10 @@ class Journal {
     [[gnu::format(printf, 2, 3)]] void journal_write(const char* format, ...);
     void journal_write_list(const char* format, va_list values);
 
-    // Where that one report goes: by default a line on standard output. The report is
-    // called without the journal's lock, so it may itself journal.
+    // Where that one report goes: by default a line on standard output, written beside
+    // whatever else writes there; a program whose output lines several threads write gives
+    // a report that writes under its own output lock. The report is called without the
+    // journal's lock, so it may itself journal.
     void set_failure_report(void (*report)(void* context, const char* line), void* context);
 
   private:

@@ -139,21 +139,49 @@ TEST(Commands, BadGoAndPositionLinesStillAnswerEveryGo) {
     }
 }
 
+// "stop" is read by its first word, as every command is: "stop now" stops too. A word that
+// merely begins with the letters is no stop, and no quit.
 TEST(StdinReader, StopIsFlaggedAndQueuedBlankLinesAreNot) {
     Rig rig(kNone);
-    char stop[] = "  stop \r\n";
-    ens_stdin_line(rig.ens(), stop);
-    EXPECT_EQ(rig.ens().ens_stop.load(), 1);
-    char blank[] = " \t \r\n";
-    ens_stdin_line(rig.ens(), blank);
-    char quit_later[] = "quit later\n";
-    ens_stdin_line(rig.ens(), quit_later);  // not exactly "quit": queued, no end
-    char line[LineQueue::kLineRoom];
-    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
-    EXPECT_STREQ(line, "stop");
-    ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(line));
-    EXPECT_STREQ(line, "quit later");
-    EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(line));
+    struct Case {
+        const char* line;
+        const char* queued;
+        int stop;
+    } cases[] = {
+        {"  stop \r\n", "stop", 1},
+        {"stop now", "stop now", 1},
+        {"stop\tnow", "stop\tnow", 1},
+        {"stopper", "stopper", 0},
+        {"quitter\n", "quitter", 0},
+    };
+    for (const Case& c : cases) {
+        rig.ens().ens_stop.store(0);
+        char line[64];
+        std::snprintf(line, sizeof line, "%s", c.line);
+        ens_stdin_line(rig.ens(), line);
+        EXPECT_EQ(rig.ens().ens_stop.load(), c.stop) << c.line;
+        EXPECT_EQ(rig.ens().ens_quit.load(), 0) << c.line;
+        char blank[] = " \t \r\n";
+        ens_stdin_line(rig.ens(), blank);
+        char queued[LineQueue::kLineRoom];
+        ASSERT_TRUE(rig.ens().ens_stdin_queue.pop(queued)) << c.line;
+        EXPECT_STREQ(queued, c.queued);
+        EXPECT_FALSE(rig.ens().ens_stdin_queue.pop(queued)) << c.line;
+    }
+}
+
+// The journal's report of a line it could not write is a UCI line like the others, written
+// whole through the output's lock (here the rig's capture), not beside it.
+TEST(Commands, JournalFailureIsSaidOnceAsAnOutputLine) {
+    Rig rig(kNone);
+    const std::string folder = ::testing::TempDir();  // a folder: no line can be appended to it
+    std::snprintf(rig.ens().journal.journal_path, sizeof rig.ens().journal.journal_path, "%s", folder.c_str());
+    rig.send("uci");
+    rig.send("isready");
+    const std::string said = "info string journal impossible a ouvrir : " + folder;
+    EXPECT_EQ(rig.output_starting("info string journal impossible").size(), 1u);
+    ASSERT_FALSE(rig.output().empty());
+    EXPECT_EQ(rig.output().front(), said);
 }
 
 // More lines than the ring holds: none is lost or reordered, and a "stop" among them

@@ -12,6 +12,8 @@
 #include "ensemble/position_reader.h"
 #include "ensemble/tests/rig.h"
 #include "ensemble/time_plan.h"
+#include "judge/bridge.h"
+#include "judge/bridge_state.h"
 #include "machines/common/fallback.h"
 #include "platform/threads.h"
 
@@ -260,15 +262,20 @@ TEST_F(GoTest, HardLimitedMoveEndsWithinItsLimit) {
 }
 
 // Without machines the judge gets what a short limit leaves, below its 100 ms floor too,
-// less the report's reserve: a clock of 600 ms still has its judge search.
+// less the report's reserve: clocks of 600 and 300 ms still have their judge search, and a
+// "movetime" beside a clock is held to the clock when the clock allows less.
 TEST_F(GoTest, JudgeSearchesWhatAShortLimitLeaves) {
     struct Case {
         const char* go;
-        int most_ms;
+        int least_ms, most_ms;
     } cases[] = {
-        {"go movetime 50", 50 - 15},
-        {"go wtime 600 btime 600", 58 - 15},  // (0.6 - 0.1 - 0.03) / 8 of the clock
-        {"go movetime 200", 100},             // time enough: the plan's floor of 100 ms
+        {"go movetime 50", 10, 50 - 15},
+        {"go wtime 600 btime 600", 10, 58 - 15},  // (0.6 - 0.1 - 0.03) / 8 of the clock
+        {"go movetime 200", 10, 100},             // time enough: the plan's floor of 100 ms
+        {"go wtime 300 btime 300", 1, 23 - 15},   // (0.3 - 0.1 - 0.015) / 8 of the clock
+        {"go wtime 200 btime 200 winc 10 binc 10", 1, 21 - 15},
+        {"go movetime 3000 wtime 300 btime 300", 1, 23 - 15},
+        {"go btime 300 movetime 3000 wtime 300", 1, 23 - 15},
     };
     for (const auto& c : cases) {
         testing::JudgeScript js;
@@ -281,7 +288,7 @@ TEST_F(GoTest, JudgeSearchesWhatAShortLimitLeaves) {
         rig.send(c.go);
         auto calls = testing::judge_calls();
         ASSERT_EQ(calls.size(), 1u) << c.go;
-        EXPECT_GE(calls[0].ms, 10) << c.go;
+        EXPECT_GE(calls[0].ms, c.least_ms) << c.go;
         EXPECT_LE(calls[0].ms, c.most_ms) << c.go;
         EXPECT_EQ(rig.last_bestmove(), "g1f3") << c.go;
     }
@@ -361,6 +368,55 @@ TEST_F(GoTest, InfiniteRunsUntilStopAndLeavesTheBankAlone) {
     EXPECT_EQ(testing::judge_calls().back().ms, 1000);
 }
 
+// The judge's own search ends on "stop" (by its first word) and gives its move: the bridge's
+// judge, started as the engine starts it, is given a minute for each judgement, so that a
+// judgement left to its time is told apart from a stopped one by a margin of seconds.
+int judge_for_a_minute(const char* position, const char* moves, const char* candidates, int, char* best,
+                       std::int32_t* depth, std::int32_t* cp, std::int32_t* mate, char* pv, int pv_len) {
+    return kl_arbitrer(position, moves, candidates, 60000, best, depth, cp, mate, pv, pv_len);
+}
+
+TEST_F(GoTest, StopEndsTheJudgesSearchAndItsMoveIsGiven) {
+    struct Case {
+        const char* go;
+        const char* stop;
+    } cases[] = {
+        {"go infinite", "stop"},
+        {"go movetime 100000", "stop now"},
+        {"go wtime 900000 btime 900000", "stop"},
+    };
+    for (const Case& c : cases) {
+        Rig rig(kNone);
+        rig.ens().judge.start = kl_demarrer;
+        rig.ens().judge.judge = judge_for_a_minute;
+        rig.send("isready");
+        rig.send("position startpos moves e2e4");
+        std::thread stopper([&] {
+            platform::sleep_ms(300);
+            char line[32];
+            std::snprintf(line, sizeof line, "%s", c.stop);
+            ens_stdin_line(rig.ens(), line);
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        rig.send(c.go);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        stopper.join();
+        EXPECT_LT(seconds, 30.0) << c.go;
+        const std::string best = rig.last_bestmove();
+        EXPECT_FALSE(best.empty()) << c.go;
+        EXPECT_NE(best, "0000") << c.go;
+        EXPECT_NE(first_legal(("position startpos moves e2e4 " + best).c_str()), "") << c.go << ": " << best;
+        // The judge's move, from a searched iteration.
+        ASSERT_FALSE(rig.output_starting("info string   Kelno 18 : ").empty()) << c.go;
+        const std::string judge = rig.output_starting("info string   Kelno 18 : ").back();
+        EXPECT_EQ(judge.find("info string   Kelno 18 : " + best + ", eval "), 0u) << judge;
+        EXPECT_EQ(judge.find(", prof 0 "), std::string::npos) << judge;
+    }
+    // The engine goes before the program ends, its threads and network copies in order.
+    kl_drapeau_arret(nullptr);
+    judge::release_engine();
+}
+
 // A "stop" read after the "go infinite" line was queued, but before the move began, still
 // ends that move.
 TEST_F(GoTest, StopReadBeforeTheMoveBeganIsKept) {
@@ -409,6 +465,10 @@ TEST_F(GoTest, UnreadablePositionAnswersBestmove0000AndAsksNoMachine) {
          "info string position refusee : coup e2e5 illegal (coup 1 de la liste)"},
         {"position fen Kk6/8/8/8/8/8/8/8 w - - 0 1",
          "info string position refusee : FEN refusee : le camp qui n'a pas le trait (noirs) est en echec"},
+        {"position Fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "info string position refusee : mot 'Fen' inconnu apres position (startpos ou fen attendu)"},
+        {"position", "info string position refusee : ligne sans startpos ni fen"},
+        {"position startpos move d2d4", "info string position refusee : mot 'move' apres startpos (moves attendu)"},
         {"position startpos moves f2f3 e7e5 g2g4 d8h4", nullptr},  // mate: no legal move
         {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", nullptr},  // stalemate
     };

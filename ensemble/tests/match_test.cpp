@@ -217,19 +217,22 @@ TEST(Match, SelfPlayWithMovetime) {
 TEST(Match, SlowLongerGamesAtAFastClock) { self_play("clock_long", TimeControl{10000, 100, 0}, 4, 400); }
 
 // A limit below the judge's usual 100 ms floor still has the judge search what is left of
-// it: a mate in one is played at a clock of 600 ms without increment and at "movetime 50",
-// and the judge's time (its "Kelno 18" line says how much) stays within the limit.
+// it: a mate in one is played at clocks of 600 and 300 ms without increment, at "movetime
+// 50" and at a "movetime" whose clock allows less, and the judge's time (its "Kelno 18" line
+// says how much) stays within the limit.
 TEST(Match, ShortLimitsStillHaveTheJudgeSearch) {
     std::string journal = scratch_path("short_limits_journal.txt");
     EngineProcess e("short_limits", journal);
     ASSERT_TRUE(handshake(e));
     struct Case {
         const char* go;
-        int most_ms;  // the limit less the report's reserve
+        int least_ms, most_ms;  // most: the limit less the report's reserve
     } cases[] = {
-        {"go wtime 600 btime 600", 58 - 15},
-        {"go btime 600 wtime 600 winc 0 binc 0", 58 - 15},
-        {"go movetime 50", 50 - 15},
+        {"go wtime 600 btime 600", 10, 58 - 15},
+        {"go btime 600 wtime 600 winc 0 binc 0", 10, 58 - 15},
+        {"go movetime 50", 10, 50 - 15},
+        {"go wtime 300 btime 300", 1, 23 - 15},
+        {"go movetime 3000 wtime 300 btime 300", 1, 23 - 15},
     };
     for (const auto& c : cases) {
         e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
@@ -241,7 +244,7 @@ TEST(Match, ShortLimitsStillHaveTheJudgeSearch) {
         std::size_t at = judge.rfind(" (");
         ASSERT_NE(at, std::string::npos) << judge;
         int ms = std::atoi(judge.c_str() + at + 2);
-        EXPECT_GE(ms, 10) << judge;
+        EXPECT_GE(ms, c.least_ms) << judge;
         EXPECT_LE(ms, c.most_ms) << judge;
     }
     e.send("quit");
@@ -410,6 +413,22 @@ TEST(Match, QuitDuringAnInfiniteMoveAndEndOfInputEndCleanly) {
     }
 }
 
+// "quit" behind many queued moves ends the process in seconds: the move in progress stops,
+// and the moves queued before the "quit" are each answered without a search. A hundred
+// moves of two seconds (a judgement of a second each, were they searched) would take
+// minutes.
+TEST(Match, QuitBehindQueuedMovesEndsTheProcessPromptly) {
+    EngineProcess e("quit_queued", scratch_path("quit_queued_journal.txt"));
+    ASSERT_TRUE(handshake(e));
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += "go movetime 2000\n";
+    const double t0 = seconds_now();
+    e.send_raw(burst + "quit\n");
+    EXPECT_TRUE(e.wait_for("bestmove", 30));
+    EXPECT_EQ(e.finish(), 0);
+    EXPECT_LT(seconds_now() - t0, 30.0);
+}
+
 // Conversations as a GUI holds them, written all at once into the engine's input: every
 // command before a "quit" is answered, "isready" during a move is answered at once, no
 // line is lost however many arrive during a move, and an over-long line is discarded
@@ -434,6 +453,9 @@ TEST(Match, ProtocolConversationsLoseNoAnswer) {
          {"readyok", "readyok"},
          "quit"},
         {"quit_in_move", "isready\ngo infinite\nquit\n", {"readyok", "bestmove"}, ""},
+        // Read by their first word, as every command is.
+        {"stop_now_in_move", "isready\ngo infinite\nstop now\n", {"readyok", "bestmove"}, "quit"},
+        {"quit_now_in_move", "isready\ngo infinite\nquit now\n", {"readyok", "bestmove"}, ""},
     };
     for (const Case& c : cases) {
         EngineProcess e(c.name, scratch_path(std::string(c.name) + "_journal.txt"));

@@ -22,14 +22,43 @@ TEST(ReadPosition, StartposAndMoves) {
     EXPECT_STREQ(r.g.moves_text, "e2e4 e7e5 ");
     EXPECT_EQ(r.g.board.side, 1);
     EXPECT_EQ(r.g.board.squares[28], 1);  // the pawn on e4
-    EXPECT_EQ(Read("position").count, 20);
     EXPECT_EQ(Read("position startpos").count, 20);
+    Read empty_list("position startpos moves");
+    EXPECT_EQ(empty_list.count, 20);
+    EXPECT_EQ(empty_list.refusal, nullptr);
+    Read fen_empty_list("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1 moves");
+    EXPECT_EQ(fen_empty_list.count, 5);
+    EXPECT_EQ(fen_empty_list.refusal, nullptr);
 }
 
-TEST(ReadPosition, AnyWordOneButFenMeansTheStartPosition) {
-    Read r("position banana xyz moves e2e4");
-    EXPECT_STREQ(r.g.moves_text, "e2e4 ");
-    EXPECT_EQ(r.g.board.side, 0);
+// The second word is "startpos" or "fen" and nothing else; after "startpos" only "moves"
+// may follow, after the FEN fields only "moves": any other line is refused with its reason,
+// never read as the start position.
+TEST(ReadPosition, UnknownWordsAreRefused) {
+    struct Case {
+        const char* line;
+        const char* refusal;
+    } cases[] = {
+        {"position", "ligne sans startpos ni fen"},
+        {"position Fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "mot 'Fen' inconnu apres position (startpos ou fen attendu)"},
+        {"position 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "mot '4k3/8/8/8/8/8/8/4K3' inconnu apres position (startpos ou fen attendu)"},
+        {"position banana xyz moves e2e4", "mot 'banana' inconnu apres position (startpos ou fen attendu)"},
+        {"position Startpos", "mot 'Startpos' inconnu apres position (startpos ou fen attendu)"},
+        {"position startpos move d2d4", "mot 'move' apres startpos (moves attendu)"},
+        {"position startpos d2d4", "mot 'd2d4' apres startpos (moves attendu)"},
+        {"position startpos startpos moves e2e4", "mot 'startpos' apres startpos (moves attendu)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 d2d4", nullptr},  // a seventh field
+    };
+    for (const Case& c : cases) {
+        Read r(c.line);
+        EXPECT_EQ(r.count, 0) << c.line;
+        ASSERT_NE(r.refusal, nullptr) << c.line;
+        if (c.refusal != nullptr) {
+            EXPECT_STREQ(r.refusal, c.refusal) << c.line;
+        }
+    }
 }
 
 // Blanks and tabs, alone or in runs, separate the words, as the command loop splits them:

@@ -82,8 +82,9 @@ TEST(MoveTime, NeverExceedsWhatTheClockAllows) {
     }
 }
 
-// A "movetime" bounds the move as a clock does, whatever the target and the bank; a "go"
-// with neither, or "infinite", has no hard limit.
+// A "movetime" bounds the move as a clock does, whatever the target and the bank; beside a
+// clock the tighter of the two bounds it, whichever comes first in the line; a "go" with
+// neither, or "infinite", has no hard limit.
 TEST(MoveTime, MovetimeIsAHardLimit) {
     struct Case {
         const char* go;
@@ -92,6 +93,10 @@ TEST(MoveTime, MovetimeIsAHardLimit) {
     } cases[] = {
         {"go movetime 50", MoveLimit::movetime, 0.05},
         {"go movetime 1500 wtime 300000", MoveLimit::movetime, 1.5},
+        {"go movetime 3000 wtime 300 btime 300", MoveLimit::clock, (0.3 - 0.1 - 0.015) / 8},
+        {"go wtime 300 btime 300 movetime 3000", MoveLimit::clock, (0.3 - 0.1 - 0.015) / 8},
+        {"go wtime 2000 winc 100 movetime 200", MoveLimit::movetime, 0.2},
+        {"go movetime 5000 wtime 1000 movestogo 1", MoveLimit::clock, 1.0 - 0.1 - 0.05},
         {"go movetime 60000", MoveLimit::movetime, 60.0},  // aimed at the target, bounded by 60 s
         {"go movetime 0", MoveLimit::movetime, 0.0},
         {"go", MoveLimit::none, 0.0},
@@ -191,7 +196,9 @@ TEST(JudgeTime, NeverPastAHardLimit) {
         {1000, 15.0, 13.7, 1000},          // time enough: the plan's own figure
         {100, 0.050, 0.0005, 34},          // "movetime 50": what is left, below the floor
         {100, 0.05875, 0.0, 43},           // a clock of 600 ms without increment
-        {100, 0.030, 0.006, 0},            // less than 10 ms left: no judge
+        {100, 0.030, 0.006, 9},            // a few ms left: the judge is still asked
+        {100, 0.023125, 0.0005, 7},        // a clock of 300 ms without increment
+        {100, 0.030, 0.0135, 0},           // less than 2 ms left: no judge
         {100, 1.0, 2.0, 0},                // already past the limit
         {700, 1.0, 0.5004, 484},
     };

@@ -2,10 +2,13 @@
 // moves. The starts with KELNO_RESEAUX set run in fresh processes of this test program.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "judge/bridge.h"
 #include "judge/bridge_state.h"
@@ -201,6 +204,40 @@ TEST_F(JudgeBridge, TheTimeIsTakenBeforeTheTableIsCleared) {
     EXPECT_EQ(late.result, 1);
     EXPECT_GE(late.depth, 1);
     EXPECT_LE(late.depth, 8);
+}
+
+// The stop flag the judgement watches ends a long search at once, with a searched move: set
+// while the search runs, or already set when it begins. A minute's judgement is given, so
+// that a search left to its time is told apart from a stopped one by a margin of seconds.
+TEST_F(JudgeBridge, AStopFlagEndsTheSearchWithItsMove) {
+    std::atomic<std::int32_t> flag{0};
+    kl_drapeau_arret(&flag);
+    struct Case {
+        const char* name;
+        int set_after_ms;  // -1: set before the judgement begins
+    } cases[] = {{"set during the search", 300}, {"set before the search", -1}};
+    for (const Case& c : cases) {
+        flag.store(c.set_after_ms < 0 ? 1 : 0);
+        std::thread setter([&flag, &c] {
+            if (c.set_after_ms < 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.set_after_ms));
+            flag.store(1);
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        const Judgement j = judge("startpos", "e2e4", "", 60000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        setter.join();
+        EXPECT_LT(seconds, 30.0) << c.name;
+        EXPECT_EQ(j.result, 1) << c.name;
+        EXPECT_GE(j.depth, 1) << c.name;  // its first iteration was searched
+        EXPECT_EQ(std::string(j.pv).rfind(j.best, 0), 0u) << c.name << ": " << j.best << " / " << j.pv;
+    }
+    // A flag at 0 lets the judgement search its time.
+    flag.store(0);
+    const Judgement free = judge("startpos", "", "", 300);
+    kl_drapeau_arret(nullptr);
+    EXPECT_EQ(free.result, 1);
+    EXPECT_GT(free.depth, 4);
 }
 
 // Every search runs the network check, whose lines reach the start's listener: a long game
