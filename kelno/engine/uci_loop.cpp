@@ -60,6 +60,9 @@ struct UciInput {
     UCIEngine::WaitKind waiting = UCIEngine::WaitKind::none;
     std::atomic<bool> quit{false};                   // "quit" or the end of input was read
     std::atomic<bool> perft_stop{false};             // ends the perft that runs
+    // A "stop" has ended what the present wait waits for: the wait is about to end, so an
+    // "isready" after it is answered in its turn, after the stopped search's best move.
+    bool stopping = false;
     Engine* engine = nullptr;
 
     // With the lock held: what a "stop" does during the present wait. It stays among the
@@ -69,6 +72,9 @@ struct UciInput {
             engine->stop_search();
         else if (waiting == UCIEngine::WaitKind::perft)
             perft_stop = true;
+        else
+            return;
+        stopping = true;
     }
     // With the lock held: "quit" ends whatever runs.
     void act_on_quit() {
@@ -96,7 +102,7 @@ struct UciInput {
                 return;
             }
             if (waiting != UCIEngine::WaitKind::none) {
-                if (token == "isready") {
+                if (token == "isready" && !stopping) {
                     send("readyok");
                     continue;
                 }
@@ -123,11 +129,13 @@ UCIEngine::Waiting::Waiting(UCIEngine& loop, WaitKind kind) : input_(loop.input_
     // Within a bench or speed test every wait is theirs: a "stop" does not cut their searches.
     if (previous_ != WaitKind::long_command) input_->waiting = kind;
     if (kind == WaitKind::perft) input_->perft_stop = input_->quit.load();
+    previous_stopping_ = input_->stopping;
+    input_->stopping = false;
     // Lines queued behind the command that now waits came after it: they are acted on as
     // if read now.
     for (auto line = input_->lines.begin(); line != input_->lines.end();) {
         const std::string token = first_word(*line);
-        if (token == "isready") {
+        if (token == "isready" && !input_->stopping) {
             send("readyok");
             line = input_->lines.erase(line);
             continue;
@@ -141,6 +149,7 @@ UCIEngine::Waiting::~Waiting() {
     if (input_ == nullptr) return;
     std::lock_guard<std::mutex> hold(input_->lock);
     input_->waiting = previous_;
+    input_->stopping = previous_stopping_;
 }
 
 bool UCIEngine::quit_read() const { return input_ != nullptr && input_->quit.load(); }

@@ -59,6 +59,7 @@ class UCIEngine {
       private:
         UciInput* input_;
         WaitKind previous_ = WaitKind::none;
+        bool previous_stopping_ = false;
     };
 
   private:

@@ -459,12 +459,16 @@ TEST_F(UciSession, CommandsThatWaitStillHearIsreadyAndStop) {
     engine->send("position startpos moves e2e4");
     engine->send("stop");
     engine->send("isready");
-    // Both come, in either order: the readyok may be written before the stopped search's move.
+    // Both come, in the order asked: the stopped search's move, then readyok (an interface
+    // that syncs with isready after a stop takes what came before readyok as the answer).
     std::string line, best;
     bool ready = false;
     const double deadline = seconds_now() + 60;
     while ((!ready || best.empty()) && seconds_now() < deadline && engine->read_line(&line, 60)) {
-        ready = ready || line == "readyok";
+        if (line == "readyok") {
+            EXPECT_FALSE(best.empty()) << "readyok before the stopped search's bestmove";
+            ready = true;
+        }
         if (line.rfind("bestmove", 0) == 0) best = line;
     }
     ASSERT_TRUE(ready);
