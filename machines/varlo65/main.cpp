@@ -154,16 +154,6 @@ void serve_go(char* const* tokens, int n) {
     fallback(go, infinite);
 }
 
-void serve_position(char* const* tokens, int n, int dropped) {
-    machines::handle_position(description(), tokens, n, dropped);
-    // "position fen" with no field before "moves" or the end: the start position.
-    auto& received = varlo_front().received;
-    if (n >= 2 && std::strcmp(tokens[1], "fen") == 0 && (n == 2 || std::strcmp(tokens[2], "moves") == 0)) {
-        received.fen_flag = 0;
-        received.fen_text[0] = '\0';
-    }
-}
-
 }  // namespace
 
 double varlo_budget(const char* const* args, int arg_count, bool white_to_move) {
@@ -252,7 +242,8 @@ int varlo_main(int, char**) {
             // one the next "go" answers.
             varlo_front().game_in_place = 0;
         } else if (std::strcmp(command, "position") == 0) {
-            serve_position(tokens, n, dropped);
+            // A "position fen" without fields names no position, as in every unit.
+            machines::handle_position(unit, tokens, n, dropped);
         } else if (std::strcmp(command, "quit") == 0) {
             io.input_reader_join();
             return 0;
