@@ -120,6 +120,11 @@ void drop_right(Castling* castling, char letter, const char* why) {
 int check_castling(const char* field, const RulesBoard& board, bool chess960, Castling* castling,
                    FenVerdict* verdict) {
     if (std::strcmp(field, "-") == 0) return 1;
+    // A letter given twice is a mistake in the text, whatever the board: it is refused
+    // before any right is looked at, so that dropping an unusable right cannot hide it.
+    for (const char* p = field; *p != '\0'; ++p)
+        if (std::memchr(field, *p, static_cast<std::size_t>(p - field)) != nullptr)
+            return refuse(verdict, "roque '%c' donne deux fois", *p);
     int granted = 0;
     for (const char* p = field; *p != '\0'; ++p) {
         const char raw = *p;
@@ -211,9 +216,11 @@ int fen_check(const char* fen, bool chess960, FenVerdict* verdict) {
     RulesBoard board{};
     board.ep_square = -1;
     if (!read_placement(fields[0], &board, verdict)) return 0;
-    if (side[0] == 'w' || side[0] == 'W')
+    // The side is one letter, not a word that begins with one.
+    const bool one_letter = side[0] != '\0' && side[1] == '\0';
+    if (one_letter && (side[0] == 'w' || side[0] == 'W'))
         board.side = 1;
-    else if (side[0] == 'b' || side[0] == 'B')
+    else if (one_letter && (side[0] == 'b' || side[0] == 'B'))
         board.side = 0;
     else
         return refuse(verdict, "trait '%.20s' (w ou b attendu)", side);

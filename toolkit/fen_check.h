@@ -19,8 +19,8 @@ struct FenVerdict {
 // Accepts a FEN of 1 to 6 fields whose position can be played: 8 ranks of 8 squares,
 // exactly one king per side, at most 32 pieces, no pawn on the first or last rank, the
 // side not to move not in check, an en-passant square only where a double step can just
-// have ended, and move counters of at most six digits. The side is a field beginning with
-// 'w' or 'b' (either case). Missing fields take their usual values: White to move, no
+// have ended, and move counters of at most six digits. The side is the one letter 'w' or
+// 'b' (either case). Missing fields take their usual values: White to move, no
 // castling, no en-passant square, counters 0 and 1.
 //
 // A castling letter whose king or rook is not on its square (in chess960 any rook of the
@@ -28,7 +28,8 @@ struct FenVerdict {
 // corner) cannot be used: the right is left out of `fen` and named in `note`, the position
 // is accepted. In standard chess the rights kept are written K, Q, k, q (a file letter
 // naming a corner rook too); in chess960 as they were given. A letter that names no right
-// at all, or a right given twice, is refused. Returns verdict->accepted.
+// at all, a letter given twice (even one whose right would be left out), or a right given
+// twice, is refused. Returns verdict->accepted.
 int fen_check(const char* fen, bool chess960, FenVerdict* verdict);
 
 }  // namespace toolkit

@@ -12,10 +12,12 @@
 // since they keep no state.
 //
 // Threads: the unit's main thread calls everything here but input_reader_thread, which
-// runs on the unit's reader thread. Besides the queue, the three flags are the only
-// state one thread writes while the other uses it; they are atomics. The streams, paths
-// and the game record belong to the main thread (the reader only reads machine_in and the
-// journal path).
+// runs on the unit's reader thread. Besides the queue, the three flags and the line
+// counts are the only state one thread writes while the other uses it; they are atomics.
+// The reader sets the stop flags when it reads "stop", "quit" or the end of the input; the
+// main clears them when it takes a "go", unless a "stop" came after that "go". The
+// streams, paths and the game record belong to the main thread (the reader only reads
+// machine_in and the journal path).
 //
 // The process ends through platform::quit_process, never by returning from main while
 // unit threads run: static units must not be destroyed under their own threads. On "quit"
@@ -74,9 +76,15 @@ class FrontEndUnit {
     Journal journal;  // journal.journal_path: empty means no journal
     MachineStreams streams;
     InputQueue queue;
-    std::atomic<std::int32_t> stop_flag{0};            // "stop" or end of input; cleared by "go"
+    // The stop flags are set by the reader as soon as it reads the line; a "go" clears them
+    // only when the main takes it, and then keeps them set when a "stop" (or "quit", or
+    // the end of input) was read after that "go": see begin_go.
+    std::atomic<std::int32_t> stop_flag{0};            // "stop", "quit" or end of input; cleared by "go"
     std::atomic<std::int32_t> stop_or_quit_flag{0};    // "stop", "quit" or end of input; cleared by "go"
-    std::atomic<std::int32_t> go_infinite_flag{0};     // "go ... infinite"; cleared by other "go", uci_send
+    std::atomic<std::int32_t> go_infinite_flag{0};     // the "go" taken is "infinite"; cleared by uci_send
+    // Units that hold their infinite answers themselves clear this: their "go infinite"
+    // then leaves the go-infinite flag clear.
+    bool hold_infinite_bestmove = true;
     std::atomic<std::int32_t> search_running_flag{0};  // 1 while the main serves a "go" (set by the main)
     GameRecord record{};
     char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
@@ -94,6 +102,10 @@ class FrontEndUnit {
     std::atomic<std::int64_t> go_lines_answered{0};
     std::atomic<std::int64_t> lines_taken{0};
     std::atomic<std::int64_t> lines_pushed{0};  // written by the reader only
+    // go_lines_queued when the reader last read a "stop" or "quit" (or the input ended):
+    // that line stops every "go" up to that count. The main counts the "go" it takes.
+    std::atomic<std::int64_t> go_lines_at_stop{0};
+    std::int64_t go_lines_taken = 0;  // main thread only
     platform::Lock output_lock;                 // one whole line at a time on machine_out
 
     // True while the main serves a "go" (search_running_flag) or a "go" the reader queued
@@ -133,6 +145,18 @@ class FrontEndUnit {
     // and the mark in its place for a "position" or a "go". For reader threads of units
     // that have their own.
     void discard_line(const char* start, std::size_t length);
+
+    // The reader's part for a "stop", a "quit" or the end of the input, read after the
+    // "go" lines it has queued so far: they are all stopped, a later one is not. For
+    // reader threads of units that have their own.
+    void reader_saw_stop();
+
+    // The main's part for a "go" line it takes (line: its text): the stop flags cleared,
+    // unless a "stop" was read after this "go" (the search then stops at once), and the
+    // go-infinite flag set for this "go" alone. A "stop" followed at once by another "go"
+    // thus still stops the search before it, and never the new one. input_queue_pop calls
+    // it for every "go" it hands over or answers.
+    void begin_go(const char* line);
 
     // The reader thread's body; argument is the FrontEndUnit. Returns 0 at end of input.
     static unsigned input_reader_thread(void* unit);

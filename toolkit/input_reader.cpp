@@ -135,6 +135,7 @@ void FrontEndUnit::input_queue_pop() {
         const DiscardedMark mark = discarded_line_of_mark(command);
         discarded_position_length = mark.command == DiscardedCommand::position ? mark.length : 0;
         if (mark.command == DiscardedCommand::go) {
+            begin_go("");
             journal_write("< go (ligne de %llu caracteres, ignoree)", mark.length);
             uci_send("bestmove 0000");
             continue;
@@ -144,8 +145,28 @@ void FrontEndUnit::input_queue_pop() {
             journal_write("< position (ligne de %llu caracteres, ignoree)", mark.length);
             return;
         }
+        if (is_go_command(command)) begin_go(command);
         journal_write("< %s", command);
         return;
+    }
+}
+
+void FrontEndUnit::reader_saw_stop() {
+    go_lines_at_stop.store(go_lines_queued.load());
+    stop_or_quit_flag.store(1);
+    stop_flag.store(1);
+}
+
+void FrontEndUnit::begin_go(const char* line) {
+    ++go_lines_taken;
+    go_infinite_flag.store(hold_infinite_bestmove && std::strstr(line, "infinite") != nullptr ? 1 : 0);
+    stop_flag.store(0);
+    stop_or_quit_flag.store(0);
+    // Looked at after the clearing: a "stop" the reader takes in between sets the flags
+    // again itself.
+    if (go_lines_at_stop.load() >= go_lines_taken) {
+        stop_or_quit_flag.store(1);
+        stop_flag.store(1);
     }
 }
 
@@ -169,8 +190,7 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
         std::size_t length = 0;
         LineRead read = read_input_line(unit->streams.machine_in, buffer, input_line_room, &length);
         if (read == LineRead::end) {
-            unit->stop_or_quit_flag.store(1);
-            unit->stop_flag.store(1);
+            unit->reader_saw_stop();
             // The main must see the end, so this one push waits for room.
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
             unit->lines_pushed.fetch_add(1);
@@ -181,20 +201,15 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             continue;
         }
         char* line = trim(buffer);
-        if (line[0] == 'g' && line[1] == 'o') {
-            unit->stop_flag.store(0);
-            unit->go_infinite_flag.store(std::strstr(line, "infinite") != nullptr ? 1 : 0);
-            unit->stop_or_quit_flag.store(0);
-        }
+        // A "go" touches no flag here: the main may still be serving the "go" before it,
+        // which a "stop" just read must still stop (begin_go, when the main takes it).
         if (std::strcmp(line, "stop") == 0) {
-            unit->stop_or_quit_flag.store(1);
-            unit->stop_flag.store(1);
+            unit->reader_saw_stop();
         } else if (is_quit_command(line)) {
             // A running search stops at once; the lines before the "quit" are still
             // answered, then the main ends the process on it. A main that does not get
             // there is not waited for long.
-            unit->stop_or_quit_flag.store(1);
-            unit->stop_flag.store(1);
+            unit->reader_saw_stop();
             while (!unit->queue.try_push(line)) platform::sleep_ms(5);
             if (wait_for_main_after_quit(unit->lines_taken, unit->lines_pushed.fetch_add(1) + 1, nullptr))
                 return 0;

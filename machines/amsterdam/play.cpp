@@ -159,7 +159,9 @@ int enter_opponent_move(int n, const Search& s, toolkit::RulesMove* result) {
             return fail_unsynced();
         }
     }
-    ams_fe.ent_pending = 0;
+    // In a game under way the move starts the machine's search by itself. Just after
+    // power-on the machine has no side yet: the ENT ams_start left pending gives it one,
+    // so it is kept for the search to press.
     return search(s, result);
 }
 

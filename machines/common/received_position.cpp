@@ -1,5 +1,6 @@
 #include "machines/common/received_position.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,20 @@ void empty_board(toolkit::RulesBoard* b) {
     b->ep_square = -1;
 }
 
+// A position that names none: the line is refused as an unreadable FEN is, with the
+// journal line saying why; no move of it is kept.
+[[gnu::format(printf, 3, 4)]] void refuse_line(const ReceivedPositionParts& p, PositionNote* note,
+                                                const char* format, ...) {
+    empty_board(p.fen_board);
+    *p.fen_flag = 1;
+    p.fen_text[0] = '\0';
+    *p.move_count = 0;
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(note->text, sizeof note->text, format, values);
+    va_end(values);
+}
+
 }  // namespace
 
 void received_position_parse(const ReceivedPositionParts& p, char* const* tokens, int n, PositionNote* note) {
@@ -24,19 +39,29 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
     *p.refused_moves = 0;
     *p.refused_words = 0;
     *p.refused_line = 0;
+    // "startpos" or "fen" and its fields, then nothing or "moves" and the moves: any other
+    // line names no position, and playing the start position (or the one before) on it
+    // would answer a position nobody sent.
     if (n <= 1) {
-        *p.fen_flag = 0;
-        p.fen_text[0] = '\0';
-        *p.move_count = 0;
+        refuse_line(p, note, "position refusee : ni startpos ni fen");
+        return;
+    }
+    const bool startpos = std::strcmp(tokens[1], "startpos") == 0;
+    if (!startpos && std::strcmp(tokens[1], "fen") != 0) {
+        refuse_line(p, note, "position refusee : '%.100s' au lieu de startpos ou fen", tokens[1]);
         return;
     }
     p.fen_text[0] = '\0';
     int moves_at = n;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 2; i < n; ++i) {
         if (std::strcmp(tokens[i], "moves") == 0) {
             moves_at = i;
             break;
         }
+    }
+    if (startpos && n > 2 && moves_at != 2) {
+        refuse_line(p, note, "position refusee : '%.100s' apres startpos (moves attendu)", tokens[2]);
+        return;
     }
     const int given = moves_at < n ? n - moves_at - 1 : 0;
     if (given > kReceivedMoves) {
@@ -52,7 +77,7 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         }
     }
 
-    if (std::strcmp(tokens[1], "fen") != 0) {
+    if (startpos) {
         *p.fen_flag = 0;
         return;
     }
@@ -62,14 +87,6 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         empty_board(p.fen_board);
         *p.fen_flag = 1;
         return;
-    }
-    if (field_count >= 4) {
-        bool start = true;
-        for (int i = 0; i < 4; ++i) start = start && std::strcmp(fields[i], kStartFields[i]) == 0;
-        if (start) {
-            *p.fen_flag = 0;
-            return;
-        }
     }
     *p.fen_flag = 1;
     const int kept = field_count < 4 ? field_count : 4;
@@ -85,15 +102,23 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
         return;
     }
     // The toolkit's reader runs the one FEN door check (the ensemble's and the judge's):
-    // all fields go to it, so that a seventh field or a bad counter is refused here too,
-    // and the board is the one every door reads (missing fields filled in, unusable
-    // castling rights left out). The text keeps the fields as received: it names the
-    // position for the machine's game and instantanes.
+    // all fields go to it, the start position's too, so that a seventh field or a bad
+    // counter is refused here as everywhere, and the board is the one every door reads
+    // (missing fields filled in, unusable castling rights left out). The text keeps the
+    // fields as received: it names the position for the machine's game and instantanes.
     toolkit::FenReport report{};
     if (!toolkit::rules_read_fen(p.fen_board, fields, field_count, &report)) {
         if (note->text[0] == '\0' && report.text[0] != '\0')
             std::snprintf(note->text, sizeof note->text, "%.250s", report.text);
         return;
+    }
+    if (field_count >= 4) {
+        bool start = true;
+        for (int i = 0; i < 4; ++i) start = start && std::strcmp(fields[i], kStartFields[i]) == 0;
+        if (start) {
+            *p.fen_flag = 0;
+            return;
+        }
     }
     for (int i = 0; i < kept; ++i) {
         if (i) std::strcat(p.fen_text, " ");

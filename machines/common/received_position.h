@@ -59,7 +59,10 @@ struct PositionNote {
     char text[256];
 };
 
-// Rebuilds the position from the tokens of a "position" line (tokens[0] is "position").
+// Rebuilds the position from the tokens of a "position" line (tokens[0] is "position"):
+// "startpos" or "fen" and its fields, then nothing or "moves" and the moves. Any other line
+// (another second word, none, a word after "startpos" that is not "moves") names no
+// position: it is kept as an unreadable FEN, without moves, and the note says why.
 void received_position_parse(const ReceivedPositionParts& position, char* const* tokens, int token_count,
                              PositionNote* note);
 template <size_t R>

@@ -159,16 +159,6 @@ void serve_go(char* const* tokens, int n) {
     fallback(go, infinite);
 }
 
-void serve_position(char* const* tokens, int n, int dropped) {
-    machines::handle_position(description(), tokens, n, dropped);
-    // "position fen" with no field before "moves" or the end: the start position.
-    auto& received = varlo_front().received;
-    if (n >= 2 && std::strcmp(tokens[1], "fen") == 0 && (n == 2 || std::strcmp(tokens[2], "moves") == 0)) {
-        received.fen_flag = 0;
-        received.fen_text[0] = '\0';
-    }
-}
-
 }  // namespace
 
 double varlo_budget(const char* const* args, int arg_count, bool white_to_move) {
@@ -185,8 +175,7 @@ unsigned varlo_input_reader_thread(void* argument) {
             toolkit::read_input_line(unit->streams.machine_in, buffer, toolkit::input_line_room, &length);
         if (read == toolkit::LineRead::end) {
             f.go_count_at_stop.store(f.go_lines_read.load());
-            unit->stop_or_quit_flag.store(1);
-            unit->stop_flag.store(1);
+            unit->reader_saw_stop();
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
             unit->lines_pushed.fetch_add(1);
             return 0;
@@ -197,16 +186,13 @@ unsigned varlo_input_reader_thread(void* argument) {
         }
         char* line = trim(buffer);
         const bool go = is_go(line);
-        if (go) {
-            unit->stop_flag.store(0);
-            unit->stop_or_quit_flag.store(0);
-            f.go_lines_read.fetch_add(1);
-        }
+        // The flags are the main's to clear when it takes the "go" (begin_go): the search
+        // before it may still have a "stop" to see.
+        if (go) f.go_lines_read.fetch_add(1);
         const bool quit = toolkit::is_quit_command(line);
         if (std::strcmp(line, "stop") == 0 || quit) {
             f.go_count_at_stop.store(f.go_lines_read.load());
-            unit->stop_or_quit_flag.store(1);
-            unit->stop_flag.store(1);
+            unit->reader_saw_stop();
         }
         if (quit) {
             // The search stops; the lines before the "quit" are answered, then the main
@@ -231,6 +217,9 @@ unsigned varlo_input_reader_thread(void* argument) {
 
 int varlo_main(int, char**) {
     const machines::UnitDescription& unit = description();
+    // Its answers after "go infinite" wait for their "stop" in answer(), each counted
+    // against its own "go".
+    varlo_io().hold_infinite_bestmove = false;
     machines::unit_start(unit);
     machines::rom_path_from_environment("VARLO_MODULE", &varlo_module_path());
     toolkit::FrontEndUnit& io = varlo_io();
@@ -258,7 +247,8 @@ int varlo_main(int, char**) {
             // one the next "go" answers.
             varlo_front().game_in_place = 0;
         } else if (std::strcmp(command, "position") == 0) {
-            serve_position(tokens, n, dropped);
+            // A "position fen" without fields names no position, as in every unit.
+            machines::handle_position(unit, tokens, n, dropped);
         } else if (std::strcmp(command, "quit") == 0) {
             io.input_reader_join();
             return 0;

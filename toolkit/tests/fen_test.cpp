@@ -121,9 +121,19 @@ TEST(Fen, RefusesWhatTheDoorCheckRefusesWithItsReason) {
         {"4k3/8/8/8/8/8/8/4K2\xe9 w - - 0 1", "FEN refusee : octet 0xE9 dans le placement"},
         {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN refusee : trait 'x' (w ou b attendu)"},
         {"4k3/8/8/8/8/8/8/4K3 - - - 0 1", "FEN refusee : trait '-' (w ou b attendu)"},
+        // The side is one letter: a word that begins with one is none.
+        {"4k3/8/8/8/8/8/8/4K3 white - - 0 1", "FEN refusee : trait 'white' (w ou b attendu)"},
+        {"4k3/8/8/8/8/8/8/4K3 bw - - 0 1", "FEN refusee : trait 'bw' (w ou b attendu)"},
+        {"4k3/8/8/8/8/8/8/4K3 bogus", "FEN refusee : trait 'bogus' (w ou b attendu)"},
+        {"4k3/8/8/8/8/8/8/4K3 Ww - - 0 1", "FEN refusee : trait 'Ww' (w ou b attendu)"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 x", "FEN refusee : compteur 'x' invalide"},
         {"4k3/8/8/8/8/8/8/4K2R w KX - 0 1", "FEN refusee : lettre de roque 'X' inconnue"},
         {"4k3/8/8/8/8/8/8/4K2R w KK - 0 1", "FEN refusee : roque 'K' donne deux fois"},
+        // A letter given twice is refused even when the right it names has no rook or king
+        // and would only be left out.
+        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "FEN refusee : roque 'K' donne deux fois"},
+        {"4k3/8/8/8/8/8/8/R3K3 w QKqq - 0 1", "FEN refusee : roque 'q' donne deux fois"},
+        {"4k3/8/8/8/8/8/4K3/8 w HH - 0 1", "FEN refusee : roque 'H' donne deux fois"},
         {"4k3/8/8/8/8/8/8/4K3 w - - -5 4", "FEN refusee : compteur '-5' invalide"},
         {"4k3/8/8/8/8/8/8/4K3 w - - 100000000000000000000 4",
          "FEN refusee : compteur '10000000000000000000' invalide"},

@@ -24,27 +24,96 @@ class InputReader : public UnitFixture {
     }
 };
 
-TEST_F(InputReader, GoInfiniteIsTrimmedAndSetsTheFlagsBeforeItIsQueued) {
+// A "go" sets the flags when the main takes it, not when the reader reads it.
+TEST_F(InputReader, GoInfiniteIsTrimmedAndSetsTheFlagsWhenTheMainTakesIt) {
     unit->stop_flag = 1;
     unit->stop_or_quit_flag = 1;
     send("  go infinite \r\n");
-    EXPECT_EQ(next_line(), "go infinite");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "go infinite");
     expect_flags(0, 1, 0);
 }
 
 TEST_F(InputReader, GoWithoutInfiniteClearsTheInfiniteFlag) {
     send("go infinite\n");
-    EXPECT_EQ(next_line(), "go infinite");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "go infinite");
     send("go movetime 500\n");
-    EXPECT_EQ(next_line(), "go movetime 500");
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "go movetime 500");
     expect_flags(0, 0, 0);
 }
 
-TEST_F(InputReader, OnlyTheFirstTwoCharactersMakeAGo) {
+// "go" is the line's first word, as the main reads it: "gox" is no "go" and touches no flag.
+TEST_F(InputReader, OnlyAGoWordMakesAGo) {
     unit->stop_flag = 1;
     send("gox\n");
-    EXPECT_EQ(next_line(), "gox");
-    EXPECT_EQ(unit->stop_flag.load(), 0);
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "gox");
+    EXPECT_EQ(unit->stop_flag.load(), 1);
+    EXPECT_EQ(unit->go_lines_queued.load(), 0);
+}
+
+// A GUI that moves during an analysis sends "stop", the new position and a new "go" at
+// once: the reader reads all three before the main has seen the "stop". That "stop" still
+// stops the search the main is serving (and releases its held answer), and only that one:
+// the new "go" starts with the flags clear and its own go-infinite flag.
+TEST_F(InputReader, StopFollowedAtOnceByAGoStillStopsTheSearchBeforeIt) {
+    struct Case {
+        const char* running;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"go infinite", "go movetime 300"},
+        {"go movetime 100000", "go infinite"},
+        {"go infinite", "go infinite"},
+    };
+    std::int64_t pushed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.running) + ", then " + c.next);
+        send(std::string(c.running) + "\n");
+        unit->input_queue_pop();
+        ASSERT_STREQ(unit->command, c.running);
+        send(std::string("stop\nposition startpos moves e2e4\n") + c.next + "\n");
+        pushed += 4;
+        for (int i = 0; i < 2000 && unit->lines_pushed.load() < pushed; ++i) platform::sleep_ms(5);
+        ASSERT_EQ(unit->lines_pushed.load(), pushed);
+        EXPECT_EQ(unit->stop_flag.load(), 1);
+        // Without the "stop" seen the answer would wait for ever: the test stops here.
+        ASSERT_EQ(unit->stop_or_quit_flag.load(), 1);
+        unit->uci_send("bestmove %s", "e2e4");
+        EXPECT_EQ(output_line(), "bestmove e2e4\n");
+        for (const char* line : {"stop", "position startpos moves e2e4"}) {
+            unit->input_queue_pop();
+            EXPECT_STREQ(unit->command, line);
+        }
+        unit->input_queue_pop();
+        EXPECT_STREQ(unit->command, c.next);
+        expect_flags(0, std::strstr(c.next, "infinite") != nullptr ? 1 : 0, 0);
+        send("stop\n");
+        pushed += 1;
+        unit->input_queue_pop();
+        EXPECT_STREQ(unit->command, "stop");
+        expect_flags(1, std::strstr(c.next, "infinite") != nullptr ? 1 : 0, 1);
+        unit->uci_send("bestmove %s", "e7e5");
+        EXPECT_EQ(output_line(), "bestmove e7e5\n");
+        EXPECT_FALSE(unit->search_running());
+    }
+}
+
+// A "stop" read before the main takes the "go" it follows stops that "go" as soon as it is
+// taken; a "stop" read before a "go" does not.
+TEST_F(InputReader, StopReadAfterAQueuedGoStopsItWhenTaken) {
+    send("stop\ngo depth 5\nstop\ngo depth 6\n");
+    for (int i = 0; i < 2000 && unit->lines_pushed.load() < 4; ++i) platform::sleep_ms(5);
+    ASSERT_EQ(unit->lines_pushed.load(), 4);
+    const std::pair<const char*, int> expected[] = {{"stop", 1}, {"go depth 5", 1}, {"stop", 1}, {"go depth 6", 0}};
+    for (const auto& [line, stop] : expected) {
+        unit->input_queue_pop();
+        EXPECT_STREQ(unit->command, line);
+        EXPECT_EQ(unit->stop_flag.load(), stop) << line;
+        EXPECT_EQ(unit->stop_or_quit_flag.load(), stop) << line;
+    }
 }
 
 TEST_F(InputReader, StopSetsBothStopFlagsAndIsQueued) {
@@ -72,7 +141,10 @@ TEST_F(InputReader, NulByteEndsTheCommandAndTheRestOfItsLineIsNotRun) {
 // "quit" (the main that takes it and joins the reader finds it ended), "quitter" is not.
 TEST_F(InputReader, QuitFollowedByWordsIsAQuit) {
     send("quitter\n");
-    EXPECT_EQ(next_line(), "quitter");
+    // Taken as the main takes it: the reader waits for the main to take the "quit", and
+    // ends the whole process when it does not.
+    unit->input_queue_pop();
+    EXPECT_STREQ(unit->command, "quitter");
     expect_flags(0, 0, 0);
     send("quit now\n");
     unit->input_queue_pop();

@@ -146,6 +146,30 @@ TEST(AmsFrontEnd, GoInfiniteSearchesUntilStop) {
     s.finish();
 }
 
+// The first "go" after power-on, one move into the game and without "ucinewgame": the
+// machine takes the move on its board but has no side yet, so it is given one with ENT
+// and answers, as after any other position.
+TEST(AmsFrontEnd, TheFirstGoOneMoveInIsAnsweredByTheMachine) {
+    const struct {
+        std::vector<std::string> environment;
+        std::vector<std::string> before;
+    } cases[] = {
+        {{"AMS_DET=1"}, {}},
+        {{}, {"uci", "isready"}},  // in real time, powered on by "isready"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment.empty() ? "real time" : c.environment[0]);
+        UciSession s(kStandIn0, c.environment);
+        for (const std::string& line : c.before) s.send(line);
+        s.send("position startpos moves e2e4");
+        s.send("go movetime 1000");
+        EXPECT_EQ(s.wait_for("bestmove", 120), "bestmove a7a6") << s.journal();
+        EXPECT_FALSE(contains(s.journal(), "pas de coup")) << s.journal();
+        EXPECT_FALSE(contains(s.journal(), "COUP DE SECOURS")) << s.journal();
+        s.finish();
+    }
+}
+
 TEST(AmsFrontEnd, AnIgnoredOpponentMoveIsEnteredAgain) {
     UciSession s(kStandIn3);
     s.send("position startpos");

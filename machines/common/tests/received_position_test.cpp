@@ -29,9 +29,39 @@ TEST(ReceivedPosition, StartposWithMoves) {
     EXPECT_EQ(r.p->fen_flag, 0);
     ASSERT_EQ(r.p->move_count, 3);
     EXPECT_STREQ(r.p->moves[2], "g1f3x");  // each move cut to five characters
-    r.parse("position");
+    r.parse("position startpos moves");
     EXPECT_EQ(r.p->move_count, 0);
     EXPECT_EQ(r.p->fen_flag, 0);
+    EXPECT_FALSE(fen_unreadable(*r.p));
+}
+
+// A line whose words name no position (a second word other than "startpos" or "fen", none,
+// or a word after "startpos" other than "moves") is kept as an unreadable FEN, never as the
+// start position nor as the position sent before; its moves are not kept.
+TEST(ReceivedPosition, LinesThatNameNoPositionAreUnreadable) {
+    const struct {
+        const char* line;
+        const char* note;
+    } cases[] = {
+        {"position", "position refusee : ni startpos ni fen"},
+        {"position Fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "position refusee : 'Fen' au lieu de startpos ou fen"},
+        {"position 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         "position refusee : '4k3/8/8/8/8/8/8/4K3' au lieu de startpos ou fen"},
+        {"position moves e2e4", "position refusee : 'moves' au lieu de startpos ou fen"},
+        {"position startpos move d2d4", "position refusee : 'move' apres startpos (moves attendu)"},
+        {"position startpos d2d4", "position refusee : 'd2d4' apres startpos (moves attendu)"},
+        {"position startpos fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2",
+         "position refusee : 'fen' apres startpos (moves attendu)"},
+    };
+    for (const auto& c : cases) {
+        Parsed r;
+        r.parse("position startpos moves e2e4");
+        r.parse(c.line);
+        EXPECT_TRUE(fen_unreadable(*r.p)) << c.line;
+        EXPECT_EQ(r.p->move_count, 0) << c.line;
+        EXPECT_STREQ(r.note.text, c.note) << c.line;
+    }
 }
 
 TEST(ReceivedPosition, StartFenFieldsCountAsTheStartPosition) {
@@ -65,6 +95,10 @@ TEST(ReceivedPosition, UnreadableFens) {
         "position fen 4k3/8/8/8/8/8/8/4K3 w - - -5 4",
         "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 7",
         "position fen 4k3/8/8/8/8/8/8/4K3 x",
+        // The start position's fields are checked as any others.
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1 moves e2e4",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1234567",
     };
     for (const char* line : lines) {
         Parsed r;

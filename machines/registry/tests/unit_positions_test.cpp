@@ -1,6 +1,6 @@
 // The eight units answer the positions they are sent alike, whatever their machine: a
-// position that names none (an unreadable FEN, a line refused whole) is answered "bestmove
-// 0000" with its line, never a move of another position; a FEN that can be played is read
+// position that names none (an unreadable FEN, a line refused whole, a "position" line of
+// other words) is answered "bestmove 0000" with its line, never a move of another position; a FEN that can be played is read
 // as every door reads it; "ucinewgame" keeps the last position sent; a "quit" with words
 // after it ends the unit. Each unit runs with its built-in image: without one its answers
 // with a move are its fallback, which is a legal move of the position all the same.
@@ -105,6 +105,19 @@ TEST(UnitPositions, EveryUnitAnswersThePositionSentOrNoMove) {
         {{"position startpos", nul_line}, refused_line(nul_line), ""},
         {{game_of(1300)}, "info string position refusee : 1303 mots, une ligne en tient au plus 1299", ""},
         {{game_of(1200)}, "info string position refusee : 1200 coups, la partie en tient au plus 1199", ""},
+        // Lines that name no position, each after a position that can be played: refused
+        // as an unreadable FEN is, never read as the start position or the one before.
+        {{"position startpos moves e2e4", "position fen"}, "", ""},
+        {{"position startpos moves e2e4", "position Fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, "", ""},
+        {{"position startpos moves e2e4", "position 4k3/8/8/8/8/8/8/4K3 w - - 0 1"}, "", ""},
+        {{"position startpos moves e2e4", "position"}, "", ""},
+        {{"position startpos moves e2e4", "position startpos move d2d4"}, "", ""},
+        {{"position startpos moves e2e4", "position startpos d2d4"}, "", ""},
+        {{"position startpos moves"}, "", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+        // The start position's fields pass the same check as any FEN's.
+        {{"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7"}, "", ""},
+        {{"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1 moves e2e4"}, "", ""},
+        {{"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq - 0 1"}, "", ""},
         // "ucinewgame" keeps the last position sent, refused or not.
         {{"position startpos moves e2e4", "ucinewgame"}, "", kAfterE2e4},
         {{"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "ucinewgame"}, "", ""},
