@@ -255,7 +255,9 @@ void UCIEngine::command_loop() {
         console_lock_begin();
         std::cout.flush();
         console_lock_end();
-        if (!go_on || quit_read()) break;  // after "quit", the commands queued before it are dropped
+        // The commands queued before a "quit" still run in their turn; the quit already read
+        // ends at once any search, perft or bench they start, so the end stays prompt.
+        if (!go_on) break;
     }
     engine_.stop_search();
     // The reader ends by itself once it has read "quit" or the end of input.

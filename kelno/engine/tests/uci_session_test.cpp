@@ -513,6 +513,39 @@ TEST_F(UciSession, PerftHearsIsreadyAndStop) {
 // "quit" ends the process whatever waits: a command behind a search with a large limit, a
 // perft, a bench or a speed test (150 s at its default length). Run under a time limit
 // where the shell has one, so that a deaf process fails the test instead of holding it.
+// A script written in one piece, as a shell pipe gives it: every command before the "quit"
+// (or before the end of input, read as one) is answered in its turn; a search it starts is
+// ended at once by the quit already read.
+TEST(UciQuit, CommandsBeforeItAreAnsweredInTurn) {
+    for (const char* end : {"quit\n", ""}) {
+#ifdef _WIN32
+        UciProcess engine("quit_script");
+#else
+        platform::testing::ChildProcess engine("quit_script", "exec timeout 120 " + kelno_executable_path());
+#endif
+        engine.send_raw(std::string("isready\nposition startpos move d2d4\ngo depth 1\nposition startpos\n"
+                                    "go depth 60\nisready\n") + end);
+        EXPECT_EQ(engine.finish(), 0) << "ending with '" << end << "'";
+        std::vector<std::string> answers;
+        for (const std::string& line : engine.transcript())
+            if (line == "readyok" || line.rfind("bestmove", 0) == 0 || line.rfind("info string Invalid", 0) == 0)
+                answers.push_back(line);
+        std::string line;
+        while (engine.read_line(&line, 1))
+            if (line == "readyok" || line.rfind("bestmove", 0) == 0 || line.rfind("info string Invalid", 0) == 0)
+                answers.push_back(line);
+        ASSERT_EQ(answers.size(), 5u) << "ending with '" << end << "'";
+        EXPECT_EQ(answers[0], "readyok");
+        EXPECT_EQ(answers[1].rfind("info string Invalid", 0), 0u) << answers[1];
+        EXPECT_EQ(answers[2], "bestmove 0000");
+        // The last isready may be answered while the stopped search writes its move.
+        const std::string& best = answers[3] == "readyok" ? answers[4] : answers[3];
+        EXPECT_EQ(answers[3] == "readyok" ? answers[3] : answers[4], "readyok");
+        EXPECT_EQ(best.rfind("bestmove ", 0), 0u) << best;
+        EXPECT_NE(best, "bestmove 0000");
+    }
+}
+
 TEST(UciQuit, EndsWhateverWaits) {
     const std::vector<std::vector<std::string>> cases = {
         {"position startpos", "go depth 60", "position startpos moves e2e4"},
