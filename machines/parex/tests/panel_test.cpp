@@ -103,6 +103,7 @@ TEST(ParexPanel, PreparationBoundAndRunCallback) {
     ParexPace& pace = parex_pace();
     parex_speed() = 0;
     parex_unit().answer_due = 0;
+    parex_unit().stop_flag.store(0);  // a session before may have ended on a stop
     pace.search_deadline = machines::real_seconds() + 1000.0;
     pace.preparation_active = 1;
     pace.preparation_start = 10.0;
