@@ -27,22 +27,16 @@ void queue_line(Ensemble& ens, const char* line, bool is_go) {
     ens_uci_send(ens, "info string file d'entree pleine : ligne refusee : %.200s", line);
 }
 
-// True when the line's first word is exactly `word`: the reader acts on "stop now" and
-// "quit now" as the command loop reads them, by their first word.
-bool first_word_is(const char* line, const char* word) {
-    const std::size_t n = std::strlen(word);
-    return std::strncmp(line, word, n) == 0 && (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
-}
-
 }  // namespace
 
 void ens_stdin_line(Ensemble& ens, char* line) {
     ens_trim_line(line);
     if (line[0] == '\0') return;
-    if (first_word_is(line, "stop")) {
+    // "stop now" and "quit now" are read as the command loop reads them, by their first word.
+    if (toolkit::first_word_is(line, "stop")) {
         ens.stop_after_go.store(ens.go_lines_queued.load());
         ens.ens_stop.store(1);
-    } else if (first_word_is(line, "quit")) {
+    } else if (toolkit::is_quit_command(line)) {
         // A running move stops at once (its judgement too) and gives its move; the lines
         // before the "quit" are answered without any further search, then the command loop
         // ends the process on it. A main that does not get there is not waited for long.
@@ -63,7 +57,7 @@ void ens_stdin_line(Ensemble& ens, char* line) {
         return;
     }
     // The command loop counts the "go" lines it runs the same way.
-    bool is_go = first_word_is(line, "go");
+    bool is_go = toolkit::first_word_is(line, "go");
     queue_line(ens, line, is_go);
 }
 

@@ -28,4 +28,12 @@ enum RegularFileProblem {
 // (close it with std::fclose) or nullptr with *problem set (problem may be null).
 std::FILE* open_regular_file(const char* path, const char* mode, RegularFileProblem* problem);
 
+// What open_regular_file finds at path in mode, its stream closed again at once: for code
+// that then opens the file with a stream of its own (a C++ stream).
+inline RegularFileProblem regular_file_problem(const char* path, const char* mode) {
+    RegularFileProblem problem = regular_file_ok;
+    if (std::FILE* file = open_regular_file(path, mode, &problem)) std::fclose(file);
+    return problem;
+}
+
 }  // namespace platform

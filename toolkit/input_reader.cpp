@@ -26,12 +26,6 @@ char* trim(char* line) {
     return start;
 }
 
-// True when the line's first word is exactly `word`.
-bool first_word_is(const char* line, const char* word) {
-    const std::size_t n = std::strlen(word);
-    return std::strncmp(line, word, n) == 0 && (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
-}
-
 // A line whose first word is exactly "go": the main answers each with one "bestmove".
 bool is_go_command(const char* line) { return first_word_is(line, "go"); }
 
@@ -39,6 +33,11 @@ bool is_go_command(const char* line) { return first_word_is(line, "go"); }
 constexpr char discarded_line_mark_start = '\n';
 
 }  // namespace
+
+bool first_word_is(const char* line, const char* word) {
+    const std::size_t n = std::strlen(word);
+    return std::strncmp(line, word, n) == 0 && (line[n] == '\0' || line[n] == ' ' || line[n] == '\t');
+}
 
 bool is_quit_command(const char* line) { return first_word_is(line, "quit"); }
 

@@ -23,6 +23,9 @@ enum class LineRead {
 // one is as long as all its bytes (what follows the NUL is not part of the command text).
 LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* length);
 
+// True when the line's first word is exactly `word` (then the end, a blank or a tab).
+bool first_word_is(const char* line, const char* word);
+
 // A line whose first word is exactly "quit" (as the main's dispatch reads it, "quit now"
 // too): the readers act on it as on "quit".
 bool is_quit_command(const char* line);

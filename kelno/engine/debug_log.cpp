@@ -1,6 +1,5 @@
 #include "kelno/engine/debug_log.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -89,12 +88,10 @@ std::optional<std::string> start_debug_log(const std::string& file_name) {
     if (file_name.empty()) return std::nullopt;
     // A stream's open of a FIFO would wait for a reader for ever: only a regular file is
     // opened (or made) as the log.
-    platform::RegularFileProblem problem = platform::regular_file_ok;
-    std::FILE* probe = platform::open_regular_file(file_name.c_str(), "wb", &problem);
-    if (probe == nullptr)
+    const platform::RegularFileProblem problem = platform::regular_file_problem(file_name.c_str(), "wb");
+    if (problem != platform::regular_file_ok)
         return "Unable to open debug log file " + file_name +
                (problem == platform::regular_file_not_regular ? ": it is not a regular file" : "");
-    std::fclose(probe);
     record->file.open(file_name, std::ios::out | std::ios::trunc);
     if (!record->file.is_open()) {
         record->file.clear();

@@ -2,7 +2,6 @@
 #include "kelno/engine/engine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -28,11 +27,8 @@ namespace {
 // file is read there. When what it found is no file, the refusal says so.
 bool names_no_regular_file(const std::string& program_folder, const std::string& asked) {
     for (const std::string& path : {asked, program_folder + asked}) {
-        platform::RegularFileProblem problem = platform::regular_file_ok;
-        if (std::FILE* file = platform::open_regular_file(path.c_str(), "rb", &problem)) {
-            std::fclose(file);
-            return false;
-        }
+        const platform::RegularFileProblem problem = platform::regular_file_problem(path.c_str(), "rb");
+        if (problem == platform::regular_file_ok) return false;
         if (problem == platform::regular_file_not_regular) return true;
     }
     return false;

@@ -89,13 +89,11 @@ void TBFile::open_in_path_list(const std::string& name) {
         if (end == std::string::npos) end = path_list.size();
         full_name = path_list.substr(start, end - start) + "/" + name;
         start = end + 1;
-        platform::RegularFileProblem problem = platform::regular_file_ok;
-        std::FILE* probe = platform::open_regular_file(full_name.c_str(), "rb", &problem);
-        if (probe == nullptr) {
+        const platform::RegularFileProblem problem = platform::regular_file_problem(full_name.c_str(), "rb");
+        if (problem != platform::regular_file_ok) {
             if (problem == platform::regular_file_not_regular) not_regular.push_back(full_name);
             continue;
         }
-        std::fclose(probe);
         open(full_name, std::ios::in | std::ios::binary);
         if (is_open()) return;
         clear();

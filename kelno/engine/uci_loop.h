@@ -64,8 +64,8 @@ class UCIEngine {
 
   private:
     void end_running_search();
-    // Whether "quit" (or the end of input) has been read: the loop ends after the command
-    // that runs, and the bench and speed test end at once.
+    // Whether "quit" (or the end of input) has been read: the commands before it still run,
+    // but every search, perft, bench or speed test they start ends at once.
     bool quit_read() const;
     // Starts a search, then stops it at once if "quit" was read meanwhile: the reader's
     // stop may have come before the start, which clears it.

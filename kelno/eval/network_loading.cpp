@@ -1,6 +1,5 @@
 // Loading a network by name (built-in copy, working folder, program folder), the check before
 // every search, and the export.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -127,9 +126,7 @@ void Network<L>::load_file(std::string_view folder, std::string_view file_name) 
     initialised = true;
     // A stream's open of a FIFO waits for a writer for ever, and a device could be read
     // without end: only a regular file is read.
-    std::FILE* probe = platform::open_regular_file(path.c_str(), "rb", nullptr);
-    if (probe == nullptr) return;
-    std::fclose(probe);
+    if (platform::regular_file_problem(path.c_str(), "rb") != platform::regular_file_ok) return;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     read_and_record(*this, in, file_name);

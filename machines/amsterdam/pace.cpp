@@ -2,6 +2,7 @@
 
 #include "machines/amsterdam/front_end.h"
 #include "machines/amsterdam/run_time.h"
+#include "machines/common/pacing.h"
 #include "machines/common/real_clock.h"
 
 namespace brisel::amsterdam {
@@ -22,11 +23,9 @@ void ams_pace(int duration_ms) {
                                       ams_fe.real_origin, ams_fe.vitesse);
         // Never past the answer's due time: a machine slowed by the factor is not held
         // there, where its waits end once it had its least machine time.
-        const double due = ams_unit().answer_due;
-        if (due > 0) {
-            const double left_ms = (due - machines::real_seconds()) * 1000.0;
-            if (left_ms < sleep) sleep = left_ms > 0 ? static_cast<int>(left_ms) : 0;
-        }
+        const double within =
+            machines::sleep_within_due(sleep / 1000.0, ams_unit().answer_due, machines::real_seconds());
+        if (within < sleep / 1000.0) sleep = within > 0 ? static_cast<int>(within * 1000.0) : 0;
         // Stop-aware and capped, so that "stop" is seen within a few milliseconds.
         if (sleep > 0) machines::sleep_unless(sleep, ams_unit().stop_flag);
     }

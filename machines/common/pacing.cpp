@@ -7,8 +7,7 @@ double pace(const PaceOrigin& origin, double machine_seconds, double speed, cons
     if (!(speed > 0)) return 0;
     const double now = real_seconds();
     const double lead = (machine_seconds - origin.machine_seconds) / speed - (now - origin.real_seconds);
-    double sleep = lead;
-    if (due > 0 && due - now < sleep) sleep = due - now;
+    const double sleep = sleep_within_due(lead, due, now);
     if (sleep > kPaceTolerance) sleep_unless(static_cast<int>(sleep * 1000.0), stop);
     return lead;
 }

@@ -22,6 +22,11 @@ struct PaceOrigin {
 // seconds, when above 0: the answer's due time, see answer_overdue). Nothing with speed <= 0.
 // Returns the lead in seconds (negative when behind).
 inline constexpr double kPaceTolerance = 0.002;
+// A pacing sleep of `sleep` seconds cut so that it ends by `due` (real seconds, when above
+// 0: the answer's due time), `now` being the real time: for every pacing of the units.
+inline double sleep_within_due(double sleep, double due, double now) {
+    return due > 0 && due - now < sleep ? due - now : sleep;
+}
 double pace(const PaceOrigin& origin, double machine_seconds, double speed, const std::atomic<int32_t>& stop,
             double due = 0);
 

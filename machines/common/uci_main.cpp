@@ -158,16 +158,15 @@ void answer_fallback(const UnitDescription& u, const GoContext& go, bool with_in
     send_answer(u, move);
 }
 
-// The answer's time from the go, beside the time it was due, for whoever reads the journal.
-void journal_answer_time(const UnitDescription& u, const GoContext& go) {
-    const double due = u.io->answer_due;
-    if (due <= 0) return;
-    u.io->journal_write("reponse en %.3f s (due en %.3f s)", real_seconds() - go.go_time, due - go.go_time);
-}
-
 }  // namespace
 
 void send_fallback(const UnitDescription& u, const GoContext& go) { answer_fallback(u, go, true); }
+
+void journal_answer_time(toolkit::FrontEndUnit& io, double go_time) {
+    const double due = io.answer_due;
+    if (due <= 0) return;
+    io.journal_write("reponse en %.3f s (due en %.3f s)", real_seconds() - go_time, due - go_time);
+}
 
 bool retry_fits(const UnitDescription& u, double budget) {
     const double due = u.io->answer_due;
@@ -262,7 +261,7 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
         found = u.retry(go, found, &move);
     else if (found != 1 && u.powered_on())
         found = standard_retry(u, go, &move);
-    journal_answer_time(u, go);
+    journal_answer_time(io, go.go_time);
     if (found == 1) {
         for (int i = 0; i < go.legal_count; ++i) {
             if (go.legal[i] == move) {

@@ -149,6 +149,9 @@ bool answer_refused_position(const UnitDescription& unit);
 void send_answer(const UnitDescription& unit, const toolkit::RulesMove& move);
 // The fallback of the rule, with "COUP DE SECOURS %s" and the unit's info line, answered.
 void send_fallback(const UnitDescription& unit, const GoContext& go);
+// The answer's time from go_time, beside the time it was due (FrontEndUnit::answer_due),
+// journalled as "reponse en %.3f s (due en %.3f s)"; nothing when no due time is set.
+void journal_answer_time(toolkit::FrontEndUnit& io, double go_time);
 // The standard retry: journal, in-step cleared, play with 0.2 s and no go time; only when
 // it fits before the answer is due (retry_fits), else 0.
 int standard_retry(const UnitDescription& unit, GoContext& go, toolkit::RulesMove* move);

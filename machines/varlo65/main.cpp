@@ -146,8 +146,7 @@ void serve_go(char* const* tokens, int n) {
     varlo_io().answer_due = machines::answer_due_time(
         go.t0, go.budget, kBudgetMargin, machines::move_limit_seconds(args, arg_count, go.board.side != 0));
     const bool moved = varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move);
-    varlo_io().journal_write("reponse en %.3f s (due en %.3f s)", machines::real_seconds() - go.t0,
-                             varlo_io().answer_due - go.t0);
+    machines::journal_answer_time(varlo_io(), go.t0);
     if (moved) {
         for (int i = 0; i < go.legal_count; ++i) {
             if (go.legal[i] == move) {
