@@ -95,24 +95,33 @@ TEST(Crash, CrashTimeIsAValidTimeOfDay) {
     EXPECT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second <= 60);
 }
 
+struct Appender {
+    char letter;
+    std::string path;
+    int lines;
+};
+
 unsigned append_lines(void* argument) {
-    auto* letter_and_path = static_cast<std::pair<char, std::string>*>(argument);
-    std::string line(1900, letter_and_path->first);
-    for (int i = 0; i < 300; ++i)
-        platform::append_line_to_file(letter_and_path->second.c_str(), line.data(), line.size());
+    const auto* appender = static_cast<const Appender*>(argument);
+    std::string line(1900, appender->letter);
+    for (int i = 0; i < appender->lines; ++i)
+        platform::append_line_to_file(appender->path.c_str(), line.data(), line.size());
     return 0;
 }
 
-// Long lines appended by four threads at once each land whole.
-TEST(AppendLine, LinesOfFourThreadsNeverMix) {
+// Long lines appended by many threads at once each land whole, and none is lost, however
+// long a thread waits for its turn.
+TEST(AppendLine, LinesOfManyThreadsNeverMixNorGetLost) {
     std::string file = scratch::path("append.txt");
     scratch::remove(file);
-    std::pair<char, std::string> args[4] = {{'a', file}, {'b', file}, {'c', file}, {'d', file}};
-    platform::ThreadHandle threads[4];
-    for (int i = 0; i < 4; ++i) threads[i] = platform::thread_start(append_lines, &args[i]);
+    constexpr int kThreads = 8, kLines = 1000;
+    std::vector<Appender> appenders;
+    for (int i = 0; i < kThreads; ++i) appenders.push_back({static_cast<char>('a' + i), file, kLines});
+    std::vector<platform::ThreadHandle> threads;
+    for (Appender& appender : appenders) threads.push_back(platform::thread_start(append_lines, &appender));
     for (auto& t : threads) platform::thread_join(t);
     std::vector<std::string> lines = scratch::lines_of(file);
-    ASSERT_EQ(lines.size(), 1200u);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
     for (const std::string& line : lines) {
         ASSERT_EQ(line.size(), 1900u);
         ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos);

@@ -6,12 +6,15 @@
 
 #include <atomic>
 
+#include "platform/win32/crash_state.h"
+
 namespace platform {
 
 namespace {
 
 std::atomic<CrashHandler> installed_handler{nullptr};
 std::atomic<void*> installed_context{nullptr};
+std::atomic<bool> filter_running{false};
 
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     CrashHandler handler = installed_handler.load();
@@ -24,10 +27,13 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* pointers) {
     crash.number_parameters = record.NumberParameters;
     if (record.NumberParameters >= 1) crash.information[0] = record.ExceptionInformation[0];
     if (record.NumberParameters >= 2) crash.information[1] = record.ExceptionInformation[1];
+    filter_running.store(true);
     return handler(crash, installed_context.load());
 }
 
 }  // namespace
+
+bool win32::crash_filter_running() { return filter_running.load(); }
 
 void install_crash_handler(CrashHandler handler, void* context) {
     installed_context.store(context);

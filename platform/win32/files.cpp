@@ -1,8 +1,9 @@
 // Win32 back end of the line append: a handle opened for appending only, so that the
 // system puts each write at the end of the file as one piece. Not every implementation
 // of the Win32 interface keeps concurrent appends apart, so the appends of this process
-// also take turns on one lock; a crash handler that finds the lock held (perhaps by its
-// own crashed thread) waits a little, then writes without it.
+// also take turns on one lock, each waiting for its turn however long it takes. Only a
+// crash handler that finds the lock held (perhaps by its own crashed thread) waits a
+// little, then writes without it.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "platform/backend_common.h"
+#include "platform/win32/crash_state.h"
 
 namespace platform {
 
@@ -20,6 +22,10 @@ namespace {
 SRWLOCK append_lock = SRWLOCK_INIT;
 
 bool take_append_lock() {
+    if (!win32::crash_filter_running()) {
+        AcquireSRWLockExclusive(&append_lock);
+        return true;
+    }
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (TryAcquireSRWLockExclusive(&append_lock)) return true;
         Sleep(1);
