@@ -106,6 +106,9 @@ class FrontEndUnit {
     // that line stops every "go" up to that count. The main counts the "go" it takes.
     std::atomic<std::int64_t> go_lines_at_stop{0};
     std::int64_t go_lines_taken = 0;  // main thread only
+    // True once a "stop" (or "quit", or the end of input) was read after the "go" the main
+    // took last. Main thread only.
+    bool stop_read_after_go() const { return go_lines_at_stop.load() >= go_lines_taken; }
     platform::Lock output_lock;                 // one whole line at a time on machine_out
 
     // True while the main serves a "go" (search_running_flag) or a "go" the reader queued

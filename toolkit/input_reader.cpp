@@ -163,7 +163,7 @@ void FrontEndUnit::begin_go(const char* line) {
     stop_or_quit_flag.store(0);
     // Looked at after the clearing: a "stop" the reader takes in between sets the flags
     // again itself.
-    if (go_lines_at_stop.load() >= go_lines_taken) {
+    if (stop_read_after_go()) {
         stop_or_quit_flag.store(1);
         stop_flag.store(1);
     }

@@ -78,11 +78,6 @@ char* trim(char* line) {
     return line;
 }
 
-// "go" as the line's first word, not the first two letters of another word.
-bool is_go(const char* line) {
-    return line[0] == 'g' && line[1] == 'o' && (line[2] == '\0' || line[2] == ' ' || line[2] == '\t');
-}
-
 // The last step of every answer with a move: the interpreter's use journalled, the hold of
 // an infinite search until a "stop" read after this "go", then "bestmove".
 void answer(const toolkit::RulesMove& move, bool infinite) {
@@ -111,7 +106,6 @@ void serve_go(char* const* tokens, int n) {
     VarloFront& f = varlo_front();
     const char* args[machines::kGoArgumentRoom];
     const int arg_count = machines::go_arguments(tokens, n, args, machines::kGoArgumentRoom);
-    ++f.go_commands_served;
     bool infinite = false;
     for (int i = 1; i < n; ++i) infinite = infinite || std::strcmp(tokens[i], "infinite") == 0;
     static VarloGo go;
@@ -166,14 +160,12 @@ double varlo_budget(const char* const* args, int arg_count, bool white_to_move) 
 
 unsigned varlo_input_reader_thread(void* argument) {
     auto* unit = static_cast<toolkit::FrontEndUnit*>(argument);
-    VarloFront& f = varlo_front();
     char* buffer = unit->reader_line;
     for (;;) {
         size_t length = 0;
         const toolkit::LineRead read =
             toolkit::read_input_line(unit->streams.machine_in, buffer, toolkit::input_line_room, &length);
         if (read == toolkit::LineRead::end) {
-            f.go_count_at_stop.store(f.go_lines_read.load());
             unit->reader_saw_stop();
             while (!unit->queue.try_push("quit")) platform::sleep_ms(5);
             unit->lines_pushed.fetch_add(1);
@@ -184,15 +176,11 @@ unsigned varlo_input_reader_thread(void* argument) {
             continue;
         }
         char* line = trim(buffer);
-        const bool go = is_go(line);
-        // The flags are the main's to clear when it takes the "go" (begin_go): the search
-        // before it may still have a "stop" to see.
-        if (go) f.go_lines_read.fetch_add(1);
+        // "go" as the line's first word. The flags are the main's to clear when it takes
+        // the "go" (begin_go): the search before it may still have a "stop" to see.
+        const bool go = toolkit::first_word_is(line, "go");
         const bool quit = toolkit::is_quit_command(line);
-        if (std::strcmp(line, "stop") == 0 || quit) {
-            f.go_count_at_stop.store(f.go_lines_read.load());
-            unit->reader_saw_stop();
-        }
+        if (std::strcmp(line, "stop") == 0 || quit) unit->reader_saw_stop();
         if (quit) {
             // The search stops; the lines before the "quit" are answered, then the main
             // ends on it. A main that does not get there is not waited for long.

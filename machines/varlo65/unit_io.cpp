@@ -24,9 +24,6 @@ void varlo_front_reset() {
     f.received.fen_text[0] = '\0';
     f.received.move_count = 0;
     f.received.refused_moves = 0;
-    f.go_lines_read.store(0);
-    f.go_count_at_stop.store(0);
-    f.go_commands_served = 0;
 }
 
 }  // namespace brisel::varlo65

@@ -26,12 +26,6 @@ struct VarloFront {
     char setup_text[kSetUpTextRoom];
     double speed;  // Vitesse: 0 maximum, v > 0 machine time at v times real time
     machines::BasicReceivedPosition<kSetUpTextRoom> received;
-    // "go" lines the reader has seen (the word "go" alone or followed by arguments), and
-    // their number when the last "stop" (or the end of input) was read: a "stop" counts for
-    // the n-th "go" when go_count_at_stop >= n. The command loop's own count of served "go".
-    std::atomic<int32_t> go_lines_read;
-    std::atomic<int32_t> go_count_at_stop;
-    int32_t go_commands_served;
 };
 
 VarloFront& varlo_front();
@@ -40,9 +34,7 @@ VarloFront& varlo_front();
 inline toolkit::GameRecord& varlo_game() { return varlo_io().record; }
 
 // True once a "stop" (or the end of input) was read after the "go" being served.
-inline bool varlo_stop_requested() {
-    return varlo_front().go_count_at_stop.load() >= varlo_front().go_commands_served;
-}
+inline bool varlo_stop_requested() { return varlo_io().stop_read_after_go(); }
 
 // The unit's state at start: not powered on, nothing received.
 void varlo_front_reset();
