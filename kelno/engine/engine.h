@@ -54,6 +54,9 @@ class Engine {
     void start_search(const LimitsType& limits);
     void stop_search();
     void wait_until_search_done();
+    // Whether a search started by start_search is still running (its best move is not
+    // given yet). Not to be asked while the threads are rebuilt.
+    bool search_running();
     void set_ponder_hit(bool value);
     // Waits for the search, clears the table, resets every thread, re-reads the tablebases.
     void reset_search_state();

@@ -13,6 +13,8 @@ void Engine::stop_search() { threads_.stop.exchange(true); }
 
 void Engine::wait_until_search_done() { threads_.wait_until_idle_at(0); }
 
+bool Engine::search_running() { return !threads_.idle_at(0); }
+
 void Engine::set_ponder_hit(bool value) { threads_.main_search_manager().ponder.exchange(value); }
 
 void Engine::reset_search_state() {

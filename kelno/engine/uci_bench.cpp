@@ -66,14 +66,14 @@ void UCIEngine::bench(std::istream& arguments) {
     const auto num = std::count_if(list.begin(), list.end(), [](const std::string& s) {
         return starts_with(s, "go ") || starts_with(s, "eval");
     });
-    // The loop still reads while a bench runs: "quit" ends it.
+    // A bench runs to its end and prints its figures: the lines read meanwhile, "stop" and
+    // "quit" among them, wait for their turn (its own waits for a search are not theirs).
     const Waiting waiting(*this, WaitKind::long_command);
 
     std::uint64_t nodes = 0;
     int k = 0;
     std::int64_t start = steady_now_ms();
     for (const std::string& command : list) {
-        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> std::skipws >> token;
@@ -85,7 +85,7 @@ void UCIEngine::bench(std::istream& arguments) {
                 if (limits.perft != 0) {
                     nodes += perft_command(limits);
                 } else {
-                    start_search_unless_quit(limits);
+                    engine_.start_search(limits);
                     engine_.wait_until_search_done();
                     nodes += last_nodes;
                 }
@@ -132,7 +132,8 @@ void UCIEngine::benchmark(std::istream& arguments) {
 
     const auto num = std::count_if(setup.commands.begin(), setup.commands.end(),
                                    [](const std::string& s) { return starts_with(s, "go "); });
-    // The loop still reads while the speed test runs (150 s by default): "quit" ends it.
+    // The speed test (150 s by default) runs to its end, as a bench does: the lines read
+    // meanwhile wait for their turn.
     const Waiting waiting(*this, WaitKind::long_command);
 
     for (const std::string& setting :
@@ -145,7 +146,6 @@ void UCIEngine::benchmark(std::istream& arguments) {
     // Warm-up: the first three searches.
     int k = 0;
     for (const std::string& command : setup.commands) {
-        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> token;
@@ -155,7 +155,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
             engine_.reset_search_state();
         else if (token == "go") {
             std::cerr << "\rWarmup position " << ++k << "/" << 3;
-            start_search_unless_quit(parse_go_limits(words));
+            engine_.start_search(parse_go_limits(words));
             engine_.wait_until_search_done();
             if (k == 3) break;
         }
@@ -169,7 +169,6 @@ void UCIEngine::benchmark(std::istream& arguments) {
     std::uint64_t sum_h = 0, sum_g = 0;
     k = 0;
     for (const std::string& command : setup.commands) {
-        if (quit_read()) return;
         std::istringstream words(command);
         std::string token;
         words >> token;
@@ -182,7 +181,7 @@ void UCIEngine::benchmark(std::istream& arguments) {
             const LimitsType limits = parse_go_limits(words);
             last_nodes = 0;
             const std::int64_t t0 = steady_now_ms();
-            start_search_unless_quit(limits);
+            engine_.start_search(limits);
             engine_.wait_until_search_done();
             const std::int64_t t1 = steady_now_ms();
             ++searches;

@@ -51,12 +51,18 @@ std::string first_word(const std::string& line) {
 }  // namespace
 
 // The lines of standard input on their way to the loop. A reader thread reads them and
-// queues them in order; while the loop waits (Waiting), the reader acts on "isready", "stop"
-// and "quit" as they come, so that no wait makes the process deaf.
+// queues them in order; every command runs in its turn. While the loop waits (Waiting), the
+// reader acts on some lines as they come, so that no wait makes the process deaf:
+// - "isready" is answered at once while a search started by "go" runs (a command queued
+//   behind that search waits for it); otherwise it waits for its turn, after the commands
+//   before it have done their work;
+// - "stop" ends the search or perft waited for;
+// - "quit" (or the end of input) ends the search waited for. A perft, bench or speed test
+//   runs to its end: the quit after it is run in its turn.
 struct UciInput {
     std::mutex lock;
     std::condition_variable arrived;
-    std::deque<std::string> lines;                   // read, not yet taken by the loop
+    std::deque<InputLine> lines;                     // read, not yet taken by the loop
     UCIEngine::WaitKind waiting = UCIEngine::WaitKind::none;
     std::atomic<bool> quit{false};                   // "quit" or the end of input was read
     std::atomic<bool> perft_stop{false};             // ends the perft that runs
@@ -65,6 +71,10 @@ struct UciInput {
     bool stopping = false;
     Engine* engine = nullptr;
 
+    // With the lock held: whether an "isready" read now is answered at once.
+    bool answers_isready_now() const {
+        return waiting == UCIEngine::WaitKind::search && !stopping && engine->search_running();
+    }
     // With the lock held: what a "stop" does during the present wait. It stays among the
     // lines too, for the command after the wait (a "go" the stop came after).
     void act_on_stop() {
@@ -76,51 +86,79 @@ struct UciInput {
             return;
         stopping = true;
     }
-    // With the lock held: "quit" ends whatever runs.
+    // With the lock held: "quit" ends the search that runs (outside a perft, a bench or a
+    // speed test, which end first); a search started after it ends at once (quit_read).
     void act_on_quit() {
         quit = true;
-        perft_stop = true;
-        engine->stop_search();
+        if (waiting == UCIEngine::WaitKind::none || waiting == UCIEngine::WaitKind::search)
+            engine->stop_search();
     }
 
     // The reader thread: reads lines until "quit" or the end of input (read as "quit").
     void read_lines(std::streambuf* console) {
-        std::istream in(console);
         std::string line;
         for (;;) {
-            const bool ended = !std::getline(in, line);
-            if (ended)
+            std::size_t length = 0;
+            const InputLineRead read = read_input_line(console, line, &length);
+            if (read == InputLineRead::end)
                 line = "quit";
             else
                 debug_log_input_line(line);
+            if (read == InputLineRead::too_long) {
+                // Refused whole, in its turn (only its first word is kept): a part of it would
+                // run as a command never sent.
+                std::lock_guard<std::mutex> hold(lock);
+                lines.push_back(InputLine{line, length});
+                arrived.notify_all();
+                continue;
+            }
             const std::string token = first_word(line);
             std::lock_guard<std::mutex> hold(lock);
             if (token == "quit") {
                 act_on_quit();
-                lines.push_back(line);
+                lines.push_back(InputLine{line, 0});
                 arrived.notify_all();
                 return;
             }
             if (waiting != UCIEngine::WaitKind::none) {
-                if (token == "isready" && !stopping) {
+                if (token == "isready" && answers_isready_now()) {
                     send("readyok");
                     continue;
                 }
                 if (token == "stop") act_on_stop();
             }
-            lines.push_back(line);
+            lines.push_back(InputLine{line, 0});
             arrived.notify_all();
         }
     }
 
-    std::string next_line() {
+    InputLine next_line() {
         std::unique_lock<std::mutex> hold(lock);
         arrived.wait(hold, [this] { return !lines.empty(); });
-        std::string line = std::move(lines.front());
+        InputLine line = std::move(lines.front());
         lines.pop_front();
         return line;
     }
 };
+
+InputLineRead read_input_line(std::streambuf* in, std::string& line, std::size_t* length) {
+    line.clear();
+    std::size_t total = 0;  // characters of the line, its newline not counted
+    int c = std::char_traits<char>::eof();
+    while ((c = in->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
+        // Past the bound the line is only counted, so that no input can grow the memory.
+        if (total < input_line_limit) line += static_cast<char>(c);
+        ++total;
+    }
+    if (length != nullptr) *length = total;
+    if (c == std::char_traits<char>::eof() && total == 0) return InputLineRead::end;
+    if (total > input_line_limit) {
+        line = first_word(line);
+        line.shrink_to_fit();
+        return InputLineRead::too_long;
+    }
+    return InputLineRead::line;
+}
 
 UCIEngine::Waiting::Waiting(UCIEngine& loop, WaitKind kind) : input_(loop.input_.get()) {
     if (input_ == nullptr) return;
@@ -128,14 +166,14 @@ UCIEngine::Waiting::Waiting(UCIEngine& loop, WaitKind kind) : input_(loop.input_
     previous_ = input_->waiting;
     // Within a bench or speed test every wait is theirs: a "stop" does not cut their searches.
     if (previous_ != WaitKind::long_command) input_->waiting = kind;
-    if (kind == WaitKind::perft) input_->perft_stop = input_->quit.load();
+    if (kind == WaitKind::perft) input_->perft_stop = false;
     previous_stopping_ = input_->stopping;
     input_->stopping = false;
     // Lines queued behind the command that now waits came after it: they are acted on as
     // if read now.
     for (auto line = input_->lines.begin(); line != input_->lines.end();) {
-        const std::string token = first_word(*line);
-        if (token == "isready" && !input_->stopping) {
+        const std::string token = line->refused_length == 0 ? first_word(line->text) : std::string();
+        if (token == "isready" && input_->answers_isready_now()) {
             send("readyok");
             line = input_->lines.erase(line);
             continue;
@@ -249,20 +287,35 @@ void UCIEngine::command_loop() {
     input_->engine = &engine_;
     std::thread reader([input = input_, console = std::cin.rdbuf()] { input->read_lines(console); });
     for (;;) {
-        const bool go_on = execute(input_->next_line());
+        const InputLine line = input_->next_line();
+        const bool go_on = line.refused_length == 0 ? execute(line.text) : refuse_long_line(line);
         // Info string lines carry no flush of their own: a read of std::cin flushed them (it
         // is tied to std::cout), so each command's lines are flushed after it.
         console_lock_begin();
         std::cout.flush();
         console_lock_end();
         // The commands queued before a "quit" still run in their turn; the quit already read
-        // ends at once any search, perft or bench they start, so the end stays prompt.
+        // ends at once any search they start with "go", so the end stays prompt. A perft, a
+        // bench or a speed test before it runs to its end and prints its figures.
         if (!go_on) break;
     }
     engine_.stop_search();
     // The reader ends by itself once it has read "quit" or the end of input.
     reader.join();
     input_.reset();
+}
+
+bool UCIEngine::refuse_long_line(const InputLine& line) {
+    send("info string Input line refused: it is longer than " + std::to_string(input_line_limit) + " bytes (" +
+         std::to_string(line.refused_length) + " read)");
+    // A refused position leaves no position, as a refused FEN does; a refused "go" is still
+    // answered, after the search before it.
+    if (line.text == "position") position_refused_ = true;
+    if (line.text == "go") {
+        end_running_search();
+        send("bestmove 0000");
+    }
+    return true;
 }
 
 bool UCIEngine::execute(const std::string& line) {
@@ -439,7 +492,8 @@ void UCIEngine::go_command(std::istream& words) {
 
 std::uint64_t UCIEngine::perft_command(const LimitsType& limits) {
     const bool chess960 = engine_.options_map().lookup("UCI_Chess960").as_int() != 0;
-    // A deep perft runs for hours on the loop's own thread: "stop" and "quit" end it.
+    // A deep perft runs for hours on the loop's own thread: "stop" ends it. A "quit" after it
+    // waits for its count, as every command after it does.
     std::atomic<bool> never_stopped{false};
     const Waiting waiting(*this, WaitKind::perft);
     const std::atomic<bool>& stop = input_ != nullptr ? input_->perft_stop : never_stopped;

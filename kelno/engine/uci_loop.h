@@ -4,9 +4,11 @@
 // "speedtest" and the export of the networks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,22 @@ namespace kelno {
 // *refused gets the text of a value that refuses the whole command (a negative node count,
 // which would otherwise read as an all but endless limit); it stays empty otherwise.
 LimitsType parse_go_limits(std::istream& words, bool* time_given = nullptr, std::string* refused = nullptr);
+
+// The longest line of standard input the loop takes, in bytes, its newline not counted: a
+// position line of the longest game is a few kilobytes. A longer line is refused whole.
+inline constexpr std::size_t input_line_limit = std::size_t{1} << 20;
+enum class InputLineRead { line, too_long, end };
+// Reads one line (without its newline) into line. A line longer than input_line_limit
+// gives too_long; *length, when given, gets the line's length as read.
+// A line that is too long leaves its first word only. end: nothing was left to read.
+InputLineRead read_input_line(std::streambuf* in, std::string& line, std::size_t* length = nullptr);
+
+// A line of standard input as the reader queues it: refused_length is not 0 for a line
+// refused for its length (text then holds its first word only).
+struct InputLine {
+    std::string text;
+    std::size_t refused_length = 0;
+};
 
 // The lines read from standard input while the loop runs, shared with the thread that
 // reads them (defined with the loop).
@@ -45,9 +63,10 @@ class UCIEngine {
     Engine& engine() { return engine_; }
 
     // What a command does to the lines that come while it waits (for a search, a perft, a
-    // bench or a speed test). Read from standard input, "isready" is answered at once and
-    // "quit" ends the wait; "stop" ends the search or perft waited for (a bench or speed
-    // test runs on). Each is still run in its turn afterwards, all but "isready".
+    // bench or a speed test). Read from standard input, "isready" is answered at once while
+    // a search started by "go" runs; "stop" ends the search or perft waited for (a bench or
+    // speed test runs on); "quit" ends the search waited for (a perft, bench or speed test
+    // runs to its end). Each is still run in its turn afterwards, but an "isready" answered.
     enum class WaitKind { none, search, perft, long_command };
     class Waiting {
       public:
@@ -64,8 +83,10 @@ class UCIEngine {
 
   private:
     void end_running_search();
+    // Answers a line refused for its length, in its turn; always true.
+    bool refuse_long_line(const InputLine& line);
     // Whether "quit" (or the end of input) has been read: the commands before it still run,
-    // but every search, perft, bench or speed test they start ends at once.
+    // but every search they start with "go" ends at once.
     bool quit_read() const;
     // Starts a search, then stops it at once if "quit" was read meanwhile: the reader's
     // stop may have come before the start, which clears it.

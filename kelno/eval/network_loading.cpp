@@ -195,6 +195,12 @@ bool Network<L>::export_to_file(const std::optional<std::string>& file_name) con
             "cified");
         return false;
     }
+    // A stream's open of a FIFO would wait for a reader for ever: a path that is there
+    // already is written only when it is a regular file (a new one is made).
+    if (platform::regular_file_problem(target.c_str(), "ab") == platform::regular_file_not_regular) {
+        write_console_line("Failed to export a net: " + target + " refused: it is not a regular file");
+        return false;
+    }
     bool saved = false;
     {
         std::ofstream out(target, std::ios::binary | std::ios::trunc);

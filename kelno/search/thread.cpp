@@ -85,6 +85,11 @@ void Thread::wait_until_idle() {
     wake_.wait(lock, [this] { return !searching_; });
 }
 
+bool Thread::idle() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !searching_;
+}
+
 void Thread::start_searching() {
     run_job([this] { searcher_->start_searching(); });
 }

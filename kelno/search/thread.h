@@ -34,6 +34,8 @@ class Thread {
     // Waits until idle, places the job and wakes the thread; returns while it runs.
     void run_job(std::function<void()> job);
     void wait_until_idle();
+    // Whether the thread has no job: its search (or other job) has ended.
+    bool idle();
     void start_searching();
     void clear_worker();
 

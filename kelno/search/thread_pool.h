@@ -50,6 +50,7 @@ class ThreadPool {
 
     void run_job_on(std::size_t index, std::function<void()> job) { threads[index]->run_job(std::move(job)); }
     void wait_until_idle_at(std::size_t index) { threads[index]->wait_until_idle(); }
+    bool idle_at(std::size_t index) { return threads[index]->idle(); }
     std::size_t thread_count() const { return threads.size(); }
     void replicate_networks();
     std::vector<std::size_t> threads_per_numa_node() const;

@@ -15,6 +15,7 @@
 #endif
 
 #include "kelno/engine/tests/uci_process.h"
+#include "kelno/engine/uci_loop.h"
 #include "kelno/search/movegen.h"
 #include "kelno/search/position.h"
 #include "kelno/search/evaluation.h"
@@ -495,24 +496,23 @@ TEST_F(UciSession, CommandsThatWaitStillHearIsreadyAndStop) {
     }
 }
 
-// A perft runs on the loop's own thread: "isready" is answered and "stop" ends it, with a
-// line saying that its count is not complete; the next perft counts in full.
+// A perft runs on the loop's own thread: "stop" ends it, with a line saying that its count
+// is not complete, and an "isready" read meanwhile is answered after that line; the next
+// perft counts in full.
 TEST_F(UciSession, PerftHearsIsreadyAndStop) {
     engine->send("position startpos");
     engine->send("go perft 9");
     engine->send("isready");
-    ASSERT_TRUE(engine->wait_for("readyok", 60));
     engine->send("stop");
     std::string line;
     ASSERT_TRUE(engine->wait_for("info string Perft stopped", 60, &line));
+    engine->clear_transcript();
+    ASSERT_TRUE(engine->wait_for("readyok", 60));
     engine->send("go perft 3");
     ASSERT_TRUE(engine->wait_for("Nodes searched: ", 60, &line));
     EXPECT_EQ(line, "Nodes searched: 8902");
 }
 
-// "quit" ends the process whatever waits: a command behind a search with a large limit, a
-// perft, a bench or a speed test (150 s at its default length). Run under a time limit
-// where the shell has one, so that a deaf process fails the test instead of holding it.
 // A script written in one piece, as a shell pipe gives it: every command before the "quit"
 // (or before the end of input, read as one) is answered in its turn; a search it starts is
 // ended at once by the quit already read.
@@ -546,13 +546,12 @@ TEST(UciQuit, CommandsBeforeItAreAnsweredInTurn) {
     }
 }
 
-TEST(UciQuit, EndsWhateverWaits) {
+// "quit" ends a search with a large limit that a command waits for. Run under a time limit
+// where the shell has one, so that a deaf process fails the test instead of holding it.
+TEST(UciQuit, EndsTheSearchACommandWaitsFor) {
     const std::vector<std::vector<std::string>> cases = {
         {"position startpos", "go depth 60", "position startpos moves e2e4"},
         {"position startpos", "go nodes 2000000000", "setoption name Hash value 8"},
-        {"position startpos", "go perft 9"},
-        {"bench 16 1 60 current depth"},
-        {"speedtest 1 16 abc"},
     };
     for (const auto& lines : cases) {
 #ifdef _WIN32
@@ -568,6 +567,86 @@ TEST(UciQuit, EndsWhateverWaits) {
         engine.send("quit");
         EXPECT_EQ(engine.finish(), 0) << lines.back();
     }
+}
+
+// A perft, a bench or a speed test in a script runs to its end and prints its figures,
+// whatever follows it: an "isready" after it is answered after them, and a "quit" or the
+// end of input after it ends the process once it is done.
+TEST(UciQuit, PerftBenchAndSpeedTestRunToTheirEnd) {
+    struct Case {
+        const char* script;
+        const char* figures;  // the line its figures end with (the bench's go to standard error)
+    } cases[] = {
+        {"position startpos\ngo perft 4\n", "Nodes searched: 197281"},
+        {"bench 16 1 4\n", "Nodes/second    : "},
+        {"speedtest 1 16 1\n", "Nodes/second               : "},
+    };
+    for (const Case& c : cases) {
+        for (const char* end : {"quit\n", ""}) {
+            const std::string name = std::string(c.script) + "isready\n" + end;
+#ifdef _WIN32
+            UciProcess engine("runs_to_its_end", "", true);
+#else
+            platform::testing::ChildProcess engine("runs_to_its_end", "exec timeout 300 " + kelno_executable_path(),
+                                                   true);
+#endif
+            engine.send_raw(std::string(c.script) + "isready\n" + end);
+            EXPECT_EQ(engine.finish(), 0) << name;
+            std::vector<std::string> lines = engine.transcript();
+            std::string line;
+            while (engine.read_line(&line, 1)) lines.push_back(line);
+            std::size_t figures = lines.size(), ready = lines.size();
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                if (lines[k].rfind(c.figures, 0) == 0 && figures == lines.size()) figures = k;
+                if (lines[k] == "readyok" && ready == lines.size()) ready = k;
+                EXPECT_EQ(lines[k].find("not complete"), std::string::npos) << name << lines[k];
+            }
+            EXPECT_LT(figures, lines.size()) << name << ": no figures";
+            EXPECT_LT(ready, lines.size()) << name << ": no readyok";
+            EXPECT_LT(figures, ready) << name << ": readyok before the figures";
+        }
+    }
+}
+
+// "isready" is answered after the commands before it have done their work and printed their
+// lines, as an interface that sends options and isready before a "go" relies on; only a
+// search started by "go" that still runs has it answered at once. Each command and its
+// isready arrive in one write.
+TEST(UciReady, ComesAfterTheWorkOfTheCommandsBeforeIt) {
+    struct Case {
+        const char* command;
+        const char* before;  // a line the command prints before the readyok (none: "")
+    } cases[] = {
+        {"setoption name Hash value 1024", ""},
+        {"setoption name EvalFile value /dev/zero", "info string EvalFile "},
+        {"go nodes -1", "bestmove 0000"},
+        {"position startpos foo", "info string Invalid position command"},
+        {"ucinewgame", ""},
+        {"go perft 3", "Nodes searched: 8902"},
+        {"bench 16 1 2", "Nodes/second    : "},
+        {"setoption name Hash value 16", ""},
+    };
+    UciProcess engine("ready_order", "", true);
+    engine.send("isready");
+    ASSERT_TRUE(engine.wait_for("readyok", kStartUpSeconds));
+    for (const Case& c : cases) {
+        engine.send_raw(std::string("position startpos\n") + c.command + "\nisready\n");
+        std::string line;
+        bool seen = *c.before == '\0';
+        while (engine.read_line(&line, 120) && line != "readyok") seen = seen || line.rfind(c.before, 0) == 0;
+        EXPECT_EQ(line, "readyok") << c.command;
+        EXPECT_TRUE(seen) << c.command << ": readyok before '" << c.before << "'";
+    }
+    // A running search: readyok at once, its move after the stop.
+    engine.send_raw("position startpos\ngo infinite\nisready\n");
+    std::string line;
+    while (engine.read_line(&line, 60) && line != "readyok")
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << "the search ended before the stop";
+    EXPECT_EQ(line, "readyok");
+    engine.send("stop");
+    EXPECT_TRUE(engine.wait_for("bestmove", 60));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 // A node count below zero would read as the largest count, a search without end: the go
@@ -678,6 +757,8 @@ TEST(UciFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
          "info string Tablebase file " + tables + "/KQvK.rtbw left out: it is not a regular file"},
         {"bench 16 1 1 " + fifo + " depth", "Unable to open file " + fifo + ": it is not a regular file"},
         {"bench 16 1 1 /dev/zero depth", "Unable to open file /dev/zero: it is not a regular file"},
+        // Both names given, so that no network is written under its default name here.
+        {"export_net " + fifo + " " + fifo, "Failed to export a net: " + fifo + " refused: it is not a regular file"},
     };
     for (const Case& c : cases) {
         engine.send(c.command);
@@ -693,6 +774,28 @@ TEST(UciFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
     std::filesystem::remove(fifo);
     std::filesystem::remove_all(tables);
 #endif
+}
+
+// A line longer than the reader's bound is refused whole, in its turn, and leaves no part of
+// itself behind: a position so refused leaves no position, a go so refused is answered.
+TEST_F(UciSession, OverLongLinesAreRefusedWhole) {
+    const std::size_t length = input_line_limit + 5;
+    std::string position = "position startpos moves";
+    while (position.size() < length) position += " e2e4";
+    const std::string refusal = "info string Input line refused: it is longer than " +
+                                std::to_string(input_line_limit) + " bytes (";
+    engine->send_raw(position + "\ngo depth 1\n");
+    std::string line;
+    ASSERT_TRUE(engine->wait_for(refusal, 60, &line));
+    EXPECT_EQ(line, refusal + std::to_string(position.size()) + " read)");
+    ASSERT_TRUE(engine->wait_for("bestmove", 60, &line));
+    EXPECT_EQ(line, "bestmove 0000");
+    engine->send_raw("position startpos\ngo " + std::string(length, 'x') + "\nisready\n");
+    ASSERT_TRUE(engine->wait_for(refusal, 60));
+    ASSERT_TRUE(engine->wait_for("bestmove", 60, &line));
+    EXPECT_EQ(line, "bestmove 0000");
+    ASSERT_TRUE(engine->wait_for("readyok", 60));
+    expect_legal(start, {}, best_move_of("go depth 2"));
 }
 
 TEST_F(UciSession, EndOfInputActsAsQuit) {
