@@ -70,12 +70,13 @@ class LiveObjects {
         platform::on_quit([] { LiveObjects::instance().release_all(); });
         install_termination_cleanup();
     }
-    // SIGTERM, SIGINT and SIGHUP (a closed terminal or session) end the process without exit
-    // handlers: the objects are removed first, then the signal is raised again with its
+    // SIGTERM, SIGINT, SIGHUP (a closed terminal or session) and SIGPIPE (the reader of the
+    // output gone, as when an interface crashes) end the process without exit handlers: the
+    // objects are removed first, then the signal is raised again with its
     // default action. A signal the process was told to ignore, or that has a handler
     // already, is left as it is.
     static void install_termination_cleanup() {
-        for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
             struct sigaction current {};
             if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
             struct sigaction cleanup {};

@@ -70,7 +70,7 @@ bool object_exists(const std::string& name) {
 }
 
 // A child that holds the object, marks its first byte and waits; then it is ended by the
-// signal. SIGTERM, SIGINT and SIGHUP remove the object on the way out; SIGKILL cannot, and the
+// signal. SIGTERM, SIGINT, SIGHUP and SIGPIPE remove the object on the way out; SIGKILL cannot, and the
 // next start finds the object without owners and makes it anew.
 pid_t child_holding(const std::string& name) {
     int ready[2];
@@ -91,7 +91,7 @@ pid_t child_holding(const std::string& name) {
 }
 
 TEST(SharedMemory, TerminationSignalsRemoveTheObject) {
-    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         const std::string name = unique_name("signal");
         const pid_t pid = child_holding(name);
         ASSERT_GT(pid, 0);
