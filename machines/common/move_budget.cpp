@@ -58,6 +58,9 @@ double clock_share(const GoLimits& g) {
     return min_of(0.8 * g.increment / 1000.0 + tt / d, 0.4 * tt);
 }
 
+// The latest the answer may be due after the go: the limit less the read-back reserve.
+double latest_due(double limit) { return max_of(limit - kReadBackReserve, 0.0); }
+
 }  // namespace
 
 double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move, double margin,
@@ -65,7 +68,10 @@ double move_budget_seconds(const char* const* args, int arg_count, bool white_to
     if (arg_count <= 0) return kDefaultBudget;
     if (arg_count == 1) return std::strcmp(args[0], "infinite") == 0 ? kInfiniteBudget : kDefaultBudget;
     const GoLimits g = read_limits(args, arg_count, white_to_move);
-    if (g.movetime >= 0) return max_of(g.movetime / 1000.0 - margin, floor);
+    if (g.movetime >= 0) {
+        const double budget = max_of(g.movetime / 1000.0 - margin, floor);
+        return g.total != -1 ? min_of(budget, max_of(clock_share(g) - margin, floor)) : budget;
+    }
     if (g.infinite) return kInfiniteBudget;
     if (g.total != -1) return max_of(clock_share(g) - margin, floor);
     return kDefaultBudget;
@@ -83,9 +89,13 @@ double move_limit_seconds(const char* const* args, int arg_count, bool white_to_
     return limit;
 }
 
+double thinking_seconds(double budget, double limit) {
+    return limit >= 0 ? min_of(budget, latest_due(limit)) : budget;
+}
+
 double answer_due_time(double go_time, double budget, double margin, double limit) {
     const double after = budget + margin;
-    return go_time + (limit >= 0 ? min_of(after, limit) : after);
+    return go_time + (limit >= 0 ? min_of(after, latest_due(limit)) : after);
 }
 
 int go_arguments(char* const* tokens, int token_count, const char** args, int room) {

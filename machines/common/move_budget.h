@@ -3,7 +3,9 @@
 //
 //   one argument: 86,400 for "infinite", else 5; none: 5
 //   pairs name/value (values count only as whole 32-bit decimal integers):
-//     movetime t >= 0        max(t/1000 - margin, floor)
+//     movetime t >= 0        max(t/1000 - margin, floor), and with wtime/btime T beside it
+//                            the smaller of that and the clock's budget below: the clock
+//                            still runs, a movetime longer than its share loses on time
 //     else "infinite"        86,400
 //     else wtime/btime T     max(min(0.8 I/1000 + (T/1000)/D, 0.4 T/1000) - margin, floor)
 //                            with I = winc/binc, D = movestogo or 30 when 0
@@ -12,8 +14,10 @@
 //
 // The move's limit is what the "go" allows the answer: the movetime, and the clock's share
 // (the formula above without margin and floor), the smaller when both are given; none for
-// "infinite" or without either. The answer is due by then even where the floor lets the
-// machine think longer.
+// "infinite" or without either. The machine thinks at most until the read-back reserve
+// before it (thinking_seconds), and its answer is due by then (answer_due_time), even where
+// the floor would let it think longer: the move read back off the machine after that still
+// comes within the limit.
 #pragma once
 
 namespace brisel::machines {
@@ -24,14 +28,22 @@ inline constexpr double kDefaultBudget = 5.0;
 inline constexpr double kBudgetMargin = 0.1;
 inline constexpr double kBudgetFloor = 0.05;
 
+// Real seconds kept before the move's limit for what follows the due time: the machine's
+// last wait at full speed, the move read back off it and the answer written.
+inline constexpr double kReadBackReserve = 0.02;
+
 double move_budget_seconds(const char* const* args, int arg_count, bool white_to_move,
                            double margin = kBudgetMargin, double floor = kBudgetFloor);
 
 // The move's limit in seconds (never below 0); negative when the "go" sets none.
 double move_limit_seconds(const char* const* args, int arg_count, bool white_to_move);
 
-// When the answer is due: go_time + budget + margin, but never past go_time + limit (a
-// limit below 0: none).
+// The seconds the machine thinks on a budget: the budget, but at most the limit less
+// kReadBackReserve (never below 0; a limit below 0: none).
+double thinking_seconds(double budget, double limit);
+
+// When the answer is due: go_time + budget + margin, but never past go_time + limit less
+// kReadBackReserve (nor before go_time; a limit below 0: none).
 double answer_due_time(double go_time, double budget, double margin, double limit);
 
 // Collects the arguments after "go" (tokens[1..]), leaving out every "ponder"; at most

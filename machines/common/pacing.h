@@ -45,7 +45,8 @@ bool run_until_change(RunSlice run_slice, Changed changed, const std::atomic<int
 }
 
 // The answer of a "go" is due at its go time plus the move's budget plus the unit's reserve
-// (its budget margin): FrontEndUnit::answer_due. A wait for the machine (for the move after
+// (its budget margin), never past the move's limit less the read-back reserve:
+// FrontEndUnit::answer_due (answer_due_time). A wait for the machine (for the move after
 // the key that forces it, for a search that does not start) ends at the latest then, once
 // the machine has had kLeastWait machine seconds since the wait began, so that a machine
 // slowed by a loaded host still gets its chance to answer. The pacing holds no machine past

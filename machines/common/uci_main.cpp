@@ -228,7 +228,10 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
         io.uci_send("bestmove 0000");
         return;
     }
-    go.budget = move_budget_seconds(args, go.arg_count, go.board.side != 0, u.budget_margin, u.budget_floor);
+    const bool white = go.board.side != 0;
+    const double limit = move_limit_seconds(args, go.arg_count, white);
+    go.budget = thinking_seconds(
+        move_budget_seconds(args, go.arg_count, white, u.budget_margin, u.budget_floor), limit);
     go.legal_count = toolkit::rules_generate_moves(&go.board, go.legal);
     if (go.legal_count == 0) {
         io.uci_send("bestmove 0000");
@@ -254,8 +257,7 @@ void handle_go(const UnitDescription& u, char* const* tokens, int n) {
         return;
     }
     toolkit::RulesMove move{};
-    io.answer_due = answer_due_time(go.go_time, go.budget, u.budget_margin,
-                                    move_limit_seconds(args, go.arg_count, go.board.side != 0));
+    io.answer_due = answer_due_time(go.go_time, go.budget, u.budget_margin, limit);
     int found = u.play(go, &move);
     if (u.retry != nullptr)
         found = u.retry(go, found, &move);

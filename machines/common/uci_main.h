@@ -10,11 +10,12 @@
 //   5. no legal move -> "bestmove 0000"
 //   6. the machine not powered on -> the absent image's line and the fallback's move; with
 //      the image present, [the unit's unstarted line] the fallback
-//   7. the unit's play, its answer due at the go time + the budget + the unit's margin, never
-//      past the move's limit (FrontEndUnit::answer_due, journalled with the answer's time
-//      as "reponse en %.3f s (due en %.3f s)"); on failure its retry (by default one more play after
-//      "pas de coup : nouvel essai, partie remise en place" with 0.2 s and no go time, when
-//      that fits before the answer is due)
+//   7. the unit's play, thinking for the budget but no longer than the move's limit allows,
+//      its answer due at the go time + the budget + the unit's margin, never past the move's
+//      limit less the read-back reserve (FrontEndUnit::answer_due, journalled with the
+//      answer's time as "reponse en %.3f s (due en %.3f s)"); on failure its retry (by
+//      default one more play after "pas de coup : nouvel essai, partie remise en place" with
+//      0.2 s and no go time, when that fits before the answer is due)
 //   8. the move checked against the legal moves; else the fallback
 //
 // "ucinewgame" goes to the unit's new_game hook only: the last position sent stays the
@@ -61,7 +62,7 @@ struct GoContext {
     const char* const* args;
     int arg_count;
     double go_time;             // real seconds when the line was taken, before any power-on
-    double budget;              // seconds, from the arguments
+    double budget;              // seconds of thinking, from the arguments (thinking_seconds)
     int move_count;             // received moves
     toolkit::RulesBoard board;  // the position after the received moves
     toolkit::RulesMove legal[toolkit::rules_move_list_room];

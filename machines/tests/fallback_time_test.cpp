@@ -1,7 +1,8 @@
 // Every unit whose machine gives no move answers its fallback within the move's time: the
 // give-up waits after the key that forces the move, the preparation and the second attempt
-// fit inside the move's time, and the answer's due time is never past the movetime or the
-// clock's share. One table over the units, on the stand-ins that never move (or, for the
+// fit inside the move's time, the machine thinks no longer than the movetime or the clock's
+// share allows, whichever is smaller, and the answer's due time leaves the read-back its
+// reserve before them. One table over the units, on the stand-ins that never move (or, for the
 // Victoria, on a position where its stand-in finds none; for the Par Excellence also a game
 // whose search its stand-in never starts). Each answer is judged against the unit's own
 // journalled due time and answer time ("reponse en %.3f s (due en %.3f s)"): on a loaded host
@@ -9,11 +10,13 @@
 // time or set it past the move's time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "machines/amsterdam/tests/session.h"
+#include "machines/common/move_budget.h"
 #include "machines/common/testing/uci_session.h"
 #include "machines/corona/tests/cor_session.h"
 #include "machines/fortea/tests/fa_session.h"
@@ -74,8 +77,9 @@ const SilentMachine kLongPreparationRow = {
     kLongPreparation, "pas de coup apres MOVE"};
 
 // What the moves are given, with the move's limit in seconds (the movetime, or the clock's
-// share: a thirtieth of it, without increment) and the machine's thinking budget (the
-// movetime less the 0.1 s reserve, or the budget's 0.05 s floor).
+// share: a thirtieth of it, without increment; the smaller when both are given) and at most
+// the machine's thinking budget (the movetime less the 0.1 s reserve, or the budget's 0.05 s
+// floor, but never past the limit less the read-back reserve).
 struct GoCase {
     const char* go;
     double limit;
@@ -86,6 +90,9 @@ const GoCase kGoes[] = {
     {"go wtime 1000 btime 1000", 1.0 / 30, 0.05},
     {"go movetime 100", 0.1, 0.05},
     {"go wtime 100 btime 100", 0.1 / 30, 0.05},
+    // A movetime far longer than the clock's share does not let the machine think past it.
+    {"go movetime 3000 wtime 300 btime 300", 0.3 / 30, 0.0},
+    {"go wtime 300 btime 300 movetime 3000", 0.3 / 30, 0.0},
 };
 
 // The room beyond the later of the due time, the thinking budget and the set-up: the
@@ -145,7 +152,10 @@ void check_fallback(const SilentMachine& m, const GoCase& g, const Answer& silen
     EXPECT_EQ(silent.bestmove.rfind("bestmove ", 0), 0u);
     double answered = 0, due = 0;
     ASSERT_TRUE(journalled_answer(silent.journal, &answered, &due)) << silent.journal;
-    EXPECT_LE(due, g.limit + 0.0005) << "the answer is due after the move's time\n" << silent.journal;
+    // The due time leaves the move's read-back its reserve before the move's time.
+    EXPECT_LE(due, std::max(g.limit - kReadBackReserve, 0.0) + 0.0005)
+        << "the answer is due too late to be read back within the move's time\n"
+        << silent.journal;
     const double set_up = journalled_set_up(silent.journal);
     double latest = due > g.budget ? due : g.budget;
     if (set_up > latest) latest = set_up;

@@ -121,7 +121,8 @@ void serve_go(char* const* tokens, int n) {
     machines::received_start_board(received, &go.setup_board);
     go.board = go.setup_board;
     if (readable) readable = machines::received_play_moves(received, &go.board) < 0;
-    go.budget = varlo_budget(args, arg_count, go.board.side != 0);
+    const double limit = machines::move_limit_seconds(args, arg_count, go.board.side != 0);
+    go.budget = machines::thinking_seconds(varlo_budget(args, arg_count, go.board.side != 0), limit);
     if (!readable) {
         varlo_io().uci_send("%s", kUnreadable);
         varlo_io().uci_send("bestmove 0000");
@@ -137,8 +138,7 @@ void serve_go(char* const* tokens, int n) {
         return;
     }
     toolkit::RulesMove move{};
-    varlo_io().answer_due = machines::answer_due_time(
-        go.t0, go.budget, kBudgetMargin, machines::move_limit_seconds(args, arg_count, go.board.side != 0));
+    varlo_io().answer_due = machines::answer_due_time(go.t0, go.budget, kBudgetMargin, limit);
     const bool moved = varlo_set_up(go) != SetUp::kFailed && varlo_search(go, &move);
     machines::journal_answer_time(varlo_io(), go.t0);
     if (moved) {
