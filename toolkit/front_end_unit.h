@@ -14,7 +14,8 @@
 // Threads: the unit's main thread calls everything here but input_reader_thread, which
 // runs on the unit's reader thread. Besides the queue, the three flags and the line
 // counts are the only state one thread writes while the other uses it; they are atomics.
-// The reader sets the stop flags when it reads "stop", "quit" or the end of the input; the
+// The reader sets the stop flags when it reads "stop", "quit" (each by its first word, as
+// the main reads a command: "stop now" too) or the end of the input; the
 // main clears them when it takes a "go", unless a "stop" came after that "go". The
 // streams, paths and the game record belong to the main thread (the reader only reads
 // machine_in and the journal path).

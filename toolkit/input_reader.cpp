@@ -202,7 +202,8 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
         char* line = trim(buffer);
         // A "go" touches no flag here: the main may still be serving the "go" before it,
         // which a "stop" just read must still stop (begin_go, when the main takes it).
-        if (std::strcmp(line, "stop") == 0) {
+        // "stop" is read by its first word, as the main reads every command ("stop now").
+        if (first_word_is(line, "stop")) {
             unit->reader_saw_stop();
         } else if (is_quit_command(line)) {
             // A running search stops at once; the lines before the "quit" are still

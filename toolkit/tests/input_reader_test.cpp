@@ -122,10 +122,31 @@ TEST_F(InputReader, StopSetsBothStopFlagsAndIsQueued) {
     expect_flags(1, 0, 1);
 }
 
-TEST_F(InputReader, StopNowIsQueuedUnchangedAndSetsNoFlag) {
-    send("stop now\n");
-    EXPECT_EQ(next_line(), "stop now");
-    expect_flags(0, 0, 0);
+// "stop" is read by its first word, as the main reads a command and as the ensemble's
+// reader reads it: words after it ("stop now", "stop" and a tab and a word) leave it a stop.
+// The line is queued as it came (trimmed); a word that merely begins with the letters is
+// no stop.
+TEST_F(InputReader, StopIsReadByItsFirstWord) {
+    struct Case {
+        const char* sent;
+        const char* queued;
+        int stop;
+    };
+    const Case cases[] = {
+        {"stop now\n", "stop now", 1},
+        {"stop\t1\n", "stop\t1", 1},
+        {" \tstop \t now \r\n", "stop \t now", 1},
+        {"stopper\n", "stopper", 0},
+        {"stop-now\n", "stop-now", 0},
+    };
+    for (const Case& c : cases) {
+        unit->stop_flag = 0;
+        unit->stop_or_quit_flag = 0;
+        send(c.sent);
+        EXPECT_EQ(next_line(), c.queued);
+        EXPECT_EQ(unit->stop_flag.load(), c.stop) << c.queued;
+        EXPECT_EQ(unit->stop_or_quit_flag.load(), c.stop) << c.queued;
+    }
 }
 
 // The command a line holds ends at a NUL byte; what follows it in the line never runs.
