@@ -171,8 +171,8 @@ unsigned varlo_input_reader_thread(void* argument) {
             unit->lines_pushed.fetch_add(1);
             return 0;
         }
-        if (read == toolkit::LineRead::too_long) {
-            unit->discard_line(buffer, length);
+        if (read != toolkit::LineRead::line) {
+            unit->discard_line(toolkit::discarded_line(buffer, length, read));
             continue;
         }
         char* line = trim(buffer);
