@@ -93,14 +93,16 @@ void start_once(Ensemble& ens) {
 
 bool ens_handle_line(Ensemble& ens, const char* line) {
     const toolkit::DiscardedMark mark = toolkit::discarded_line_of_mark(line);
+    const char* nul = mark.nul_at > 0 ? " avec un octet nul" : "";
     if (mark.command == toolkit::DiscardedCommand::position) {
-        ens_journal(ens, "< position (ligne de %llu caracteres, ignoree)", mark.length);
+        ens_journal(ens, "< position (ligne de %llu caracteres%s, ignoree)", mark.length, nul);
         ens.ens_position_refused_length = mark.length;
+        ens.ens_position_refused_nul_at = mark.nul_at;
         return false;
     }
     if (mark.command == toolkit::DiscardedCommand::go) {
-        // Its limits were never read: no move is run, but the "go" gets its answer.
-        ens_journal(ens, "< go (ligne de %llu caracteres, ignoree)", mark.length);
+        // Its limits were never read as sent: no move is run, but the "go" gets its answer.
+        ens_journal(ens, "< go (ligne de %llu caracteres%s, ignoree)", mark.length, nul);
         ens_uci_send(ens, "bestmove 0000");
         return false;
     }
@@ -127,6 +129,7 @@ bool ens_handle_line(Ensemble& ens, const char* line) {
     } else if (std::strcmp(command, "position") == 0) {
         copy_cut(ens.ens_position_line, sizeof ens.ens_position_line, line);
         ens.ens_position_refused_length = 0;
+        ens.ens_position_refused_nul_at = 0;
     } else if (std::strcmp(command, "ucinewgame") == 0) {
         new_game(ens);
     } else if (std::strcmp(command, "quit") == 0) {

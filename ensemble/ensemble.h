@@ -55,9 +55,11 @@ struct Ensemble {
     double ens_target_seconds = kTargetDefault;
     double ens_speed = 1.0;
     char ens_position_line[kPositionRoom] = "position startpos";
-    // > 0: the last "position" line had this many characters, too many to be read; a "go"
-    // then refuses the position instead of playing ens_position_line, the one before.
+    // > 0: the last "position" line had this many characters, too many to be read, or held
+    // a NUL byte (its first one at ens_position_refused_nul_at, from 1); a "go" then refuses
+    // the position instead of playing ens_position_line, the one before.
     unsigned long long ens_position_refused_length = 0;
+    unsigned long long ens_position_refused_nul_at = 0;
     std::atomic<std::int32_t> ens_stop{0};
     // Set by the standard-input reader on "quit": the lines before it are still answered, but
     // no search is begun any more (no machine start, no machine turn, no judgement), so that

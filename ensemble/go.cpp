@@ -25,7 +25,11 @@ void ens_go(Ensemble& ens, char** words, int count) {
     // The position, rebuilt from the stored "position" line.
     const char* refusal = nullptr;
     int root_count = 0;
-    if (ens.ens_position_refused_length > 0) {
+    if (ens.ens_position_refused_length > 0 && ens.ens_position_refused_nul_at > 0) {
+        std::snprintf(g.refusal, sizeof g.refusal, "ligne de %llu caracteres avec un octet nul (caractere %llu)",
+                      ens.ens_position_refused_length, ens.ens_position_refused_nul_at);
+        refusal = g.refusal;
+    } else if (ens.ens_position_refused_length > 0) {
         std::snprintf(g.refusal, sizeof g.refusal, "ligne de %llu caracteres, une ligne en tient au plus %d",
                       ens.ens_position_refused_length, LineQueue::kLineRoom - 1);
         refusal = g.refusal;

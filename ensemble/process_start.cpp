@@ -61,26 +61,28 @@ void ens_stdin_line(Ensemble& ens, char* line) {
     queue_line(ens, line, is_go);
 }
 
-// One line from the reader's stream: a line too long for the buffer is discarded whole,
-// and the interface is told so. When it was a "position", the command loop takes a mark
-// in its place and refuses the position, so that the next "go" does not play the one
-// before; when it was a "go", the command loop answers the mark with "bestmove 0000", so
-// that the interface is not left waiting. The mark is not counted as a "go": the command
-// loop answers it without running a move.
+// One line from the reader's stream: a line too long for the buffer, or holding a NUL byte
+// (its text up to the NUL is not what was sent), is discarded whole, and the interface is
+// told so. When it was a "position", the command loop takes a mark in its place and refuses
+// the position, so that the next "go" does not play the one before; when it was a "go", the
+// command loop answers the mark with "bestmove 0000", so that the interface is not left
+// waiting. The mark is not counted as a "go": the command loop answers it without running a
+// move.
 void ens_stdin_read(Ensemble& ens, std::FILE* in) {
     char line[LineQueue::kLineRoom];
     for (;;) {
         std::size_t length = 0;
         toolkit::LineRead read = toolkit::read_input_line(in, line, sizeof line, &length);
         if (read == toolkit::LineRead::end) break;
-        if (read == toolkit::LineRead::too_long) {
-            const unsigned long long size = length;
-            ens_journal(ens, toolkit::discarded_line_text, size, LineQueue::kLineRoom - 1);
-            ens_uci_send(ens, toolkit::discarded_line_info, size, LineQueue::kLineRoom - 1);
-            const toolkit::DiscardedCommand command = toolkit::discarded_line_command(line);
-            if (command != toolkit::DiscardedCommand::other) {
+        if (read != toolkit::LineRead::line) {
+            const toolkit::DiscardedMark discarded = toolkit::discarded_line(line, length, read);
+            char notice[toolkit::discarded_line_notice_room];
+            toolkit::discarded_line_notice(discarded, LineQueue::kLineRoom, notice);
+            ens_journal(ens, "%s", notice);
+            ens_uci_send(ens, "info string %s", notice);
+            if (discarded.command != toolkit::DiscardedCommand::other) {
                 char mark[toolkit::discarded_line_mark_room];
-                toolkit::discarded_line_mark(command, length, mark);
+                toolkit::discarded_line_mark(discarded, mark);
                 queue_line(ens, mark, false);
             }
             continue;

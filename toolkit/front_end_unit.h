@@ -14,7 +14,8 @@
 // Threads: the unit's main thread calls everything here but input_reader_thread, which
 // runs on the unit's reader thread. Besides the queue, the three flags and the line
 // counts are the only state one thread writes while the other uses it; they are atomics.
-// The reader sets the stop flags when it reads "stop", "quit" or the end of the input; the
+// The reader sets the stop flags when it reads "stop", "quit" (each by its first word, as
+// the main reads a command: "stop now" too) or the end of the input; the
 // main clears them when it takes a "go", unless a "stop" came after that "go". The
 // streams, paths and the game record belong to the main thread (the reader only reads
 // machine_in and the journal path).
@@ -35,8 +36,9 @@
 //
 // A full input queue (256 unread lines) never loses a line silently nor reorders lines:
 // the lines wait in the queue's backlog. A line the backlog cannot take either is refused
-// with a journal line and an "info string". A line longer than 8,191 characters is
-// discarded whole, up to its end, with a journal line and an "info string"; when it was a
+// with a journal line and an "info string". A line longer than 8,191 characters, or one
+// holding a NUL byte, is discarded whole, up to its end, with a journal line and an "info
+// string"; when it was a
 // "position", the main takes in its place a "position" with discarded_position_length set,
 // so that it refuses the position rather than keep the one before; when it was a "go",
 // input_queue_pop answers it in its place with "bestmove 0000" (its limits were never
@@ -52,6 +54,7 @@
 #include "platform/threads.h"
 #include "toolkit/game_record.h"
 #include "toolkit/input_queue.h"
+#include "toolkit/input_reader.h"
 #include "toolkit/journal.h"
 #include "toolkit/rules.h"
 
@@ -89,9 +92,11 @@ class FrontEndUnit {
     GameRecord record{};
     char command[input_line_room] = "";      // the main's command buffer, filled by input_queue_pop
     char reader_line[input_line_room] = "";  // the reader's line buffer
-    // After input_queue_pop: 0, or the length of a "position" line the reader discarded as
-    // too long; command then holds "position" alone, in that line's place among the lines.
+    // After input_queue_pop: 0, or the length of a "position" line the reader discarded (too
+    // long, or holding a NUL byte: then discarded_position_nul_at is the first NUL's
+    // character, from 1); command then holds "position" alone, in that line's place.
     std::size_t discarded_position_length = 0;
+    std::size_t discarded_position_nul_at = 0;
     // While the main serves a "go": the real time (in the seconds of the units' real clock)
     // by which its answer is due; every wait for the machine ends by then. 0: none.
     double answer_due = 0;
@@ -143,11 +148,10 @@ class FrontEndUnit {
     // "bestmove 0000"; the wait then goes on for the line after it.
     void input_queue_pop();
 
-    // The reader's part for a line read_input_line discarded as too long (start: what it
-    // left in the buffer; length: the line's length): the journal line, the "info string",
-    // and the mark in its place for a "position" or a "go". For reader threads of units
-    // that have their own.
-    void discard_line(const char* start, std::size_t length);
+    // The reader's part for a line read_input_line discarded (too long, or holding a NUL
+    // byte; see discarded_line): the journal line, the "info string", and the mark in its
+    // place for a "position" or a "go". For reader threads of units that have their own.
+    void discard_line(const DiscardedMark& line);
 
     // The reader's part for a "stop", a "quit" or the end of the input, read after the
     // "go" lines it has queued so far: they are all stopped, a later one is not. For

@@ -48,9 +48,24 @@ DiscardedCommand discarded_line_command(const char* start) {
     return DiscardedCommand::other;
 }
 
-void discarded_line_mark(DiscardedCommand command, std::size_t length, char (&mark)[discarded_line_mark_room]) {
-    std::snprintf(mark, sizeof mark, "%c%c%llu", discarded_line_mark_start, static_cast<char>(command),
-                  static_cast<unsigned long long>(length));
+DiscardedMark discarded_line(const char* start, std::size_t length, LineRead read) {
+    DiscardedMark line;
+    line.command = discarded_line_command(start);
+    line.length = length;
+    if (read == LineRead::with_nul) line.nul_at = std::strlen(start) + 1;
+    return line;
+}
+
+void discarded_line_notice(const DiscardedMark& line, int line_room, char (&text)[discarded_line_notice_room]) {
+    if (line.nul_at > 0)
+        std::snprintf(text, sizeof text, nul_line_text, line.length, line.nul_at);
+    else
+        std::snprintf(text, sizeof text, discarded_line_text, line.length, line_room - 1);
+}
+
+void discarded_line_mark(const DiscardedMark& line, char (&mark)[discarded_line_mark_room]) {
+    std::snprintf(mark, sizeof mark, "%c%c%llu:%llu", discarded_line_mark_start, static_cast<char>(line.command),
+                  line.length, line.nul_at);
 }
 
 DiscardedMark discarded_line_of_mark(const char* line) {
@@ -59,8 +74,12 @@ DiscardedMark discarded_line_of_mark(const char* line) {
     const char letter = line[1];
     if (letter != static_cast<char>(DiscardedCommand::position) && letter != static_cast<char>(DiscardedCommand::go))
         return mark;
-    mark.length = std::strtoull(line + 2, nullptr, 10);
-    if (mark.length > 0) mark.command = static_cast<DiscardedCommand>(letter);
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(line + 2, &end, 10);
+    if (length == 0 || *end != ':') return mark;
+    mark.length = length;
+    mark.nul_at = std::strtoull(end + 1, nullptr, 10);
+    mark.command = static_cast<DiscardedCommand>(letter);
     return mark;
 }
 
@@ -84,6 +103,10 @@ LineRead read_input_line(std::FILE* in, char* buffer, int room, std::size_t* len
     std::size_t used = total;
     if (c == '\n' && used < keep) buffer[used++] = '\n';
     buffer[used] = '\0';
+    if (std::memchr(buffer, '\0', total) != nullptr) {
+        if (length != nullptr) *length = total;
+        return LineRead::with_nul;
+    }
     return LineRead::line;
 }
 
@@ -132,16 +155,19 @@ void FrontEndUnit::input_queue_pop() {
         queue.take(command);
         lines_taken.fetch_add(1);
         const DiscardedMark mark = discarded_line_of_mark(command);
-        discarded_position_length = mark.command == DiscardedCommand::position ? mark.length : 0;
+        const bool position = mark.command == DiscardedCommand::position;
+        discarded_position_length = position ? mark.length : 0;
+        discarded_position_nul_at = position ? mark.nul_at : 0;
+        const char* nul = mark.nul_at > 0 ? " avec un octet nul" : "";
         if (mark.command == DiscardedCommand::go) {
             begin_go("");
-            journal_write("< go (ligne de %llu caracteres, ignoree)", mark.length);
+            journal_write("< go (ligne de %llu caracteres%s, ignoree)", mark.length, nul);
             uci_send("bestmove 0000");
             continue;
         }
-        if (mark.command == DiscardedCommand::position) {
+        if (position) {
             std::snprintf(command, sizeof command, "position");
-            journal_write("< position (ligne de %llu caracteres, ignoree)", mark.length);
+            journal_write("< position (ligne de %llu caracteres%s, ignoree)", mark.length, nul);
             return;
         }
         if (is_go_command(command)) begin_go(command);
@@ -169,15 +195,16 @@ void FrontEndUnit::begin_go(const char* line) {
     }
 }
 
-void FrontEndUnit::discard_line(const char* start, std::size_t length) {
-    journal_write(discarded_line_text, static_cast<unsigned long long>(length), input_line_room - 1);
-    reader_send(discarded_line_info, static_cast<unsigned long long>(length), input_line_room - 1);
-    const DiscardedCommand discarded = discarded_line_command(start);
-    if (discarded == DiscardedCommand::other) return;
+void FrontEndUnit::discard_line(const DiscardedMark& line) {
+    char notice[discarded_line_notice_room];
+    discarded_line_notice(line, input_line_room, notice);
+    journal_write("%s", notice);
+    reader_send("info string %s", notice);
+    if (line.command == DiscardedCommand::other) return;
     char mark[discarded_line_mark_room];
-    discarded_line_mark(discarded, length, mark);
+    discarded_line_mark(line, mark);
     // The "bestmove" the main answers a discarded "go" with is counted like any other.
-    const bool go = discarded == DiscardedCommand::go;
+    const bool go = line.command == DiscardedCommand::go;
     if (go) go_lines_queued.fetch_add(1);
     if (!input_queue_push(mark) && go) go_lines_queued.fetch_sub(1);
 }
@@ -195,14 +222,15 @@ unsigned FrontEndUnit::input_reader_thread(void* argument) {
             unit->lines_pushed.fetch_add(1);
             return 0;
         }
-        if (read == LineRead::too_long) {
-            unit->discard_line(buffer, length);
+        if (read != LineRead::line) {
+            unit->discard_line(discarded_line(buffer, length, read));
             continue;
         }
         char* line = trim(buffer);
         // A "go" touches no flag here: the main may still be serving the "go" before it,
         // which a "stop" just read must still stop (begin_go, when the main takes it).
-        if (std::strcmp(line, "stop") == 0) {
+        // "stop" is read by its first word, as the main reads every command ("stop now").
+        if (first_word_is(line, "stop")) {
             unit->reader_saw_stop();
         } else if (is_quit_command(line)) {
             // A running search stops at once; the lines before the "quit" are still

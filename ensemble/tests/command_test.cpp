@@ -207,49 +207,72 @@ TEST(StdinReader, FullQueueHoldsEveryLineInOrderAndStillSeesStop) {
     EXPECT_FALSE(rig.journal_has("file d'entree pleine"));
 }
 
-// Lines too long to be read are discarded whole, each with an "info string" at once. A
-// discarded "position" is refused at the next "go"; a discarded "go" is answered in its
-// place with "bestmove 0000", so that the interface is not left waiting, and is not
-// counted as a move in progress (an "isready" behind it goes to the command loop).
-TEST(StdinReader, OverLongLinesAreToldAndAGoAmongThemIsAnswered) {
-    Rig rig(kNone);
-    const double target = rig.ens().ens_target_seconds;
-    const std::string position = "position startpos moves e2e4" + std::string(9000, ' ') + "e7e5";
-    const std::string go = "  go wtime 1000 btime 1000" + std::string(9000, ' ') + "winc 0";
-    const std::string other = "setoption name TempsCible value 30" + std::string(9000, ' ');
-    std::FILE* in = std::tmpfile();
-    ASSERT_NE(in, nullptr);
-    for (const std::string& line : {position, other, go, std::string("isready"), std::string("go movetime 100")})
-        std::fprintf(in, "%s\n", line.c_str());
-    std::rewind(in);
-    ens_stdin_read(rig.ens(), in);
-    std::fclose(in);
-    EXPECT_EQ(rig.ens().go_lines_queued.load(), 1);
-    std::vector<std::string> told;
-    for (const std::string* line : {&position, &other, &go})
-        told.push_back("info string ligne recue de " + std::to_string(line->size()) +
-                       " caracteres (plus de 8191) : ignoree entiere");
-    EXPECT_EQ(rig.output(), told);
-    rig.clear_output();
-
-    char line[LineQueue::kLineRoom];
-    std::vector<std::string> answers;
-    while (rig.ens().ens_stdin_queue.pop(line)) {
-        if (rig.send(line)) break;
-        for (const std::string& out : rig.output()) answers.push_back(out);
+// Lines too long to be read, or holding a NUL byte (what precedes it is not what was sent),
+// are discarded whole, each with an "info string" at once. A discarded "position" is
+// refused at the next "go"; a discarded "go" is answered in its place with "bestmove
+// 0000", so that the interface is not left waiting, and is not counted as a move in
+// progress (an "isready" behind it goes to the command loop).
+TEST(StdinReader, DiscardedLinesAreToldAndAGoAmongThemIsAnswered) {
+    struct Case {
+        const char* name;
+        std::string spoiler;  // put inside each line
+        bool nul;             // the lines fit, but hold a NUL byte
+    };
+    const Case cases[] = {
+        {"too long", std::string(9000, ' '), false},
+        {"NUL byte", std::string(1, '\0'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kNone);
+        const double target = rig.ens().ens_target_seconds;
+        const std::string position = "position startpos moves e2e4" + c.spoiler + " e7e5";
+        const std::string go = "  go wtime 1000 btime 1000" + c.spoiler + " winc 0";
+        const std::string other = "setoption name TempsCible value 30" + c.spoiler;
+        // A NUL line's texts name the NUL's place.
+        const auto nul_in = [](const std::string& line) {
+            return " caracteres avec un octet nul (caractere " + std::to_string(line.find('\0') + 1) + ")";
+        };
+        std::FILE* in = std::tmpfile();
+        ASSERT_NE(in, nullptr);
+        for (const std::string& line :
+             {position, other, go, std::string("isready"), std::string("go movetime 100")}) {
+            std::fwrite(line.data(), 1, line.size(), in);
+            std::fputc('\n', in);
+        }
+        std::rewind(in);
+        ens_stdin_read(rig.ens(), in);
+        std::fclose(in);
+        EXPECT_EQ(rig.ens().go_lines_queued.load(), 1);
+        std::vector<std::string> told;
+        for (const std::string* line : {&position, &other, &go})
+            told.push_back("info string ligne recue de " + std::to_string(line->size()) +
+                           (c.nul ? nul_in(*line) : " caracteres (plus de 8191)") + " : ignoree entiere");
+        EXPECT_EQ(rig.output(), told);
         rig.clear_output();
+
+        char line[LineQueue::kLineRoom];
+        std::vector<std::string> answers;
+        while (rig.ens().ens_stdin_queue.pop(line)) {
+            if (rig.send(line)) break;
+            for (const std::string& out : rig.output()) answers.push_back(out);
+            rig.clear_output();
+        }
+        std::vector<std::string> replies;
+        std::vector<std::string> refusals;
+        for (const std::string& a : answers) {
+            if (a.rfind("bestmove", 0) == 0 || a == "readyok") replies.push_back(a);
+            if (a.rfind("info string position refusee", 0) == 0) refusals.push_back(a);
+        }
+        // The discarded "go" first, then the lines after it in their order.
+        EXPECT_EQ(replies, (std::vector<std::string>{"bestmove 0000", "readyok", "bestmove 0000"}));
+        EXPECT_EQ(refusals, (std::vector<std::string>{
+                                "info string position refusee : ligne de " + std::to_string(position.size()) +
+                                (c.nul ? nul_in(position) : " caracteres, une ligne en tient au plus 8191")}));
+        EXPECT_DOUBLE_EQ(rig.ens().ens_target_seconds, target);
+        EXPECT_TRUE(rig.journal_has("< go (ligne de " + std::to_string(go.size()) + " caracteres" +
+                                    (c.nul ? " avec un octet nul" : "") + ", ignoree)"));
     }
-    std::vector<std::string> replies;
-    bool refused = false;
-    for (const std::string& a : answers) {
-        if (a.rfind("bestmove", 0) == 0 || a == "readyok") replies.push_back(a);
-        refused |= a.rfind("info string position refusee : ligne de " + std::to_string(position.size()), 0) == 0;
-    }
-    // The discarded "go" first, then the lines after it in their order.
-    EXPECT_EQ(replies, (std::vector<std::string>{"bestmove 0000", "readyok", "bestmove 0000"}));
-    EXPECT_TRUE(refused);
-    EXPECT_DOUBLE_EQ(rig.ens().ens_target_seconds, target);
-    EXPECT_TRUE(rig.journal_has("< go (ligne de " + std::to_string(go.size()) + " caracteres, ignoree)"));
 }
 
 }  // namespace

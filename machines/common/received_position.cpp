@@ -39,6 +39,7 @@ void received_position_parse(const ReceivedPositionParts& p, char* const* tokens
     *p.refused_moves = 0;
     *p.refused_words = 0;
     *p.refused_line = 0;
+    *p.refused_nul_at = 0;
     // "startpos" or "fen" and its fields, then nothing or "moves" and the moves: any other
     // line names no position, and playing the start position (or the one before) on it
     // would answer a position nobody sent.

@@ -6,8 +6,9 @@
 // refused as unreadable, and a position with more moves than a game
 // can hold (the machine's answer must still fit the 1,200-move record) is refused as a
 // whole, so that no machine ever plays on a shortened game. A "position" line too long to
-// be read at all, or of more words than a command holds, is refused too (the main sets
-// refused_line or refused_words), never left to the one before.
+// be read at all, holding a NUL byte, or of more words than a command holds, is refused
+// too (the main sets refused_line, with refused_nul_at, or refused_words), never left to
+// the one before.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ struct ReceivedPositionParts {
     int* refused_moves;
     int* refused_words;
     unsigned long long* refused_line;
+    unsigned long long* refused_nul_at;
 };
 
 template <size_t FenRoom>
@@ -44,10 +46,13 @@ struct BasicReceivedPosition {
     int refused_moves = 0;                // > 0: the line had this many moves, more than kept
     int refused_words = 0;                // > 0: the line had this many words, more than a command holds
     unsigned long long refused_line = 0;  // > 0: the line had this many characters, too many to read
+    // > 0: the refused line (of refused_line characters) was not too long but held a NUL
+    // byte, its first one at this character (from 1)
+    unsigned long long refused_nul_at = 0;
 
     ReceivedPositionParts parts() {
-        return {&fen_flag,   fen_text,       FenRoom,        &fen_board,  moves,
-                &move_count, &refused_moves, &refused_words, &refused_line};
+        return {&fen_flag,   fen_text,       FenRoom,        &fen_board,    moves,
+                &move_count, &refused_moves, &refused_words, &refused_line, &refused_nul_at};
     }
 };
 

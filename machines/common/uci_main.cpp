@@ -33,6 +33,7 @@ void reset_position(const ReceivedPositionParts& p) {
     *p.refused_moves = 0;
     *p.refused_words = 0;
     *p.refused_line = 0;
+    *p.refused_nul_at = 0;
 }
 
 }  // namespace
@@ -118,11 +119,17 @@ void handle_position(const UnitDescription& u, char* const* tokens, int n, int d
     PositionNote note{};
     const ReceivedPositionParts& p = u.position;
     if (u.io->discarded_position_length > 0) {
-        // The line was too long to be read: nothing of the position before it stays.
+        // The line was too long to be read, or held a NUL byte: its text is not what was
+        // sent. Nothing of the position before it stays.
         reset_position(p);
         *p.refused_line = u.io->discarded_position_length;
-        u.io->journal_write("position refusee : ligne de %llu caracteres (plus de %d)", *p.refused_line,
-                            toolkit::input_line_room - 1);
+        *p.refused_nul_at = u.io->discarded_position_nul_at;
+        if (*p.refused_nul_at > 0)
+            u.io->journal_write("position refusee : ligne de %llu caracteres avec un octet nul (caractere %llu)",
+                                *p.refused_line, *p.refused_nul_at);
+        else
+            u.io->journal_write("position refusee : ligne de %llu caracteres (plus de %d)", *p.refused_line,
+                                toolkit::input_line_room - 1);
         return;
     }
     received_position_parse(p, tokens, n, &note);
@@ -190,7 +197,10 @@ int standard_retry(const UnitDescription& u, GoContext& go, toolkit::RulesMove* 
 bool answer_refused_position(const UnitDescription& u) {
     toolkit::FrontEndUnit& io = *u.io;
     const ReceivedPositionParts& p = u.position;
-    if (*p.refused_line > 0)
+    if (*p.refused_line > 0 && *p.refused_nul_at > 0)
+        io.uci_send("info string position refusee : ligne de %llu caracteres avec un octet nul (caractere %llu)",
+                    *p.refused_line, *p.refused_nul_at);
+    else if (*p.refused_line > 0)
         io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
                     *p.refused_line, toolkit::input_line_room - 1);
     else if (*p.refused_words > 0)

@@ -86,5 +86,29 @@ TEST(UnitStopBurst, StopThenANewGoAtOnceAnswersBothInOrder) {
     }
 }
 
+// A "stop" with words after it is a "stop": UCI has a receiver pass over the words it does
+// not know, and every door reads a command by its first word. Each ends the infinite
+// search, which answers at once; a unit that took the line for another would answer only
+// at the end of its input.
+TEST(UnitStopBurst, StopWithWordsAfterItEndsAnInfiniteSearch) {
+    for (const MovingMachine& m : kMachines) {
+        SCOPED_TRACE(m.name);
+        UciSession s(m.unit(), m.image);
+        s.send("isready");
+        ASSERT_EQ(s.wait_for("readyok", kWait), "readyok");
+        for (const char* stop : {"stop now", "stop\t1"}) {
+            SCOPED_TRACE(std::string("'") + stop + "'");
+            s.send("position startpos");
+            s.send("go infinite");
+            platform::sleep_ms(500);
+            s.send(stop);
+            const std::string answer = s.wait_for("bestmove", kWait);
+            EXPECT_TRUE(legal_after({}, answer)) << "the stopped search's answer: '" << answer << "'\n"
+                                                 << s.journal();
+        }
+        s.finish();
+    }
+}
+
 }  // namespace
 }  // namespace brisel::machines::testing

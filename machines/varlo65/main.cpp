@@ -171,16 +171,17 @@ unsigned varlo_input_reader_thread(void* argument) {
             unit->lines_pushed.fetch_add(1);
             return 0;
         }
-        if (read == toolkit::LineRead::too_long) {
-            unit->discard_line(buffer, length);
+        if (read != toolkit::LineRead::line) {
+            unit->discard_line(toolkit::discarded_line(buffer, length, read));
             continue;
         }
         char* line = trim(buffer);
-        // "go" as the line's first word. The flags are the main's to clear when it takes
-        // the "go" (begin_go): the search before it may still have a "stop" to see.
+        // "go", "stop" and "quit" as the line's first word, as the main reads a command. The
+        // flags are the main's to clear when it takes the "go" (begin_go): the search before
+        // it may still have a "stop" to see.
         const bool go = toolkit::first_word_is(line, "go");
         const bool quit = toolkit::is_quit_command(line);
-        if (std::strcmp(line, "stop") == 0 || quit) unit->reader_saw_stop();
+        if (toolkit::first_word_is(line, "stop") || quit) unit->reader_saw_stop();
         if (quit) {
             // The search stops; the lines before the "quit" are answered, then the main
             // ends on it. A main that does not get there is not waited for long.

@@ -122,19 +122,75 @@ TEST_F(InputReader, StopSetsBothStopFlagsAndIsQueued) {
     expect_flags(1, 0, 1);
 }
 
-TEST_F(InputReader, StopNowIsQueuedUnchangedAndSetsNoFlag) {
-    send("stop now\n");
-    EXPECT_EQ(next_line(), "stop now");
-    expect_flags(0, 0, 0);
+// "stop" is read by its first word, as the main reads a command and as the ensemble's
+// reader reads it: words after it ("stop now", "stop" and a tab and a word) leave it a stop.
+// The line is queued as it came (trimmed); a word that merely begins with the letters is
+// no stop.
+TEST_F(InputReader, StopIsReadByItsFirstWord) {
+    struct Case {
+        const char* sent;
+        const char* queued;
+        int stop;
+    };
+    const Case cases[] = {
+        {"stop now\n", "stop now", 1},
+        {"stop\t1\n", "stop\t1", 1},
+        {" \tstop \t now \r\n", "stop \t now", 1},
+        {"stopper\n", "stopper", 0},
+        {"stop-now\n", "stop-now", 0},
+    };
+    for (const Case& c : cases) {
+        unit->stop_flag = 0;
+        unit->stop_or_quit_flag = 0;
+        send(c.sent);
+        EXPECT_EQ(next_line(), c.queued);
+        EXPECT_EQ(unit->stop_flag.load(), c.stop) << c.queued;
+        EXPECT_EQ(unit->stop_or_quit_flag.load(), c.stop) << c.queued;
+    }
 }
 
-// The command a line holds ends at a NUL byte; what follows it in the line never runs.
-TEST_F(InputReader, NulByteEndsTheCommandAndTheRestOfItsLineIsNotRun) {
-    send(std::string("isready") + '\0' + "go depth 1\nstop\n");
-    EXPECT_EQ(next_line(), "isready");
-    EXPECT_EQ(next_line(), "stop");
-    EXPECT_TRUE(queue_is_empty_for(50));
-    EXPECT_EQ(unit->go_lines_queued.load(), 0);
+// A line holding a NUL byte is discarded whole, as an over-long one is: what it says up to
+// the NUL is not what was sent, and what follows never runs as a line of its own. The
+// sender is told at once, with the line's length and the NUL's place. A "position" leaves
+// its mark (the main refuses it), a "go" is answered "bestmove 0000" in its place; a
+// "stop" before its NUL is no stop either.
+TEST_F(InputReader, LinesHoldingANulByteAreDiscardedWhole) {
+    struct Case {
+        std::string line;
+        bool position;       // the main takes a discarded "position" in its place
+        const char* answer;  // what the main sends on taking it, or null for nothing
+    };
+    const Case cases[] = {
+        {std::string("isready") + '\0' + "go depth 1", false, nullptr},
+        {std::string("stop") + '\0', false, nullptr},
+        {std::string("position startpos moves e2e4") + '\0' + " e7e5", true, nullptr},
+        {std::string(" go movetime 100") + '\0' + " depth 1", false, "bestmove 0000\n"},
+        {std::string(1, '\0') + "position startpos", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::size_t nul_at = c.line.find('\0') + 1;
+        SCOPED_TRACE(c.line.substr(0, nul_at - 1));
+        send(c.line + "\nucinewgame\n");
+        if (c.position) {
+            unit->input_queue_pop();
+            ASSERT_STREQ(unit->command, "position");
+            EXPECT_EQ(unit->discarded_position_length, c.line.size());
+            EXPECT_EQ(unit->discarded_position_nul_at, nul_at);
+        }
+        // Taken only once the reader has told of the line before it.
+        unit->input_queue_pop();
+        ASSERT_STREQ(unit->command, "ucinewgame");
+        EXPECT_EQ(unit->discarded_position_length, 0u);
+        EXPECT_EQ(output_line(), "info string ligne recue de " + std::to_string(c.line.size()) +
+                                     " caracteres avec un octet nul (caractere " + std::to_string(nul_at) +
+                                     ") : ignoree entiere\n");
+        if (c.answer != nullptr) {
+            EXPECT_EQ(output_line(), c.answer);
+        }
+        EXPECT_EQ(unit->stop_flag.load(), 0);
+        EXPECT_FALSE(unit->search_running());
+        EXPECT_TRUE(queue_is_empty_for(50));
+    }
 }
 
 // "quit" is the line's first word, as the main reads it: "quit" with words after it is a
@@ -195,21 +251,25 @@ TEST_F(InputReader, OverLongLinesAreDiscardedWholeAndTheNextLineArrives) {
         // A NUL byte counts as a character: the line is still too long, and no tail of it
         // runs as a command.
         {std::string("isready") + '\0' + std::string(8200, ' ') + "go depth 1", false},
-        {std::string(100, 'f') + '\0' + std::string(8090, 'g'), true},
+        // One that fits is discarded all the same, for its NUL byte.
+        {std::string(100, 'f') + '\0' + std::string(8090, 'g'), false},
     };
     std::vector<std::string> discards;
     for (const Case& c : cases) {
         send(c.line + "\nisready\n");
         if (c.kept) {
-            EXPECT_EQ(next_line(), c.line.c_str());  // the command ends at a NUL byte
-        } else {
-            const std::string text = "ligne recue de " + std::to_string(c.line.size()) +
-                                     " caracteres (plus de 8191) : ignoree entiere";
+            EXPECT_EQ(next_line(), c.line);
+        }
+        // The reader has told of a discarded line before it queues the next one.
+        ASSERT_EQ(next_line(), "isready") << c.line.size();
+        if (!c.kept) {
+            const std::string why = c.line.size() > 8191 ? " caracteres (plus de 8191)"
+                                                         : " caracteres avec un octet nul (caractere 101)";
+            const std::string text = "ligne recue de " + std::to_string(c.line.size()) + why + " : ignoree entiere";
             EXPECT_EQ(output_line(), "info string " + text + "\n");
             discards.push_back(text);
             discards.push_back("> info string " + text);
         }
-        EXPECT_EQ(next_line(), "isready") << c.line.size();
     }
     EXPECT_TRUE(queue_is_empty_for(50));
     EXPECT_EQ(unit->stop_flag.load(), 0);
@@ -279,11 +339,14 @@ TEST(DiscardedLineMark, RoundTripsAndIsNeverAReceivedLine) {
     for (const Case& c : cases) {
         EXPECT_EQ(toolkit::discarded_line_command(c.start), c.command) << c.start;
         if (c.command == DiscardedCommand::other) continue;
-        char mark[toolkit::discarded_line_mark_room];
-        toolkit::discarded_line_mark(c.command, 123456789012ull, mark);
-        const toolkit::DiscardedMark read = toolkit::discarded_line_of_mark(mark);
-        EXPECT_EQ(read.command, c.command) << c.start;
-        EXPECT_EQ(read.length, 123456789012ull);
+        for (const unsigned long long nul_at : {0ull, 123456789012ull}) {
+            char mark[toolkit::discarded_line_mark_room];
+            toolkit::discarded_line_mark({c.command, 123456789012ull, nul_at}, mark);
+            const toolkit::DiscardedMark read = toolkit::discarded_line_of_mark(mark);
+            EXPECT_EQ(read.command, c.command) << c.start;
+            EXPECT_EQ(read.length, 123456789012ull);
+            EXPECT_EQ(read.nul_at, nul_at);
+        }
     }
     for (const char* line : {"", "go", "position startpos", "\n", "\nx12", "\ng", "\np0"}) {
         const toolkit::DiscardedMark read = toolkit::discarded_line_of_mark(line);

@@ -1,6 +1,6 @@
 // The eight units answer the positions they are sent alike, whatever their machine: a
-// position that names none (an unreadable FEN, a line refused whole, a "position" line of
-// other words) is answered "bestmove 0000" with its line, never a move of another position; a FEN that can be played is read
+// position that names none (an unreadable FEN, a line refused whole for its length or a
+// NUL byte, a "position" line of other words) is answered "bestmove 0000" with its line, never a move of another position; a FEN that can be played is read
 // as every door reads it; "ucinewgame" keeps the last position sent; a "quit" with words
 // after it ends the unit. Each unit runs with its built-in image: without one its answers
 // with a move are its fallback, which is a legal move of the position all the same.
@@ -91,6 +91,11 @@ TEST(UnitPositions, EveryUnitAnswersThePositionSentOrNoMove) {
         return "info string position refusee : ligne de " + std::to_string(line.size()) +
                " caracteres, une ligne en tient au plus 8191";
     };
+    // A line that fits but holds a NUL byte: what precedes the NUL is a position, not the
+    // one sent.
+    const std::string short_nul_line = std::string("position startpos moves e2e4") + '\0' + " e7e5";
+    const std::string short_nul_refusal =
+        "info string position refusee : ligne de 34 caracteres avec un octet nul (caractere 29)";
     const std::vector<Case> cases = {
         // No position: an empty board, a FEN without fields, an unreadable FEN with moves after it.
         {{"position fen 8/8/8/8/8/8/8/8 w - - 0 1"}, "", ""},
@@ -103,6 +108,8 @@ TEST(UnitPositions, EveryUnitAnswersThePositionSentOrNoMove) {
         // Lines refused whole at "position".
         {{"position startpos", long_line}, refused_line(long_line), ""},
         {{"position startpos", nul_line}, refused_line(nul_line), ""},
+        {{"position startpos", short_nul_line}, short_nul_refusal, ""},
+        {{"position startpos", short_nul_line, "ucinewgame"}, short_nul_refusal, ""},
         {{game_of(1300)}, "info string position refusee : 1303 mots, une ligne en tient au plus 1299", ""},
         {{game_of(1200)}, "info string position refusee : 1200 coups, la partie en tient au plus 1199", ""},
         // Lines that name no position, each after a position that can be played: refused
