@@ -8,6 +8,7 @@
 #include "ensemble/report.h"
 #include "ensemble/time_plan.h"
 #include "ensemble/vote.h"
+#include "toolkit/input_reader.h"
 
 namespace brisel::ensemble {
 
@@ -26,8 +27,8 @@ void ens_go(Ensemble& ens, char** words, int count) {
     const char* refusal = nullptr;
     int root_count = 0;
     if (ens.ens_position_refused_length > 0 && ens.ens_position_refused_nul_at > 0) {
-        std::snprintf(g.refusal, sizeof g.refusal, "ligne de %llu caracteres avec un octet nul (caractere %llu)",
-                      ens.ens_position_refused_length, ens.ens_position_refused_nul_at);
+        std::snprintf(g.refusal, sizeof g.refusal, toolkit::nul_position_refusal, ens.ens_position_refused_length,
+                      ens.ens_position_refused_nul_at);
         refusal = g.refusal;
     } else if (ens.ens_position_refused_length > 0) {
         std::snprintf(g.refusal, sizeof g.refusal, "ligne de %llu caracteres, une ligne en tient au plus %d",

@@ -43,6 +43,9 @@ bool is_quit_command(const char* line);
 // cannot be mistaken for one.
 constexpr const char* discarded_line_text = "ligne recue de %llu caracteres (plus de %d) : ignoree entiere";
 constexpr const char* nul_line_text = "ligne recue de %llu caracteres avec un octet nul (caractere %llu) : ignoree entiere";
+// Why the "go" after a "position" discarded for a NUL byte refuses it (the line's length,
+// the first NUL's character).
+constexpr const char* nul_position_refusal = "ligne de %llu caracteres avec un octet nul (caractere %llu)";
 
 enum class DiscardedCommand : char {
     other = 0,  // leaves no mark

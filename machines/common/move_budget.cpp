@@ -68,12 +68,14 @@ double move_budget_seconds(const char* const* args, int arg_count, bool white_to
     if (arg_count <= 0) return kDefaultBudget;
     if (arg_count == 1) return std::strcmp(args[0], "infinite") == 0 ? kInfiniteBudget : kDefaultBudget;
     const GoLimits g = read_limits(args, arg_count, white_to_move);
+    const bool clock = g.total != -1;
+    const double clock_budget = clock ? max_of(clock_share(g) - margin, floor) : 0.0;
     if (g.movetime >= 0) {
         const double budget = max_of(g.movetime / 1000.0 - margin, floor);
-        return g.total != -1 ? min_of(budget, max_of(clock_share(g) - margin, floor)) : budget;
+        return clock ? min_of(budget, clock_budget) : budget;
     }
     if (g.infinite) return kInfiniteBudget;
-    if (g.total != -1) return max_of(clock_share(g) - margin, floor);
+    if (clock) return clock_budget;
     return kDefaultBudget;
 }
 

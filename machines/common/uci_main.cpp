@@ -1,10 +1,12 @@
 #include "machines/common/uci_main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "machines/common/fallback.h"
 #include "machines/common/real_clock.h"
 #include "machines/common/safety_move.h"
+#include "toolkit/input_reader.h"
 #include "toolkit/tokens.h"
 #include "platform/process.h"
 
@@ -124,10 +126,11 @@ void handle_position(const UnitDescription& u, char* const* tokens, int n, int d
         reset_position(p);
         *p.refused_line = u.io->discarded_position_length;
         *p.refused_nul_at = u.io->discarded_position_nul_at;
-        if (*p.refused_nul_at > 0)
-            u.io->journal_write("position refusee : ligne de %llu caracteres avec un octet nul (caractere %llu)",
-                                *p.refused_line, *p.refused_nul_at);
-        else
+        if (*p.refused_nul_at > 0) {
+            char why[toolkit::discarded_line_notice_room];
+            std::snprintf(why, sizeof why, toolkit::nul_position_refusal, *p.refused_line, *p.refused_nul_at);
+            u.io->journal_write("position refusee : %s", why);
+        } else
             u.io->journal_write("position refusee : ligne de %llu caracteres (plus de %d)", *p.refused_line,
                                 toolkit::input_line_room - 1);
         return;
@@ -197,10 +200,11 @@ int standard_retry(const UnitDescription& u, GoContext& go, toolkit::RulesMove* 
 bool answer_refused_position(const UnitDescription& u) {
     toolkit::FrontEndUnit& io = *u.io;
     const ReceivedPositionParts& p = u.position;
-    if (*p.refused_line > 0 && *p.refused_nul_at > 0)
-        io.uci_send("info string position refusee : ligne de %llu caracteres avec un octet nul (caractere %llu)",
-                    *p.refused_line, *p.refused_nul_at);
-    else if (*p.refused_line > 0)
+    if (*p.refused_line > 0 && *p.refused_nul_at > 0) {
+        char why[toolkit::discarded_line_notice_room];
+        std::snprintf(why, sizeof why, toolkit::nul_position_refusal, *p.refused_line, *p.refused_nul_at);
+        io.uci_send("info string position refusee : %s", why);
+    } else if (*p.refused_line > 0)
         io.uci_send("info string position refusee : ligne de %llu caracteres, une ligne en tient au plus %d",
                     *p.refused_line, toolkit::input_line_room - 1);
     else if (*p.refused_words > 0)
